@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Kalvoro need.
+# Idempotent: when everything is present it only asks dpkg and returns.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config
+  qtbase5-dev qtbase5-dev-tools libqwt-qt5-dev librtaudio-dev qt6-l10n-tools qt5-style-plugins
+  # audio servers the program talks to (and the tests start)
+  jackd2 libjack-jackd2-dev pulseaudio
+  # tests: displays, tray, fonts, fuzzing, test frameworks
+  xvfb xauth trayer fonts-dejavu-core libgtest-dev clang libclang-rt-14-dev
+  # benchmarks and audio checks
+  libbenchmark-dev librubberband-dev libsoundtouch-dev libsndfile1-dev sox espeak-ng aubio-tools
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+# jackd2 asks whether to enable real-time scheduling; answer it up front.
+echo "jackd2 jackd/tweak_rt_limits boolean true" | $SUDO debconf-set-selections
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,68 @@
+#include "AudioInterfaces.h"
+
+namespace AudioInterfaces {
+
+namespace {
+
+struct Entry
+{
+    RtAudio::Api api;
+    const char *name;
+};
+
+// Indexed by the stored number. The numbering is the settings file's; only the API behind it
+// changes with the platform.
+const Entry table[] = {
+    {RtAudio::UNSPECIFIED, "UNSPECIFIED"},
+    {RtAudio::LINUX_ALSA, "LINUX_ALSA"},
+    {RtAudio::LINUX_OSS, "LINUX_OSS"},
+    {RtAudio::UNIX_JACK, "UNIX_JACK"},
+    {RtAudio::MACOSX_CORE, "MACOSX_CORE"},
+#if defined(_WIN32)
+    {RtAudio::WINDOWS_ASIO, "WINDOWS_ASIO"},
+    {RtAudio::WINDOWS_DS, "WINDOWS_DS"},
+#else
+    {RtAudio::UNIX_JACK, "UNIX_JACK"},
+    {RtAudio::LINUX_PULSE, "LINUX_PULSE"},
+#endif
+    {RtAudio::RTAUDIO_DUMMY, "RTAUDIO_DUMMY"},
+};
+
+} // namespace
+
+bool isValidStoredNumber(int number)
+{
+    return number >= FirstStoredNumber && number <= LastStoredNumber;
+}
+
+RtAudio::Api rtAudioApi(int number)
+{
+    return isValidStoredNumber(number) ? table[number].api : RtAudio::UNSPECIFIED;
+}
+
+int storedNumber(RtAudio::Api api)
+{
+    // The two offered interfaces first: on Linux JACK stands behind both 3 and 5.
+    if (api == table[Desktop].api)
+        return Desktop;
+    if (api == table[LowLatency].api)
+        return LowLatency;
+    for (int n = FirstStoredNumber; n <= LastStoredNumber; ++n)
+        if (table[n].api == api)
+            return n;
+    return -1;
+}
+
+QString apiName(int number)
+{
+    return isValidStoredNumber(number) ? QString::fromLatin1(table[number].name) : QString();
+}
+
+QString displayName(int number)
+{
+    if (!isValidStoredNumber(number))
+        return QString();
+    return QString::fromStdString(RtAudio::getApiDisplayName(table[number].api));
+}
+
+} // namespace AudioInterfaces

@@ -1,0 +1,38 @@
+#pragma once
+// The one place where the audio interface numbers of the settings file meet the platform.
+//
+// The settings file stores interface numbers in the numbering the program has always used
+// (0 to 7, with 5 the low-latency interface and 6 the desktop interface). RtAudio 5 numbers its
+// APIs differently, and the platform decides which real interface stands behind 5 and 6:
+// on Windows ASIO and DirectSound, on Linux JACK and PulseAudio.
+
+#include <RtAudio.h>
+#include <QString>
+
+namespace AudioInterfaces {
+
+// The stored numbers of the two interfaces the program offers.
+constexpr int LowLatency = 5;
+constexpr int Desktop = 6;
+
+// The first and last number the settings file accepts.
+constexpr int FirstStoredNumber = 0;
+constexpr int LastStoredNumber = 7;
+
+// True for 0 to 7.
+bool isValidStoredNumber(int storedNumber);
+
+// RtAudio's API for a stored number; RtAudio::UNSPECIFIED for numbers outside 0 to 7.
+RtAudio::Api rtAudioApi(int storedNumber);
+
+// The stored number of an RtAudio API, or -1 when the settings file has no number for it.
+int storedNumber(RtAudio::Api api);
+
+// RtAudio's identifier of the API behind a stored number ("LINUX_PULSE", "UNIX_JACK", ...),
+// the name the settings store keeps in memory; empty for numbers outside 0 to 7.
+QString apiName(int storedNumber);
+
+// The name a user knows the interface by ("PulseAudio", "JACK", ...), shown in the device trees.
+QString displayName(int storedNumber);
+
+} // namespace AudioInterfaces

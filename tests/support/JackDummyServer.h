@@ -1,0 +1,132 @@
+#pragma once
+// A private JACK server on the dummy driver, started and stopped by a test.
+//
+// Each instance gets a server name of its own and exports it through JACK_DEFAULT_SERVER,
+// so every JACK client of the test process (RtAudio included) talks to it and parallel
+// tests never meet. The dummy driver runs in real time without any sound hardware.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+class JackDummyServer
+{
+public:
+    JackDummyServer(int sampleRate = 22050, int period = 512)
+        : rate(sampleRate), frames(period)
+    {
+        static int counter = 0;
+        serverName = QStringLiteral("kalvoro-test-%1-%2").arg(::getpid()).arg(++counter);
+    }
+
+    ~JackDummyServer() { stop(); }
+
+    JackDummyServer(const JackDummyServer &) = delete;
+    JackDummyServer &operator=(const JackDummyServer &) = delete;
+
+    // Starts jackd and waits until clients can connect. Returns false (and leaves the reason
+    // in log()) when the server did not come up within the time-out.
+    bool start(int timeoutMs = 10000)
+    {
+        qputenv("JACK_DEFAULT_SERVER", serverName.toUtf8());
+        qputenv("JACK_NO_AUDIO_RESERVATION", "1");
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("jackd"),
+                      {QStringLiteral("-n"), serverName, QStringLiteral("-R"),
+                       QStringLiteral("-d"), QStringLiteral("dummy"),
+                       QStringLiteral("-r"), QString::number(rate),
+                       QStringLiteral("-p"), QString::number(frames)});
+        if (!process.waitForStarted(timeoutMs))
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            if (process.state() != QProcess::Running)
+                return false;
+            if (runClient(QStringLiteral("jack_lsp"), {}) == 0)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // Ends the server the way a crash would: no goodbye to its clients.
+    void kill()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+            process.waitForFinished(5000);
+        }
+    }
+
+    void stop()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000))
+                kill();
+        }
+    }
+
+    bool isRunning() const { return process.state() == QProcess::Running; }
+
+    // Runs a JACK command-line client (jack_lsp, jack_connect, ...) against this server.
+    int runClient(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) const
+    {
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("JACK_DEFAULT_SERVER"), serverName);
+        client.setProcessEnvironment(env);
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(program, arguments);
+        if (!client.waitForFinished(5000)) {
+            client.kill();
+            client.waitForFinished();
+            return -1;
+        }
+        if (output)
+            *output = client.readAll();
+        return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+    }
+
+    // Lists the ports the server knows, one name an entry.
+    QStringList ports() const
+    {
+        QByteArray out;
+        if (runClient(QStringLiteral("jack_lsp"), {}, &out) != 0)
+            return {};
+        return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Waits until a port of that name exists.
+    bool waitForPort(const QString &port, int timeoutMs = 5000) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            if (ports().contains(port))
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    QString name() const { return serverName; }
+    int sampleRate() const { return rate; }
+    int period() const { return frames; }
+    QByteArray log() { return process.readAll(); }
+
+private:
+    int rate;
+    int frames;
+    QString serverName;
+    QProcess process;
+};

@@ -1,0 +1,88 @@
+#pragma once
+// Answers the modal dialogs and message boxes a test provokes, so none is left waiting.
+//
+// While armed it polls for the active modal widget; each one it finds is recorded (its class,
+// window title and, for a QMessageBox, icon and text) and answered: a message box by the button
+// whose text is in the answer list (or its default/escape button), any other dialog by reject().
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+
+struct ModalRecord
+{
+    QString className;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString answered;
+};
+
+class ModalAnswerer : public QObject
+{
+public:
+    // answers: button texts to press, in order of the boxes to come (the last one repeats);
+    // an empty list presses each box's escape or default button.
+    explicit ModalAnswerer(QStringList answers = {}, QObject *parent = nullptr)
+        : QObject(parent), pending(std::move(answers))
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, this, [this] { poll(); });
+        timer.start();
+    }
+
+    const QVector<ModalRecord> &seen() const { return records; }
+    void setAnswers(const QStringList &answers) { pending = answers; }
+    void clear() { records.clear(); }
+
+private:
+    void poll()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w == last)
+            return;
+        last = w;
+        ModalRecord rec;
+        rec.className = QString::fromLatin1(w->metaObject()->className());
+        rec.title = w->windowTitle();
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            rec.text = box->text();
+            rec.icon = box->icon();
+            QAbstractButton *choice = nullptr;
+            const QString wanted = pending.isEmpty() ? QString() : pending.first();
+            if (pending.size() > 1)
+                pending.removeFirst();
+            for (QAbstractButton *b : box->buttons()) {
+                rec.buttons << b->text();
+                if (!wanted.isEmpty() && b->text() == wanted)
+                    choice = b;
+            }
+            if (!choice)
+                choice = box->escapeButton() ? box->escapeButton()
+                                             : static_cast<QAbstractButton *>(box->defaultButton());
+            if (!choice && !box->buttons().isEmpty())
+                choice = box->buttons().first();
+            rec.answered = choice ? choice->text() : QString();
+            records.push_back(rec);
+            if (choice)
+                QTimer::singleShot(0, choice, &QAbstractButton::click);
+        } else if (auto *dialog = qobject_cast<QDialog *>(w)) {
+            records.push_back(rec);
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        } else {
+            records.push_back(rec);
+        }
+    }
+
+    QStringList pending;
+    QVector<ModalRecord> records;
+    QPointer<QWidget> last;
+    QTimer timer;
+};
