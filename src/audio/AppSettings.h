@@ -1,0 +1,111 @@
+#pragma once
+// The application's configuration: for every setting the current value and its default,
+// loaded from and saved to the one INI file the program keeps.
+//
+// The owners (main window, options dialog) read and write the current values directly;
+// only the two device names go through accessors. Nothing is written to the file except
+// through save(), so a crash or an abandoned dialog never leaves a half-written file.
+
+#include <QString>
+
+class QSettings;
+
+class AppSettings
+{
+public:
+    AppSettings();
+    ~AppSettings();
+
+    AppSettings(const AppSettings &) = delete;
+    AppSettings &operator=(const AppSettings &) = delete;
+
+    // Reads the file into the current values. False when the file cannot be read (the values
+    // read so far stay, audioSettingsInvalid stays clear) or when a value is invalid (every
+    // current value is back at its default and audioSettingsInvalid is set).
+    bool load();
+
+    // Rewrites the whole file from the current values; keys the program does not know are
+    // dropped. False, with lastSaveFailed set, when the file could not be written.
+    bool save();
+
+    void setDefaults();
+
+    // Every default into its current value; firstExecution and iniVersion keep theirs.
+    void resetToDefaults();
+
+    // Stores the number; when it is a known interface number (0 to 7) also the matching API
+    // name, and returns true. An unknown number leaves the name as it was.
+    bool setApiNumber(int number);
+
+    void setPlayBackDeviceName(const QString &name);
+    void setRecordDeviceName(const QString &name);
+    QString playBackDeviceName() const;
+    QString recordDeviceName() const;
+
+    // An INI file of an early release that nothing reads any more.
+    void removeObsoleteFile();
+
+    // The file's location, for messages and tests.
+    QString fileName() const;
+
+    // AudioIO. The "PlayBack" device is the capture (input) device, the "Record" device the
+    // playback (output) device: the names are as the file has always stored them.
+    int apiNumber = 0;
+    int defaultApiNumber = 0;
+    QString apiName;
+    QString defaultApiName;
+    QString defaultPlayBackDeviceName;
+    QString defaultRecordDeviceName;
+
+    int playBackDeviceId = 0;
+    int playBackDeviceChannels = 0;
+    int recordDeviceId = 0;
+    int recordDeviceChannels = 0;
+    int sampleRate = 0;
+    int bufferSize = 0;
+    int nmrBuffers = 0;
+    int defaultPlayBackDeviceId = 0;
+    int defaultPlayBackDeviceChannels = 0;
+    int defaultRecordDeviceId = 0;
+    int defaultRecordDeviceChannels = 0;
+    int defaultSampleRate = 0;
+    int defaultBufferSize = 0;
+    int defaultNmrBuffers = 0;
+
+    // GUI
+    bool timeVis = false;
+    bool defaultTimeVis = false;
+    bool specVis = false;
+    bool defaultSpecVis = false;
+    bool advnVis = false;
+    bool defaultAdvnVis = false;
+
+    // Settings
+    int delayValue = 0;
+    int defaultDelayValue = 0;
+    int pitchValue = 0;
+    int defaultPitchValue = 0;
+    int volumnValue = 0;
+    int defaultVolumnValue = 0;
+    int algorithm = 0;
+    int defaultAlgorithm = 0;
+    bool autoSave = false;
+    bool defaultAutoSave = false;
+    bool autoStart = false;
+    bool defaultAutoStart = false;
+
+    // Set by load() on an invalid value, or by the owner when the devices proved unusable.
+    bool audioSettingsInvalid = false;
+    bool lastSaveFailed = false;
+
+    bool firstExecution = true;
+    bool defaultFirstExecution = true;
+
+    // IniInfo
+    int iniVersion = 0;
+
+private:
+    QSettings *settingsFile = nullptr;
+    QString currentPlayBackDeviceName;
+    QString currentRecordDeviceName;
+};
