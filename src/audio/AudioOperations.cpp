@@ -1,0 +1,529 @@
+#include "AudioOperations.h"
+
+#include "AudioInterfaces.h"
+#include "EffectChain.h"
+#include "PlotFeed.h"
+
+#include <QElapsedTimer>
+#include <QRegExp>
+#include <QSemaphore>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+static_assert(std::atomic<int>::is_always_lock_free, "the callback reads the state without a lock");
+static_assert(std::atomic<float>::is_always_lock_free, "the callback reads the gain without a lock");
+static_assert(std::atomic<bool>::is_always_lock_free, "the callback reads the bypass without a lock");
+
+namespace {
+
+constexpr int InitialAccumulatorLength = 4096;
+
+// RtAudio 5 reports a failure through the stream's error callback instead of throwing once a
+// callback is given, and prints to the console when none is. Failures that happen inside an
+// RtAudio call on the GUI thread land here and become the engine's error codes; the record is
+// per thread, so a failure RtAudio reports on its own threads cannot be taken for one of ours.
+struct RtAudioFailure
+{
+    bool failed = false;
+    std::string text;
+};
+
+thread_local RtAudioFailure rtAudioFailure;
+
+void recordRtAudioError(RtAudioError::Type type, const std::string &text)
+{
+    if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING)
+        return;
+    rtAudioFailure.failed = true;
+    rtAudioFailure.text = text;
+}
+
+void clearRtAudioFailure()
+{
+    rtAudioFailure.failed = false;
+    rtAudioFailure.text.clear();
+}
+
+// Opens a duplex float stream; false, with the reason in text, when RtAudio refused it.
+bool openDuplex(RtAudio *audio, int outputDeviceId, int outputChannels, int inputDeviceId,
+                int inputChannels, int rate, unsigned int *frames, int numberOfBuffers,
+                void *engine, QString *text)
+{
+    RtAudio::StreamParameters output;
+    output.deviceId = static_cast<unsigned int>(outputDeviceId);
+    output.nChannels = static_cast<unsigned int>(outputChannels);
+    output.firstChannel = 0;
+    RtAudio::StreamParameters input;
+    input.deviceId = static_cast<unsigned int>(inputDeviceId);
+    input.nChannels = static_cast<unsigned int>(inputChannels);
+    input.firstChannel = 0;
+    RtAudio::StreamOptions options;
+    options.flags = 0;
+    options.numberOfBuffers = static_cast<unsigned int>(numberOfBuffers);
+    options.streamName = std::string();
+
+    // A negative id or count would wrap to a huge unsigned value; RtAudio refuses those as
+    // well, but say so plainly.
+    if (outputDeviceId < 0 || inputDeviceId < 0 || outputChannels < 1 || inputChannels < 1 || rate < 1) {
+        *text = QStringLiteral("invalid device, channel count or sample rate");
+        return false;
+    }
+
+    clearRtAudioFailure();
+    try {
+        audio->openStream(&output, &input, RTAUDIO_FLOAT32, static_cast<unsigned int>(rate), frames,
+                          &AudioOperations::audioCallback, engine, &options, &recordRtAudioError);
+    } catch (RtAudioError &e) {
+        *text = QString::fromStdString(e.getMessage());
+        return false;
+    }
+    if (rtAudioFailure.failed || !audio->isStreamOpen()) {
+        *text = QString::fromStdString(rtAudioFailure.text);
+        return false;
+    }
+    return true;
+}
+
+RtAudio *createRtAudio(int apiNumber, QString *text)
+{
+    clearRtAudioFailure();
+    try {
+        return new RtAudio(AudioInterfaces::rtAudioApi(apiNumber));
+    } catch (RtAudioError &e) {
+        *text = QString::fromStdString(e.getMessage());
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool isWaveFileName(const QString &name)
+{
+    return QRegExp(QStringLiteral(".+\\.wav$"), Qt::CaseInsensitive).indexIn(name) != -1;
+}
+
+AudioOperations::AudioOperations()
+    : QThread(nullptr)
+    , streamLock(new QSemaphore(1))
+    , inputAccumulator(new float[InitialAccumulatorLength]())
+    , outputAccumulator(new float[InitialAccumulatorLength]())
+{
+    accumulatorLength = InitialAccumulatorLength;
+}
+
+AudioOperations::~AudioOperations()
+{
+    state = Stopped;
+    bool timedOut = false;
+    acquireStream(&timedOut);
+    // closeAudio may still have to return the resource of a stream whose driver went silent,
+    // so the semaphore outlives it.
+    closeAudio();
+    delete streamLock;
+    streamLock = nullptr;
+    delete[] inputAccumulator;
+    delete[] outputAccumulator;
+}
+
+bool AudioOperations::acquireStream(bool *timedOut)
+{
+    *timedOut = false;
+    if (streamLock->tryAcquire(1, StreamWaitMs))
+        return true;
+    // The running stream's last callback never came: the driver stopped calling back. Closing
+    // the stream here ends it for good and hands its resource back.
+    *timedOut = true;
+    closeAudio();
+    return streamLock->tryAcquire(1, 0);
+}
+
+bool AudioOperations::startProcessing()
+{
+    state = Stopped;
+    bool timedOut = false;
+    const bool held = acquireStream(&timedOut);
+    errorCode = NoError;
+    streamErrorText.clear();
+
+    if (timedOut || !held) {
+        errorCode = StreamOpenError;
+        streamErrorText = QStringLiteral("the previous stream did not stop");
+        if (held)
+            notifyStop();
+        else
+            emit audioStop();
+        emit throwErrorSignal();
+        return false;
+    }
+
+    inputFileName = QString();
+    outputFileName = QString();
+
+    bool result = false;
+    if (isWaveFileName(inputFileName) && outputFileName.isEmpty()) {
+        recordInput = false;
+        result = startFilePlayback();
+    } else if (inputFileName.isEmpty() && outputFileName.isEmpty()) {
+        recordInput = false;
+        result = startLive();
+    } else if (inputFileName.isEmpty() && isWaveFileName(outputFileName)) {
+        recordInput = true;
+        result = startLive();
+    } else {
+        notifyStop();
+        result = false;
+    }
+
+    if (errorCode != NoError)
+        emit throwErrorSignal();
+    return result;
+}
+
+void AudioOperations::failStart()
+{
+    state = Stopped;
+    streamLock->release();
+    emit audioStop();
+}
+
+bool AudioOperations::startLive()
+{
+    closeAudio();
+    plotsEnabled = true;
+
+    if (sampleRate < 1) {
+        failStart();
+        return false;
+    }
+
+    blockSize = bufferSize;
+    streamSampleRate = sampleRate;
+    if (effectChain) {
+        effectChain->bufferSize = bufferSize;
+        effectChain->sampleRate = sampleRate;
+        if (effectChain->algorithm == EffectChain::TimeDomain || effectChain->algorithm == EffectChain::FrequencyDomain)
+            effectChain->configure(effectChain->algorithm);
+    }
+
+    currentGain = targetGain.load(std::memory_order_relaxed);
+    blockSize = effectChain ? effectChain->frameSize : 0;
+    gainStep = static_cast<float>(static_cast<double>(std::max(blockSize, bufferSize)) * 1000.0
+                                  / (static_cast<double>(gainRampMs) * streamSampleRate));
+
+    if (recordInput) {
+        outputFilePending = true;
+        if (writeOutputFile(inputAccumulator, 0) < 1) {
+            closeAudio();
+            recordInput = false;
+            failStart();
+            return false;
+        }
+    }
+
+    if (audioCallback(nullptr, nullptr, 0, 0.0, 0, this) < 1) {
+        closeAudio();
+        failStart();
+        return false;
+    }
+
+    if (effectChain)
+        effectChain->reset();
+
+    audio = createRtAudio(apiNumber, &streamErrorText);
+    bool opened = false;
+    unsigned int frames = static_cast<unsigned int>(std::max(blockSize, bufferSize));
+    if (audio) {
+        opened = openDuplex(audio, outputDeviceId, outputChannels, inputDeviceId, inputChannels,
+                            streamSampleRate, &frames, numberOfBuffers, this, &streamErrorText);
+    }
+    if (opened) {
+        // RtAudio writes back the buffer it granted; it is kept for the next start.
+        if (blockSize > bufferSize)
+            blockSize = static_cast<int>(frames);
+        else
+            bufferSize = static_cast<int>(frames);
+        if (!prepareAccumulators(frames)) {
+            streamErrorText = QStringLiteral("the driver granted a buffer of %1 frames").arg(frames);
+            opened = false;
+        }
+    }
+    if (!opened) {
+        errorCode = StreamOpenError;
+        closeAudio();
+        notifyStop();
+        return false;
+    }
+    state = Running;
+
+    stopPathRan = false;
+    streamHeld = true;
+    clearRtAudioFailure();
+    bool started = true;
+    try {
+        audio->startStream();
+    } catch (RtAudioError &e) {
+        streamErrorText = QString::fromStdString(e.getMessage());
+        started = false;
+    }
+    if (started && (rtAudioFailure.failed || !audio->isStreamRunning())) {
+        streamErrorText = QString::fromStdString(rtAudioFailure.text);
+        started = false;
+    }
+    if (!started) {
+        errorCode = StreamStartError;
+        // A stop path that already ran has returned the resource itself.
+        const bool stillHeld = streamHeld.exchange(false);
+        closeAudio();
+        if (stillHeld)
+            notifyStop();
+        return false;
+    }
+    return true;
+}
+
+bool AudioOperations::prepareAccumulators(unsigned int grantedFrames)
+{
+    if (grantedFrames == 0 || grantedFrames > MaxDriverFrames)
+        return false;
+    // Unprocessed input stays below one block plus one buffer, and processed output below one
+    // block plus two buffers (a buffer that is not a multiple of the block plays silence once
+    // and then runs one buffer behind).
+    const int needed = std::max(blockSize, 0) + 2 * static_cast<int>(grantedFrames);
+    if (needed > accumulatorLength) {
+        delete[] inputAccumulator;
+        delete[] outputAccumulator;
+        inputAccumulator = new float[static_cast<size_t>(needed)]();
+        outputAccumulator = new float[static_cast<size_t>(needed)]();
+        accumulatorLength = needed;
+    }
+    if (blockLength > 0)
+        frameLimit = static_cast<unsigned int>((accumulatorLength - blockLength) / 2);
+    return true;
+}
+
+bool AudioOperations::startFilePlayback()
+{
+    // WAV file playback: not available yet. Opening the input file, configuring the chain for
+    // the file's rate and opening an output-only stream belong here.
+    notifyStop();
+    return false;
+}
+
+int AudioOperations::readInputFile(float *out, int frames)
+{
+    // WAV input: not available yet (open at the first call after inputFilePending, read after,
+    // close on a null array).
+    Q_UNUSED(out);
+    Q_UNUSED(frames);
+    return 0;
+}
+
+int AudioOperations::writeOutputFile(float *samples, int count)
+{
+    // WAV output: not available yet (create at the first call after outputFilePending, write
+    // after, close on a null array).
+    Q_UNUSED(samples);
+    Q_UNUSED(count);
+    return 0;
+}
+
+bool AudioOperations::probeDevices(int outputDeviceId, int outputChannels, int inputDeviceId, int inputChannels,
+                                   int rate, unsigned int bufferFrames, int buffers, int api)
+{
+    if (state != Stopped)
+        return false;
+    bool timedOut = false;
+    if (!acquireStream(&timedOut))
+        return false;
+    closeAudio();
+
+    streamErrorText.clear();
+    unsigned int frames = bufferFrames;
+    audio = createRtAudio(api, &streamErrorText);
+    const bool opened = audio
+        && openDuplex(audio, outputDeviceId, outputChannels, inputDeviceId, inputChannels, rate, &frames,
+                      buffers, this, &streamErrorText);
+    closeAudio();
+    streamLock->release();
+    return opened;
+}
+
+void AudioOperations::closeAudio()
+{
+    if (audio) {
+        // After the stop path RtAudio drains and stops the stream on a thread of its own;
+        // deleting the object under that thread would pull the stream from under it.
+        if (stopPathRan.load()) {
+            QElapsedTimer timer;
+            timer.start();
+            while (audio->isStreamRunning() && timer.elapsed() < 1000)
+                QThread::msleep(2);
+        }
+        delete audio;
+        audio = nullptr;
+    }
+    // A stream that never reached its stop path (the driver went silent, or it was closed
+    // while a stop was pending) can call back no more: its resource comes back here.
+    const bool orphaned = streamHeld.exchange(false);
+    state = Stopped;
+
+    // WAV streams: close and free the input stream here (reader-closed flag).
+    emit percentageChanged(0.0f);
+    // WAV streams: close and free the output stream here (writer-closed flag).
+    outputFilePending = true;
+
+    if (orphaned && streamLock) {
+        streamLock->release();
+        emit audioStop();
+    }
+}
+
+void AudioOperations::notifyStop()
+{
+    state = Stopped;
+    streamLock->release();
+    emit audioStop();
+}
+
+int AudioOperations::audioCallback(void *outputBuffer, void *inputBuffer, unsigned int nFrames, double streamTime,
+                                   RtAudioStreamStatus status, void *userData)
+{
+    Q_UNUSED(streamTime);
+    Q_UNUSED(status);
+    auto *self = static_cast<AudioOperations *>(userData);
+    if (!outputBuffer && !inputBuffer) {
+        if (nFrames == 0)
+            return self->initialiseCallback();
+        self->state.store(Stopped, std::memory_order_relaxed);
+        return 1;
+    }
+    return self->processBuffers(static_cast<float *>(outputBuffer), static_cast<const float *>(inputBuffer), nFrames);
+}
+
+int AudioOperations::initialiseCallback()
+{
+    blockLength = effectChain ? effectChain->frameSize : 0;
+    if (blockLength > 0) {
+        const size_t n = static_cast<size_t>(std::min(blockLength, accumulatorLength));
+        std::fill(inputAccumulator, inputAccumulator + n, 0.0f);
+        std::fill(outputAccumulator, outputAccumulator + n, 0.0f);
+    }
+    fileMode = !inputFileName.isEmpty();
+    audioCallback(nullptr, nullptr, static_cast<unsigned int>(-1), 0.0, 0, this);
+    inputFill = 0;
+    outputFill = 0;
+    inputStride = std::max(inputChannels, 1);
+    outputStride = std::max(outputChannels, 1);
+    // A block the accumulators cannot hold twice over is no block the engine can run.
+    if (blockLength > 0 && blockLength * 2 > accumulatorLength)
+        blockLength = 0;
+    frameLimit = blockLength > 0 ? static_cast<unsigned int>((accumulatorLength - blockLength) / 2) : 0;
+    if (blockLength > 0)
+        state.store(Running, std::memory_order_relaxed);
+    else
+        errorCode = EffectError;
+    return 1;
+}
+
+int AudioOperations::processBuffers(float *output, const float *input, unsigned int nFrames)
+{
+    const int s = state.load(std::memory_order_relaxed);
+    if (s == Stopped || blockLength <= 0)
+        return stopPath();
+
+    const unsigned int outputSamples = nFrames * static_cast<unsigned int>(outputStride);
+
+    // A buffer larger than the one the accumulators were sized for cannot be held: silence
+    // rather than writing past them.
+    if (nFrames > frameLimit) {
+        if (output)
+            std::fill(output, output + outputSamples, 0.0f);
+        return 0;
+    }
+
+    const float target = targetGain.load(std::memory_order_relaxed);
+    if (target > currentGain)
+        currentGain += std::min(target - currentGain, gainStep);
+    if (target < currentGain)
+        currentGain -= std::min(currentGain - target, gainStep);
+
+    const unsigned int p0 = inputFill;
+    if (!fileMode) {
+        float *to = inputAccumulator + p0;
+        if (input) {
+            const float *from = input;
+            for (unsigned int i = 0; i < nFrames; ++i, from += inputStride)
+                to[i] = *from;
+        } else {
+            std::fill(to, to + nFrames, 0.0f);
+        }
+        inputFill += nFrames;
+    } else {
+        // WAV input: read the file into the accumulator here. Until then a file stream plays
+        // silence and ends at the next callback.
+        std::fill(inputAccumulator + p0, inputAccumulator + p0 + nFrames, 0.0f);
+        inputFill += nFrames;
+        state.store(Stopped, std::memory_order_relaxed);
+    }
+
+    if (s == Running && plots)
+        plots->feedSamples(inputFill - p0, inputAccumulator + p0, currentGain);
+
+    if (recordInput) {
+        if (writeOutputFile(inputAccumulator + p0, static_cast<int>(nFrames)) != static_cast<int>(nFrames)) {
+            state.store(Stopped, std::memory_order_relaxed);
+            if (output)
+                std::fill(output, output + outputSamples, 0.0f);
+            return 0;
+        }
+    }
+
+    const unsigned int block = static_cast<unsigned int>(blockLength);
+    unsigned int k = 0;
+    while (inputFill >= block) {
+        effectChain->process(inputAccumulator + k, outputAccumulator + outputFill,
+                             bypass.load(std::memory_order_relaxed));
+        outputFill += block;
+        inputFill -= block;
+        k += block;
+    }
+
+    if (outputFill < nFrames) {
+        if (output)
+            std::fill(output, output + outputSamples, 0.0f);
+    } else {
+        if (output) {
+            const float gain = currentGain;
+            float *to = output;
+            for (unsigned int i = 0; i < nFrames; ++i) {
+                const float v = outputAccumulator[i] * gain;
+                for (int c = 0; c < outputStride; ++c)
+                    *to++ = v;
+            }
+        }
+        outputFill -= nFrames;
+        if (outputFill != 0)
+            std::memmove(outputAccumulator, outputAccumulator + nFrames, sizeof(float) * outputFill);
+    }
+
+    if (inputFill != 0 && k > 0)
+        std::memmove(inputAccumulator, inputAccumulator + k, sizeof(float) * inputFill);
+    return 0;
+}
+
+int AudioOperations::stopPath()
+{
+    audioCallback(nullptr, nullptr, static_cast<unsigned int>(-1), 0.0, 0, this);
+    // WAV streams: close and free the input stream here (reader-closed flag).
+    emit percentageChanged(0.0f);
+    // WAV streams: close and free the output stream here (writer-closed flag).
+    outputFilePending = true;
+    state.store(Stopped, std::memory_order_relaxed);
+    stopPathRan = true;
+    if (streamHeld.exchange(false))
+        streamLock->release();
+    emit audioStop();
+    return 1;
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The audio engine: the one object through which the program opens, starts, test-opens and
+// closes the sound stream, and whose static callback does the real-time work on the driver's
+// thread.
+//
+// Every operation here runs on the GUI thread. The callback runs on RtAudio's thread and talks
+// back only through queued signals. Derived from QThread only to be a QObject with signals;
+// the thread is never started.
+//
+// streamLock (one resource) is held while a stream may run: a start or a device test takes it,
+// the callback's stop path or a failed start gives it back. The wait for it is bounded, so a
+// driver that stops calling back (the server died, the device vanished) cannot hang a start,
+// the options dialog or the destructor.
+
+#include <QString>
+#include <QThread>
+
+#include <RtAudio.h>
+
+#include <atomic>
+
+class AppOptions;
+class AppSettings;
+class EffectChain;
+class PlotFeed;
+class QSemaphore;
+
+class AudioOperations : public QThread
+{
+    Q_OBJECT
+
+public:
+    enum State { Stopped = 0, Running = 2 };
+
+    enum Error {
+        NoError = 0,
+        OutputExtensionError = 1,
+        WaveReadError = 2,
+        WaveWriteError = 3,
+        StreamOpenError = 4,
+        StreamStartError = 5,
+        InvalidFileError = 6,
+        InputFormatError = 7,
+        OutputFormatError = 8,
+        EffectError = 9,
+        FileSampleRateError = 10,
+        SameFilesError = 11
+    };
+
+    // How long a start, a device test or the destructor waits for the running stream's last
+    // callback before it closes the stream itself.
+    static constexpr int StreamWaitMs = 2000;
+
+    // The largest driver buffer, in frames, the engine accepts; the accumulators are sized for
+    // the granted buffer before the stream starts.
+    static constexpr unsigned int MaxDriverFrames = 8192;
+
+    AudioOperations();
+    ~AudioOperations() override;
+
+    AudioOperations(const AudioOperations &) = delete;
+    AudioOperations &operator=(const AudioOperations &) = delete;
+
+    // The start entry: live feedback on the configured devices. Returns whether a stream was
+    // started; on failure errorCode says why (and throwErrorSignal() has been emitted when it
+    // is set).
+    bool startProcessing();
+    bool startLive();
+    bool startFilePlayback();
+
+    // Test-opens a duplex stream with these parameters and closes it again.
+    bool probeDevices(int outputDeviceId, int outputChannels, int inputDeviceId, int inputChannels,
+                      int sampleRate, unsigned int bufferFrames, int numberOfBuffers, int apiNumber);
+
+    // Deletes the RtAudio object, which stops and closes its stream.
+    void closeAudio();
+
+    void notifyStop();
+
+    // WAV file modes: the input file read and the output file written by the callback.
+    int readInputFile(float *out, int frames);
+    int writeOutputFile(float *samples, int count);
+
+    // RtAudio's callback; userData is the engine. Called by the engine itself with both buffers
+    // null to initialise (nFrames 0) and to reset (nFrames the largest unsigned value).
+    static int audioCallback(void *outputBuffer, void *inputBuffer, unsigned int nFrames,
+                             double streamTime, RtAudioStreamStatus status, void *userData);
+
+    AppOptions *options = nullptr;
+    AppSettings *settings = nullptr;
+    EffectChain *effectChain = nullptr;
+    PlotFeed *plots = nullptr;
+    RtAudio *audio = nullptr;
+    QSemaphore *streamLock;
+    int bufferSize = 512;
+    int numberOfBuffers = 3;
+    int apiNumber = 6;
+    int inputDeviceId = 0;
+    int inputChannels = 1;
+    int outputDeviceId = 0;
+    int outputChannels = 2;
+    int sampleRate = 22050;
+    int blockSize = 0;
+    int streamSampleRate = 22050;
+    int inputFrameBytes = 0;
+    QString inputFileName;
+    QString outputFileName;
+    bool inputFilePending = true;
+    bool outputFilePending = true;
+    std::atomic<bool> bypass{false};
+    bool plotsEnabled = true;
+    float currentGain = 0.0f;
+    std::atomic<float> targetGain{0.0f};
+    float gainStep = 0.0f;
+    float gainRampMs = 500.0f;
+    float *inputAccumulator;
+    float *outputAccumulator;
+    int errorCode = NoError;
+    std::atomic<int> state{Stopped};
+    bool recordInput = false;
+
+    // Length of each accumulator; 4096 unless a driver granted a buffer that needs more.
+    int accumulatorLength = 4096;
+
+    // Set while a started stream owns the resource of streamLock; whoever clears it (the
+    // callback's stop path, or closeAudio for a stream whose driver went silent) gives the
+    // resource back, so it is returned exactly once.
+    std::atomic<bool> streamHeld{false};
+
+    // RtAudio's text for the last failure of a start or a device test, for diagnostics.
+    QString streamErrorText;
+
+signals:
+    void audioStop();
+    void percentageChanged(float percentage);
+    void throwErrorSignal();
+
+protected:
+    void run() override {}
+
+private:
+    int initialiseCallback();
+    int processBuffers(float *output, const float *input, unsigned int nFrames);
+    int stopPath();
+    bool acquireStream(bool *timedOut);
+    bool prepareAccumulators(unsigned int grantedFrames);
+    void failStart();
+
+    // The callback's state between calls, set by its initialisation.
+    int blockLength = 0;
+    unsigned int inputFill = 0;
+    unsigned int outputFill = 0;
+    bool fileMode = false;
+    int inputStride = 1;
+    int outputStride = 2;
+    unsigned int frameLimit = 0;
+
+    // Set by the stop path; RtAudio then winds the stream down on a thread of its own, which
+    // closeAudio lets finish before it deletes the object.
+    std::atomic<bool> stopPathRan{false};
+};
+
+// True when the name ends in ".wav" (any case) after at least one character.
+bool isWaveFileName(const QString &name);
