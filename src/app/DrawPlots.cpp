@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "AudioOperations.h"
 #include "SpectrumAnalyzer.h"
 #include "escalaFreq.h"
 #include "poeImagem.h"
@@ -179,8 +180,11 @@ void DrawPlots::afterThread()
 
 void DrawPlots::configureScales()
 {
-    // Filled in with the engine's rate once the engine is wired in.
-    float rate = 22050.0f;
+    const float rate = static_cast<float>(isWaveFileName(engine->inputFileName) ? engine->streamSampleRate
+                                                                                 : engine->sampleRate);
+    // A rate that no device has would make the spans meaningless (and the labels infinite).
+    if (!(rate > 0.0f))
+        return;
     spectrumSpan = rate / 2000.0f;
     timeSpan = 512.0f / rate * 1000.0f;
     if (rate < 16000.0f) {
@@ -212,9 +216,16 @@ void DrawPlots::setPlotsVisible(bool timeShown, bool spectrumShown)
 
 void DrawPlots::startPlots()
 {
+    // Arm only while a stream holds the engine's lock, i.e. the audio really runs.
+    if (engine->state == AudioOperations::Stopped || !engine->plotsEnabled || engine->streamLock->available() != 0)
+        return;
+    // The last run of the previous stream may still be under way; clearing its arrays under its
+    // feet would tear the frame it is computing.
+    wait();
     stopped = false;
-    snapshotReady = false;
+    // Cleared before the feed may take a snapshot again, so its first one is not wiped out.
     clearPlots();
+    snapshotReady = false;
     if (timeVisible || specVisible) {
         configureScales();
         if (!timer->isActive())
