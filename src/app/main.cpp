@@ -1,4 +1,52 @@
-int main()
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QTranslator>
+
+namespace {
+
+// The program's look is Cleanlooks; where the style plugin is not installed, Fusion is the
+// closest built-in style.
+void applyStyle()
 {
-    return 0;
+    const QStringList styles = QStyleFactory::keys();
+    const QString wanted = styles.contains(QStringLiteral("Cleanlooks"), Qt::CaseInsensitive)
+                               ? QStringLiteral("Cleanlooks")
+                               : QStringLiteral("Fusion");
+    QApplication::setStyle(wanted);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int language = QLocale::Portuguese;
+    for (;;) {
+        auto *app = new QApplication(argc, argv);
+        auto *translator = new QTranslator;
+        translator->load(language == QLocale::English ? QStringLiteral(":translations/translations/kalvoro_en")
+                                                      : QStringLiteral(":translations/translations/kalvoro_pt"));
+        app->installTranslator(translator);
+        applyStyle();
+
+        auto *window = new MainWindow(language);
+        window->show();
+
+        QObject::connect(app, SIGNAL(lastWindowClosed()), app, SLOT(quit()));
+        app->exec();
+
+        const bool restart = window->restartRequested;
+        language = window->language;
+        // The window goes before the process ends: its engine closes the stream only after the
+        // audio callback has let go of it, so the driver never calls into a program that is
+        // already tearing itself down.
+        delete window;
+        if (!restart)
+            return 0;
+        app->removeTranslator(translator);
+        delete translator;
+        delete app;
+    }
 }
