@@ -1,0 +1,519 @@
+#include "PSOLA.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+PSOLA::PSOLA(int blockSize, int rate)
+    : sampleRate(rate),
+      frameLength(2 * blockSize),
+      blockLength(blockSize),
+      historySize(3 * blockSize),
+      lowestPitchHz(float(rate) / float(blockSize) + 5.0f),
+      maxPeriodLength(int(std::floor(float(rate) / lowestPitchHz + 0.5f))),
+      transform(2 * blockSize),
+      inputHistory(historySize),
+      outputHistory(historySize),
+      scaledFrame(frameLength),
+      rectifiedFrame(frameLength),
+      segment(frameLength),
+      window(frameLength),
+      crossfade(1 + std::size_t(blockSize) * (blockSize + 1) / 2),
+      crossfadeStart(blockSize + 1),
+      analysisMarks(blockSize),
+      markEnergy(blockSize),
+      synthesisMarks(blockSize),
+      markMap(blockSize)
+{
+    // Raised-cosine ramps of every length a grain half can have, so that the audio thread looks
+    // them up instead of computing cosines.
+    const float pi = 3.1415927f;
+    crossfadeStart[0] = 0;
+    crossfade[0] = 0.5f;
+    int next = 1;
+    for (int length = 1; length <= blockSize; ++length) {
+        crossfadeStart[length] = next;
+        for (int j = 0; j < length; ++j)
+            crossfade[next + j] = (std::cos(float(j) * pi / float(length)) + 1.0f) / 2.0f;
+        next += length;
+    }
+    reset();
+}
+
+PSOLA::~PSOLA() = default;
+
+void PSOLA::reset()
+{
+    std::fill(inputHistory.begin(), inputHistory.end(), 0.0f);
+    std::fill(outputHistory.begin(), outputHistory.end(), 0.0f);
+    std::fill(scaledFrame.begin(), scaledFrame.end(), 0.0);
+    std::fill(rectifiedFrame.begin(), rectifiedFrame.end(), 0.0f);
+    std::fill(analysisMarks.begin(), analysisMarks.end(), 0);
+    std::fill(markEnergy.begin(), markEnergy.end(), 0.0f);
+    std::fill(synthesisMarks.begin(), synthesisMarks.end(), 0);
+    std::fill(markMap.begin(), markMap.end(), 0);
+    for (int c = 0; c < maxCandidates; ++c) {
+        candPeriod[c] = 0;
+        candOffset[c] = 0;
+        candMagnitude[c] = 0.0f;
+        candAlignment[c] = 0.0f;
+        candRelMagnitude[c] = 0.0f;
+        candContinuity[c] = 0.0f;
+    }
+    for (int j = 0; j < historyLength; ++j)
+        periodHistory[j] = 0;
+    energy = 0.0f;
+    pitchPeriod = 0;
+    lastPeriod = 0;
+    gridStart = 0;
+    carryGrid = 0;
+    candidates = 0;
+    firstGrain = 0;
+    carryAnalysis = 0;
+    carrySynthesis = 0;
+    carryPeriod = 0;
+    bestCandidate = 0;
+    slope = 0.0f;
+    markCount = 0;
+    lastMark = 0;
+    lastSynthesis = 0;
+    periodScale = 0.0f;
+    grainScale = 0.0f;
+    isVoiced = false;
+    wasVoiced = false;
+}
+
+float PSOLA::peakiness(const float *magnitudes, int count, int best)
+{
+    if (count < 2)
+        return 0.0f;
+    float others = 0.0f;
+    for (int c = 0; c < count; ++c) {
+        if (c != best)
+            others += magnitudes[c];
+    }
+    const float mean = others / float(count - 1);
+    return magnitudes[best] / (mean + 0.01f);
+}
+
+void PSOLA::addWindowSum(int centre, int half, float &sum, int &count) const
+{
+    const int first = std::max(centre - half, 0);
+    const int last = std::min(centre + half, frameLength - 1);
+    for (int t = first; t <= last; ++t)
+        sum += rectifiedFrame[t];
+    if (last >= first)
+        count += last - first + 1;
+}
+
+int PSOLA::clampPosition(int position) const
+{
+    return std::min(std::max(position, -blockLength), frameLength - 1);
+}
+
+int PSOLA::halfLength(int localPeriod) const
+{
+    return std::max(1, int(std::floor(float(localPeriod) * grainScale + 0.5f)));
+}
+
+const float *PSOLA::crossfadeEntry(int length) const
+{
+    return crossfade.data() + crossfadeStart[length];
+}
+
+void PSOLA::process(const float *input, float *output, float factor)
+{
+    const int B = blockLength;
+    const int N = frameLength;
+
+    // Period scale: the ratio of the synthesis period to the analysis period.
+    float alpha;
+    if (factor > 0.5f)
+        alpha = 0.5f;
+    else if (factor < -0.5f)
+        alpha = 2.0f;
+    else if (factor > 0.0f)
+        alpha = 1.0f - factor;
+    else if (factor <= 0.0f)
+        alpha = 1.0f / (1.0f + factor);
+    else
+        alpha = 1.0f;   // a factor that is not a number leaves the pitch alone
+    periodScale = alpha;
+    grainScale = alpha > 1.2f ? 1.2f : alpha;
+
+    // The input block is copied before any output is written: input and output may coincide.
+    std::memmove(inputHistory.data(), inputHistory.data() + B, sizeof(float) * 2 * B);
+    std::memcpy(inputHistory.data() + 2 * B, input, sizeof(float) * B);
+    std::memmove(outputHistory.data(), outputHistory.data() + B, sizeof(float) * 2 * B);
+    std::fill(outputHistory.begin() + 2 * B, outputHistory.end(), 0.0f);
+
+    for (int t = 0; t < N; ++t) {
+        const float v = inputHistory[B + t];
+        scaledFrame[t] = v * scale;
+        rectifiedFrame[t] = v > 0.0f ? v * scale : 0.0f;
+    }
+    std::fill(analysisMarks.begin(), analysisMarks.end(), 0);
+    std::fill(markEnergy.begin(), markEnergy.end(), 0.0f);
+    std::fill(synthesisMarks.begin(), synthesisMarks.end(), 0);
+    std::fill(markMap.begin(), markMap.end(), 0);
+    for (int c = 0; c < maxCandidates; ++c) {
+        candOffset[c] = 0;
+        candAlignment[c] = 0.0f;
+        candRelMagnitude[c] = 0.0f;
+    }
+
+    analyse();
+
+    isVoiced = energy > energyThreshold;
+    if (!isVoiced)
+        pitchPeriod = 0;
+    gridStart = isVoiced && wasVoiced ? carryGrid % offsetStep : 0;
+
+    alignCandidates();
+    if (isVoiced)
+        chooseCandidate();
+    if (pitchPeriod + 1 >= maxPeriodLength) {
+        isVoiced = false;
+        pitchPeriod = 0;
+    }
+    placeAnalysisMarks();
+    placeFirstSynthesisMark();
+    placeSynthesisMarks();
+    overlapAdd();
+    carry();
+
+    for (int i = 0; i < B; ++i) {
+        float v = outputHistory[B + i];
+        if (v > 0.85f)
+            v = 0.85f;
+        else if (v < -0.85f)
+            v = -0.85f;
+        output[i] = v;
+    }
+}
+
+void PSOLA::analyse()
+{
+    const int B = blockLength;
+    const int N = frameLength;
+    std::copy(scaledFrame.begin(), scaledFrame.end(), segment.frame.begin());
+    segment.dirsegtrans(transform, window);
+    segment.logspec(N);
+    float sum = 0.0f;
+    for (int k = 0; k < B; ++k)
+        sum += float(10.0 * std::log10(segment.power[k]));
+    energy = sum / float(B);
+    segment.pitchpeaks(transform, float(sampleRate), N);
+
+    candidates = segment.peakCount;
+    for (int c = 0; c < candidates; ++c) {
+        // N divided by the frequency index N/lag can land just below the lag in double
+        // precision (93, 99, 105 ...): round, so that the period is the lag itself.
+        candPeriod[c] = int(std::floor(N / segment.peakFreqIndex[c] + 0.5));
+        candMagnitude[c] = float(segment.peakValue[c]);
+    }
+}
+
+// For every candidate period, the grid offset whose pitch-synchronous windows collect the most
+// positive signal: where the pulses of the voice lie for that period.
+void PSOLA::alignCandidates()
+{
+    const int N = frameLength;
+    for (int c = 0; c < candidates; ++c) {
+        const int Q = candPeriod[c];
+        if (Q < 1)
+            continue;
+        const int h = int(std::floor(halfWindowFactor * float(Q + 1) + 0.5f));
+        float best = 0.0f;
+        for (int g = 0;; ++g) {
+            const int offset = gridStart + offsetStep * g;
+            if (offset >= Q)
+                break;
+            float sum = 0.0f;
+            int count = 0;
+            for (int u = offset; u < N; u += Q)
+                addWindowSum(u, h, sum, count);
+            const float average = sum / float(1 + count);
+            if (average > best) {
+                best = average;
+                candAlignment[c] = average;
+                candOffset[c] = g;
+            }
+        }
+    }
+}
+
+void PSOLA::chooseCandidate()
+{
+    for (int c = 0; c < candidates; ++c) {
+        const int Q = candPeriod[c];
+        candRelMagnitude[c] = candMagnitude[c] / candMagnitude[0];
+        float deviation = 0.0f;
+        for (int j = 0; j < historyLength; ++j) {
+            const int H = periodHistory[j];
+            const int larger = std::max(Q, H);
+            deviation += larger > 0 ? float(std::abs(Q - H)) / float(larger) : 1.0f;
+        }
+        candContinuity[c] = 1.1f - (1.0f / 3.0f) * deviation;
+    }
+
+    float best = 0.0f;
+    bestCandidate = 0;
+    for (int c = 0; c < candidates; ++c) {
+        const float score = candRelMagnitude[c] * candAlignment[c] * candContinuity[c];
+        if (score > best) {
+            best = score;
+            bestCandidate = c;
+        }
+    }
+    pitchPeriod = candPeriod[bestCandidate];
+
+    if (peakiness(candMagnitude, candidates, bestCandidate) < peakThreshold) {
+        isVoiced = false;
+        pitchPeriod = 0;
+    }
+}
+
+void PSOLA::placeAnalysisMarks()
+{
+    const int B = blockLength;
+    const int N = frameLength;
+    markCount = 0;
+    if (!isVoiced)
+        return;
+    const int P = pitchPeriod;
+    // The mark arrays hold B entries; marks at least P/2 >= 9 apart never need more, the bound
+    // only keeps a corrupted carry from writing past them.
+    auto append = [&](int position) {
+        if (markCount < B)
+            analysisMarks[markCount++] = position;
+    };
+
+    if (wasVoiced) {
+        // Continue from the carried mark, the period gliding from the last one to P across the
+        // first half of the frame.
+        slope = float(P - lastPeriod) / float(B);
+        int pos = carryAnalysis;
+        while (pos < B && markCount < B) {
+            append(pos);
+            const float local = float(pos) * slope + float(lastPeriod);
+            const float F = std::floor(local / (1.0f - slope) + 0.5f);
+            if (F >= float(P / 2) && F <= float(2 * P))
+                pos += int(F);
+            else
+                pos += P;
+        }
+        while (pos < N && markCount < B) {
+            append(pos);
+            pos += P;
+        }
+        while (markCount > 0 && markCount < B && analysisMarks[markCount - 1] + P < N)
+            append(analysisMarks[markCount - 1] + P);
+    } else {
+        slope = 0.0f;
+        lastPeriod = P;
+        const int h = int(std::floor(halfWindowFactor * float(P + 1) + 0.5f));
+        for (int pos = offsetStep * candOffset[bestCandidate] + gridStart;
+             pos < N && markCount < B; pos += P) {
+            float sum = 0.0f;
+            int count = 0;
+            addWindowSum(pos, h, sum, count);
+            markEnergy[markCount] = count > 0 ? sum / float(count) : 0.0f;
+            append(pos);
+        }
+        float largest = 0.0f;
+        for (int i = 0; i < markCount; ++i) {
+            if (markEnergy[i] > largest || i == 0)
+                largest = markEnergy[i];
+        }
+        const float divisor = largest < 1.0f ? 1.0f : largest;
+        for (int i = 0; i < markCount; ++i)
+            markEnergy[i] /= divisor;
+    }
+
+    lastMark = markCount - 1;
+    if (lastMark < 2) {
+        isVoiced = false;
+        pitchPeriod = 0;
+    }
+}
+
+void PSOLA::placeFirstSynthesisMark()
+{
+    const int B = blockLength;
+    if (wasVoiced) {
+        synthesisMarks[0] = std::max(carrySynthesis, 0);
+        return;
+    }
+    if (!isVoiced)
+        return;
+    // A voiced passage starts at its first strong pulse within this block.
+    int i = 0;
+    while (i <= lastMark && analysisMarks[i] < B - 1 && markEnergy[i] < onsetThreshold)
+        ++i;
+    i = std::min(i, lastMark);
+    if (analysisMarks[i] > B - 1) {
+        isVoiced = false;
+        pitchPeriod = 0;
+        slope = 0.0f;
+        lastPeriod = 0;
+    } else {
+        firstGrain = i;
+        synthesisMarks[0] = analysisMarks[i];
+    }
+}
+
+void PSOLA::placeSynthesisMarks()
+{
+    const int B = blockLength;
+    const int N = frameLength;
+    if (!isVoiced)
+        return;
+    const float aP = periodScale * float(pitchPeriod);
+    const float aL = periodScale * float(lastPeriod);
+    const float aS = periodScale * slope;
+    markMap[0] = 0;
+    int j = 0;
+    int i = 0;
+    while (synthesisMarks[i] < B && i < B - 1) {
+        const float local = float(synthesisMarks[i]) * aS + aL;
+        // Compared as a float: a slope that makes the divisor 0 gives no usable step.
+        const float F = std::floor(local / (1.0f - aS) + 0.5f);
+        const int step = F >= aP / 2.0f && F <= 2.0f * aP ? int(F) : int(std::floor(aP + 0.5f));
+        const int s = std::min(N - 1, synthesisMarks[i] + step);
+        synthesisMarks[i + 1] = s;
+
+        while (j <= lastMark && analysisMarks[j] < s)
+            ++j;
+        j = std::min(j, lastMark);
+        if (j == 0)
+            j = 1;
+        markMap[i + 1] = std::abs(analysisMarks[j] - s) < std::abs(s - analysisMarks[j - 1]) ? j
+                                                                                         : j - 1;
+        ++i;
+    }
+    lastSynthesis = i;
+    if (markMap[i] < lastMark && analysisMarks[markMap[i]] < B)
+        markMap[i] += 1;
+}
+
+int PSOLA::localPeriodAfter(int m) const
+{
+    if (m >= lastMark)
+        return analysisMarks[lastMark] - analysisMarks[lastMark - 1];
+    return analysisMarks[m + 1] - analysisMarks[m];
+}
+
+void PSOLA::addFadeOut(int analysisMark, int synthesisMark, int localPeriod, int *destStart,
+                       int *destEnd, int *length)
+{
+    const int B = blockLength;
+    const int N = frameLength;
+    const int h = halfLength(localPeriod);
+    const int a = clampPosition(analysisMark);
+    const int sourceEnd = std::min(a + h - 1, N - 1);
+    const int s = clampPosition(synthesisMark);
+    const int end = std::min(s + h - 1, N - 1);
+    const int L = std::min(B, std::min(end - s, sourceEnd - a) + 1);
+    const float *c = crossfadeEntry(L);
+    float *out = outputHistory.data() + B + s;
+    const float *in = inputHistory.data() + B + a;
+    out[0] += 0.5f * in[0] * c[0];
+    for (int k = 1; k < L; ++k)
+        out[k] += in[k] * c[k];
+    if (destStart)
+        *destStart = s;
+    if (destEnd)
+        *destEnd = end;
+    if (length)
+        *length = L;
+}
+
+void PSOLA::addFadeIn(int analysisMark, int synthesisMark, int localPeriod)
+{
+    const int B = blockLength;
+    const int h = halfLength(localPeriod);
+    const int e = clampPosition(analysisMark);
+    const int a = std::max(-B, e - h + 1);
+    const int f = clampPosition(synthesisMark);
+    const int s = std::max(-B, f - h + 1);
+    const int L = std::min(B, std::min(f - s, e - a) + 1);
+    const float *c = crossfadeEntry(L);
+    float *out = outputHistory.data() + B + s;
+    const float *in = inputHistory.data() + B + a;
+    for (int k = 0; k <= L - 2; ++k)
+        out[k] += in[k] * c[L - 1 - k];
+    out[L - 1] += 0.5f * in[L - 1] * c[0];
+}
+
+void PSOLA::overlapAdd()
+{
+    const int B = blockLength;
+    float *out = outputHistory.data();
+    const float *in = inputHistory.data();
+
+    if (!isVoiced && !wasVoiced) {
+        for (int t = B; t < 2 * B; ++t)
+            out[t] = in[t];
+        return;
+    }
+
+    if (!isVoiced) {
+        // Release: finish the last grain and cross-fade back to the dry input.
+        int s = 0;
+        int end = 0;
+        int L = 1;
+        addFadeOut(carryAnalysis, synthesisMarks[0], carryPeriod, &s, &end, &L);
+        const float *c = crossfadeEntry(L);
+        for (int k = 0; k < L; ++k)
+            out[B + s + k + 1] += in[B + s + k + 1] * c[L - 1 - k];
+        for (int t = B + end + 2; t <= 2 * B - 1; ++t)
+            out[t] = in[t];
+        return;
+    }
+
+    if (!wasVoiced) {
+        // Onset: the dry signal up to the first mark, whose other half comes from its grain.
+        const int first = synthesisMarks[0];
+        for (int t = 0; t <= first; ++t)
+            out[B + t] = in[B + t];
+        out[B + first] *= 0.5f;
+        carryPeriod = firstGrain == lastMark
+                          ? analysisMarks[firstGrain] - analysisMarks[firstGrain - 1]
+                          : analysisMarks[firstGrain + 1] - analysisMarks[firstGrain];
+        addFadeOut(first, first, carryPeriod, nullptr, nullptr, nullptr);
+    } else {
+        // The fade-in half of this grain was added in the previous block.
+        addFadeOut(carryAnalysis, synthesisMarks[0], carryPeriod, nullptr, nullptr, nullptr);
+    }
+
+    for (int g = 1; g < lastSynthesis; ++g) {
+        const int m = std::min(std::max(markMap[g], 1), B - 1);
+        addFadeOut(analysisMarks[m], synthesisMarks[g], localPeriodAfter(m), nullptr, nullptr,
+                   nullptr);
+        addFadeIn(analysisMarks[m], synthesisMarks[g], analysisMarks[m] - analysisMarks[m - 1]);
+    }
+    // The last grain's fade-out half follows in the next block from the carried positions.
+    const int m = std::max(markMap[lastSynthesis], 1);
+    addFadeIn(analysisMarks[m], synthesisMarks[lastSynthesis],
+              analysisMarks[m] - analysisMarks[m - 1]);
+}
+
+void PSOLA::carry()
+{
+    const int B = blockLength;
+    if (isVoiced) {
+        const int m = markMap[lastSynthesis];
+        carryAnalysis = analysisMarks[m] - B;
+        carrySynthesis = synthesisMarks[lastSynthesis] - B;
+        const int k = m + 1 > lastMark ? m - 1 : m;
+        carryPeriod = analysisMarks[k + 1] - analysisMarks[k];
+        carryGrid = carryAnalysis;
+    }
+    lastPeriod = pitchPeriod;
+    wasVoiced = isVoiced;
+    for (int j = 0; j + 1 < historyLength; ++j)
+        periodHistory[j] = periodHistory[j + 1];
+    periodHistory[historyLength - 1] = pitchPeriod;
+}
