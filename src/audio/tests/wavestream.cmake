@@ -1,0 +1,5 @@
+# The WAV reader and writer, and the rate table of the audio interfaces, on real files.
+kalvoro_add_test(wave_stream_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaveStreamTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WavFiles.h
+  LIBS kalvoro_audio GTest::gtest GTest::gtest_main
+  LABELS unit)
