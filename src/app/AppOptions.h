@@ -10,8 +10,9 @@
 #include <QDialog>
 #include <QString>
 
+#include <RtAudio.h>
+
 class QTreeWidgetItem;
-class RtAudio;
 
 class AppSettings;
 class AudioOperations;
@@ -81,6 +82,10 @@ private:
     void loadOptions();
     void listDevices();
     void addApiDevices(RtAudio *audio, int api, const QString &label);
+    void addDeviceItem(QTreeWidgetItem *parentRow, int api, const RtAudio::DeviceInfo &info, int index,
+                       bool isInput);
+    RtAudio *interfaceObject(int api) const;
+    void fillBufferCounts(int size, int selectedCount);
     bool showDeviceInfo(QTreeWidgetItem *item, bool isInput);
     void fillSampleRates();
     bool applyAudioOptions();
