@@ -1,0 +1,10 @@
+# The processing chain and the real-time callback driven directly, without an audio server.
+kalvoro_add_test(effect_chain_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectChainTest.cpp
+  LIBS kalvoro_audio GTest::gtest GTest::gtest_main
+  LABELS unit)
+
+kalvoro_add_test(audio_callback_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AudioCallbackTest.cpp
+  LIBS kalvoro_audio Qt5::Test GTest::gtest
+  LABELS unit)
