@@ -1,6 +1,7 @@
 #include "EffectChain.h"
 
 #include "PHASEVOC.h"
+#include "PSOLA.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,7 @@ EffectChain::~EffectChain()
 void EffectChain::destroyShifter()
 {
     if (psola) {
-        // Time-domain shifter: destroy here (delete psola).
+        delete psola;
         psola = nullptr;
     } else if (phaseVocoder) {
         delete phaseVocoder;
@@ -91,8 +92,8 @@ void EffectChain::configure(int method)
         }
         if (inBand) {
             frameSize = fitFrameSize(frameSize);
-            // Time-domain shifter: create here when frameSize > 0
-            // (psola = new PSOLA(frameSize, sampleRate)).
+            if (frameSize > 0)
+                psola = new PSOLA(frameSize, sampleRate);
         }
     } else if (method == FrequencyDomain) {
         algorithm = method;
@@ -115,7 +116,8 @@ void EffectChain::reset()
 
     // One block of silence through the fresh shifter settles its first frame before the stream.
     if (psola) {
-        // Time-domain shifter: reset here (psola->reset(); psola->process(work, work, 1.0f)).
+        psola->reset();
+        psola->process(work, work, 1.0f);
     } else if (phaseVocoder) {
         phaseVocoder->reset();
         phaseVocoder->process(work, work, 1.0f);
@@ -153,8 +155,7 @@ void EffectChain::process(float *input, float *output, bool bypass)
 
     const float factor = pitchFactor.load(std::memory_order_relaxed);
     if (algorithm == TimeDomain && psola) {
-        // Time-domain shifter: process here (psola->process(input, output, factor)).
-        std::memmove(output, input, sizeof(float) * static_cast<size_t>(n));
+        psola->process(input, output, factor);
     } else if (algorithm == FrequencyDomain && phaseVocoder) {
         phaseVocoder->process(input, output, factor);
     } else {
