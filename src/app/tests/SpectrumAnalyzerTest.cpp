@@ -2,6 +2,7 @@
 // double-precision evaluation of the odd-frequency transform it computes.
 
 #include "SpectrumAnalyzer.h"
+#include "TRANSFORM.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,37 @@ TEST(SpectrumAnalyzer, AgreesWithTheDoublePrecisionTransform)
             // Where the bin stands well above the rounding floor, the dB value agrees closely.
             if (power > largest * largest * 1e-6) {
                 EXPECT_NEAR(analyzer.levels[k], level, 1e-3) << "bin " << k;
+            }
+        }
+    }
+}
+
+TEST(SpectrumAnalyzer, AgreesWithTheShiftersTransform)
+{
+    // The same frames through the double-precision type-1 transform of the time-domain shifter.
+    TRANSFORM transform(N);
+    std::mt19937 random(5);
+    std::normal_distribution<float> normal(0.0f, 0.3f);
+    std::vector<float> noise(N);
+    for (float &v : noise)
+        v = normal(random);
+    for (const auto &input : {noise, cosineAtBinCentre(100, 1.0), cosineAtBinCentre(250, 0.01)}) {
+        SpectrumAnalyzer analyzer;
+        analyzer.analyse(input.data());
+        std::vector<double> re(M), im(M);
+        for (int m = 0; m < M; ++m) {
+            re[m] = double(analyzer.window[2 * m]) * input[2 * m] * 32768.0;
+            im[m] = double(analyzer.window[2 * m + 1]) * input[2 * m + 1] * 32768.0;
+        }
+        transform.direct(re.data(), im.data(), 1);
+        double largest = 0.0;
+        for (int k = 0; k < M; ++k)
+            largest = std::max(largest, std::hypot(re[k], im[k]));
+        for (int k = 0; k < M; ++k) {
+            EXPECT_LT(std::hypot(analyzer.re[k] - re[k], analyzer.im[k] - im[k]), largest * 1e-5) << "bin " << k;
+            const double power = re[k] * re[k] + im[k] * im[k];
+            if (power > largest * largest * 1e-6) {
+                EXPECT_NEAR(analyzer.levels[k], std::clamp(10.0 * std::log10(power), 0.0, 120.0), 1e-3) << "bin " << k;
             }
         }
     }

@@ -1,6 +1,11 @@
 # The live plots: the spectrum analyser alone, and the plotting thread on offscreen widgets.
 kalvoro_add_test(spectrum_analyzer_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SpectrumAnalyzerTest.cpp ${PROJECT_SOURCE_DIR}/src/app/SpectrumAnalyzer.cpp
-  LIBS GTest::gtest GTest::gtest_main
+  LIBS kalvoro_dsp GTest::gtest GTest::gtest_main
   LABELS unit)
 target_include_directories(spectrum_analyzer_test PRIVATE ${PROJECT_SOURCE_DIR}/src/app)
+
+kalvoro_add_test(draw_plots_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DrawPlotsTest.cpp
+  LIBS kalvoro_applib Qt5::Test
+  LABELS gui)
