@@ -8,3 +8,10 @@ kalvoro_add_test(audio_callback_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AudioCallbackTest.cpp
   LIBS kalvoro_audio Qt5::Test GTest::gtest
   LABELS unit)
+
+# The engine against a private JACK server on the dummy driver.
+kalvoro_add_test(engine_jack_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/EngineJackTest.cpp
+  LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
+  LABELS audio
+  TIMEOUT 300)

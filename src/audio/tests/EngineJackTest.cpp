@@ -1,0 +1,322 @@
+// The engine against a real JACK server on the dummy driver, one private server per test:
+// opening, starting, stopping and closing duplex streams, refused devices, device tests, a
+// start that has to wait for the previous stream, and a server that dies under a stream.
+
+#include "AudioInterfaces.h"
+#include "AudioOperations.h"
+#include "EffectChain.h"
+#include "JackDummyServer.h"
+#include "PlotFeed.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class CountingFeed : public PlotFeed
+{
+public:
+    void feedSamples(unsigned int count, const float *, float) override
+    {
+        calls.fetch_add(1);
+        frames.store(count);
+    }
+    std::atomic<int> calls{0};
+    std::atomic<unsigned int> frames{0};
+};
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+int jackDevice(const std::string &name)
+{
+    RtAudio rt(RtAudio::UNIX_JACK);
+    for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
+        if (rt.getDeviceInfo(i).name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+class EngineJack : public ::testing::Test
+{
+protected:
+    void startServer(int rate = 22050, int period = 512)
+    {
+        server = std::make_unique<JackDummyServer>(rate, period);
+        ASSERT_TRUE(server->start()) << server->log().constData();
+        system = jackDevice("system");
+        ASSERT_GE(system, 0);
+    }
+
+    void SetUp() override
+    {
+        startServer();
+        makeEngine();
+    }
+
+    void makeEngine()
+    {
+        engine = std::make_unique<AudioOperations>();
+        chain.sampleRate = 22050;
+        chain.bufferSize = 512;
+        chain.configure(EffectChain::FrequencyDomain);
+        chain.setPitch(0);
+        engine->effectChain = &chain;
+        engine->plots = &feed;
+        engine->apiNumber = AudioInterfaces::LowLatency;
+        engine->inputDeviceId = system;
+        engine->outputDeviceId = system;
+        engine->inputChannels = 1;
+        engine->outputChannels = 2;
+        engine->sampleRate = server->sampleRate();
+        engine->bufferSize = 512;
+        engine->numberOfBuffers = 3;
+        engine->targetGain = 0.5f;
+        QObject::connect(engine.get(), &AudioOperations::audioStop, engine.get(), [this] { stops.fetch_add(1); },
+                         Qt::DirectConnection);
+        QObject::connect(engine.get(), &AudioOperations::throwErrorSignal, engine.get(), [this] { errors.fetch_add(1); },
+                         Qt::DirectConnection);
+    }
+
+    void TearDown() override
+    {
+        engine.reset();
+        server.reset();
+    }
+
+    bool runsCallbacks(int count = 10)
+    {
+        const int from = feed.calls.load();
+        return waitFor([&] { return feed.calls.load() >= from + count; });
+    }
+
+    std::unique_ptr<JackDummyServer> server;
+    int system = -1;
+    EffectChain chain;
+    CountingFeed feed;
+    std::unique_ptr<AudioOperations> engine;
+    std::atomic<int> stops{0};
+    std::atomic<int> errors{0};
+};
+
+TEST_F(EngineJack, OpensStartsStopsAndClosesADuplexStream)
+{
+    ASSERT_TRUE(engine->startProcessing()) << engine->streamErrorText.toStdString();
+    EXPECT_EQ(engine->errorCode, AudioOperations::NoError);
+    EXPECT_EQ(errors.load(), 0);
+    EXPECT_EQ(engine->state.load(), AudioOperations::Running);
+    EXPECT_EQ(engine->streamLock->available(), 0);
+    ASSERT_TRUE(runsCallbacks());
+    EXPECT_EQ(feed.frames.load(), 512u);
+    EXPECT_EQ(engine->blockSize, 512);
+    EXPECT_EQ(engine->bufferSize, 512);
+
+    engine->state = AudioOperations::Stopped;
+    ASSERT_TRUE(waitFor([&] { return stops.load() == 1; }));
+    EXPECT_EQ(engine->streamLock->available(), 1);
+    const int fed = feed.calls.load();
+    QThread::msleep(200);
+    EXPECT_EQ(feed.calls.load(), fed);
+    EXPECT_EQ(stops.load(), 1);
+    // The stopped stream's object stays until the next close.
+    EXPECT_NE(engine->audio, nullptr);
+    engine->closeAudio();
+    EXPECT_EQ(engine->audio, nullptr);
+    EXPECT_EQ(engine->streamLock->available(), 1);
+
+    // And again on the same engine.
+    ASSERT_TRUE(engine->startProcessing());
+    ASSERT_TRUE(runsCallbacks());
+    engine->state = AudioOperations::Stopped;
+    ASSERT_TRUE(waitFor([&] { return stops.load() == 2; }));
+}
+
+TEST_F(EngineJack, RefusedDeviceIsAStreamOpenError)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(AudioOperations &)> spoil;
+    };
+    const Case cases[] = {
+        {"no such output device", [](AudioOperations &e) { e.outputDeviceId = 99; }},
+        {"no such input device", [](AudioOperations &e) { e.inputDeviceId = 99; }},
+        {"no input channel", [](AudioOperations &e) { e.inputChannels = 0; }},
+        {"negative output channels", [](AudioOperations &e) { e.outputChannels = -2; }},
+        {"more output channels than the device has", [](AudioOperations &e) { e.outputChannels = 64; }},
+        {"a rate the server does not run", [](AudioOperations &e) { e.sampleRate = 44100; }},
+    };
+    for (const Case &c : cases) {
+        makeEngine();
+        stops = 0;
+        errors = 0;
+        c.spoil(*engine);
+        EXPECT_FALSE(engine->startProcessing()) << c.what;
+        EXPECT_EQ(engine->errorCode, AudioOperations::StreamOpenError) << c.what;
+        EXPECT_EQ(errors.load(), 1) << c.what;
+        EXPECT_EQ(stops.load(), 1) << c.what;
+        EXPECT_EQ(engine->state.load(), AudioOperations::Stopped) << c.what;
+        EXPECT_EQ(engine->streamLock->available(), 1) << c.what;
+        EXPECT_EQ(engine->audio, nullptr) << c.what;
+        EXPECT_FALSE(engine->streamErrorText.isEmpty()) << c.what;
+    }
+    // The engine still works afterwards.
+    makeEngine();
+    EXPECT_TRUE(engine->startProcessing());
+}
+
+TEST_F(EngineJack, ProbeDevicesTellsWhetherTheStreamOpens)
+{
+    const int jack = AudioInterfaces::LowLatency;
+    EXPECT_TRUE(engine->probeDevices(system, 2, system, 1, 22050, 512, 3, jack));
+    EXPECT_TRUE(engine->probeDevices(system, 2, system, 2, 22050, 256, 2, jack));
+    EXPECT_FALSE(engine->probeDevices(99, 2, system, 1, 22050, 512, 3, jack));
+    EXPECT_FALSE(engine->probeDevices(system, 2, system, 0, 22050, 512, 3, jack));
+    EXPECT_FALSE(engine->probeDevices(system, 2, system, 1, 32000, 512, 3, jack));
+    EXPECT_EQ(engine->streamLock->available(), 1);
+    EXPECT_EQ(engine->audio, nullptr);
+    EXPECT_EQ(stops.load(), 0);
+    EXPECT_EQ(errors.load(), 0);
+
+    // A running stream is left alone.
+    ASSERT_TRUE(engine->startProcessing());
+    RtAudio *running = engine->audio;
+    EXPECT_FALSE(engine->probeDevices(system, 2, system, 1, 22050, 512, 3, jack));
+    EXPECT_EQ(engine->audio, running);
+    EXPECT_TRUE(runsCallbacks());
+}
+
+TEST_F(EngineJack, StartWaitsForThePreviousStreamToStop)
+{
+    ASSERT_TRUE(engine->startProcessing());
+    ASSERT_TRUE(runsCallbacks());
+    // The stop request and the next start come together, before the callback has seen the
+    // request: the start waits for the stop path, then opens a new stream.
+    engine->state = AudioOperations::Stopped;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(engine->startProcessing()) << engine->streamErrorText.toStdString();
+    EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
+    EXPECT_EQ(errors.load(), 0);
+    ASSERT_TRUE(waitFor([&] { return stops.load() == 1; }));
+    ASSERT_TRUE(runsCallbacks());
+    EXPECT_EQ(engine->state.load(), AudioOperations::Running);
+    EXPECT_EQ(engine->streamLock->available(), 0);
+}
+
+TEST_F(EngineJack, OptionsDialogClosingAPendingStopDoesNotLoseTheStream)
+{
+    ASSERT_TRUE(engine->startProcessing());
+    ASSERT_TRUE(runsCallbacks());
+    // Stop pressed and the options dialog opened at once: its closeAudio may take the stream
+    // away before the last callback ran. The semaphore must come back all the same.
+    engine->state = AudioOperations::Stopped;
+    engine->closeAudio();
+    EXPECT_EQ(engine->streamLock->available(), 1);
+    ASSERT_TRUE(waitFor([&] { return stops.load() >= 1; }));
+    EXPECT_TRUE(engine->probeDevices(system, 2, system, 1, 22050, 512, 3, AudioInterfaces::LowLatency));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(engine->startProcessing());
+    EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
+}
+
+TEST_F(EngineJack, DeadServerHangsNeitherTheNextStartNorTheDestructor)
+{
+    ASSERT_TRUE(engine->startProcessing());
+    ASSERT_TRUE(runsCallbacks());
+    server->kill();
+    engine->state = AudioOperations::Stopped;
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(engine->startProcessing());
+    EXPECT_LT(timer.elapsed(), 3 * AudioOperations::StreamWaitMs);
+    EXPECT_EQ(engine->errorCode, AudioOperations::StreamOpenError);
+    EXPECT_GE(errors.load(), 1);
+    EXPECT_GE(stops.load(), 1);
+    EXPECT_EQ(engine->streamLock->available(), 1);
+
+    // With the server gone the next start fails at once.
+    timer.restart();
+    EXPECT_FALSE(engine->startProcessing());
+    EXPECT_EQ(engine->errorCode, AudioOperations::StreamOpenError);
+    EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
+
+    timer.restart();
+    engine.reset();
+    EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
+}
+
+TEST_F(EngineJack, DestructorOfARunningStreamOnADeadServerReturns)
+{
+    ASSERT_TRUE(engine->startProcessing());
+    ASSERT_TRUE(runsCallbacks());
+    server->kill();
+    QThread::msleep(100);
+    QElapsedTimer timer;
+    timer.start();
+    engine.reset();
+    EXPECT_LT(timer.elapsed(), 3 * AudioOperations::StreamWaitMs);
+}
+
+TEST_F(EngineJack, DestructorStopsARunningStream)
+{
+    ASSERT_TRUE(engine->startProcessing());
+    ASSERT_TRUE(runsCallbacks());
+    QElapsedTimer timer;
+    timer.start();
+    engine.reset();
+    EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
+    EXPECT_EQ(stops.load(), 1);
+}
+
+// The server's period is the buffer RtAudio grants, whatever was asked for. A period of 2048
+// frames needs larger accumulators than the usual ones and a frame size the shifters can take.
+TEST_F(EngineJack, GrantedBufferLargerThanRequestedRuns)
+{
+    engine.reset();
+    startServer(22050, 2048);
+    makeEngine();
+    ASSERT_TRUE(engine->startProcessing()) << engine->streamErrorText.toStdString();
+    EXPECT_EQ(engine->bufferSize, 2048);
+    EXPECT_EQ(engine->blockSize, 512);
+    EXPECT_GE(engine->accumulatorLength, 512 + 2 * 2048);
+    ASSERT_TRUE(runsCallbacks(5));
+    EXPECT_EQ(feed.frames.load(), 2048u);
+    engine->state = AudioOperations::Stopped;
+    ASSERT_TRUE(waitFor([&] { return stops.load() == 1; }));
+
+    // The granted size is kept for the next start, which fits the block to it.
+    ASSERT_TRUE(engine->startProcessing()) << engine->streamErrorText.toStdString();
+    EXPECT_EQ(engine->blockSize, 1024);
+    EXPECT_EQ(engine->errorCode, AudioOperations::NoError);
+    ASSERT_TRUE(runsCallbacks(5));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
