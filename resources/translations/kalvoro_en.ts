@@ -1,0 +1,786 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="pt_PT">
+<context>
+    <name>AppOptions</name>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="44"/>
+        <source>  Dispositivos de Áudio   </source>
+        <translation>  Audio Devices   </translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="63"/>
+        <location filename="../../src/app/forms/AppOptions.ui" line="110"/>
+        <location filename="../../src/app/forms/AppOptions.ui" line="441"/>
+        <source>1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="77"/>
+        <location filename="../../src/app/forms/AppOptions.ui" line="90"/>
+        <location filename="../../src/app/AppOptions.cpp" line="148"/>
+        <source>Selecção:</source>
+        <translation>Selected:</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="127"/>
+        <location filename="../../src/app/AppOptions.cpp" line="149"/>
+        <source>Dispositivo de saída actualmente seleccionado</source>
+        <translation>Output device currently selected</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="152"/>
+        <location filename="../../src/app/AppOptions.cpp" line="147"/>
+        <source>Dispositivo de entrada actualmente seleccionado</source>
+        <translation>Input device currently selected</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="187"/>
+        <location filename="../../src/app/AppOptions.cpp" line="159"/>
+        <source>Tamanho do buffer</source>
+        <translation>Buffer size</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="200"/>
+        <location filename="../../src/app/AppOptions.cpp" line="161"/>
+        <source>Número de buffers</source>
+        <translation>Number of buffers</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="216"/>
+        <location filename="../../src/app/AppOptions.cpp" line="162"/>
+        <source>Número de buffers para processamento do áudio</source>
+        <translation>Number of buffers for audio processing</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="220"/>
+        <source>2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="225"/>
+        <source>3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="230"/>
+        <source>4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="235"/>
+        <source>5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="240"/>
+        <source>6</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="245"/>
+        <source>7</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="250"/>
+        <source>8</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="267"/>
+        <location filename="../../src/app/AppOptions.cpp" line="160"/>
+        <source>Tamanho do buffer para processamento do áudio</source>
+        <translation>Buffer size for audio processing</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="271"/>
+        <source>128</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="276"/>
+        <source>256</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="281"/>
+        <source>512</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="286"/>
+        <source>1024</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="304"/>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="323"/>
+        <source>Confirmar</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="400"/>
+        <location filename="../../src/app/AppOptions.cpp" line="158"/>
+        <source>Definições avançadas</source>
+        <translation>Advanced settings</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="413"/>
+        <location filename="../../src/app/AppOptions.cpp" line="155"/>
+        <source>  Informação de dispositivo  </source>
+        <translation>  Device information  </translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="459"/>
+        <location filename="../../src/app/AppOptions.cpp" line="157"/>
+        <source>Frequência de amostragem do áudio</source>
+        <translation>Audio sample rate</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="509"/>
+        <location filename="../../src/app/AppOptions.cpp" line="156"/>
+        <source>Frequência de amostragem</source>
+        <translation>Sample rate</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="561"/>
+        <location filename="../../src/app/AppOptions.cpp" line="144"/>
+        <source>Opções de configuração</source>
+        <translation>Configuration options</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="587"/>
+        <location filename="../../src/app/AppOptions.cpp" line="150"/>
+        <source>  Outras opções  </source>
+        <translation>  Other options  </translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="602"/>
+        <source>Iniciar biofeedback no arranque</source>
+        <translation>Start biofeedback at start-up</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="605"/>
+        <location filename="../../src/app/AppOptions.cpp" line="151"/>
+        <source>Auto Start</source>
+        <translation>Auto Start</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="621"/>
+        <location filename="../../src/app/AppOptions.cpp" line="154"/>
+        <source>Guardar modificações automaticamente</source>
+        <translation>Save changes automatically</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="624"/>
+        <location filename="../../src/app/AppOptions.cpp" line="153"/>
+        <source>Auto Save</source>
+        <translation>Auto Save</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/AppOptions.ui" line="638"/>
+        <source>Optimiza a latência da placa de áudio</source>
+        <translation>Tunes the sound card latency</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="43"/>
+        <location filename="../../src/app/AppOptions.cpp" line="117"/>
+        <location filename="../../src/app/AppOptions.cpp" line="300"/>
+        <location filename="../../src/app/AppOptions.cpp" line="398"/>
+        <location filename="../../src/app/AppOptions.cpp" line="623"/>
+        <location filename="../../src/app/AppOptions.cpp" line="634"/>
+        <location filename="../../src/app/AppOptions.cpp" line="703"/>
+        <source>%1 - Opções</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="57"/>
+        <source>Dispositivos de gravação</source>
+        <translation>Recording devices</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="57"/>
+        <location filename="../../src/app/AppOptions.cpp" line="60"/>
+        <source>Número</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="60"/>
+        <source>Dispositivos de reprodução</source>
+        <translation>Playback devices</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="103"/>
+        <source>Não é possível modificar opções durante o processamento</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="118"/>
+        <source>Não existem dispositivos de àudio válidos instalados</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="145"/>
+        <source>  Dispositivos de áudio  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="146"/>
+        <source>Selecção</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="152"/>
+        <source>Iniciar aplicação no arranque</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="301"/>
+        <source>Não foi possível obter informação do dispositivo: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="399"/>
+        <source>Ocorreu um erro durante a aquisição de informação do dispositivo: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="406"/>
+        <source>Nome do dispositivo de áudio:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="414"/>
+        <source>Não existe informação acerca do dispositivo seleccionado...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="418"/>
+        <source>Número de canais de entrada\saída:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="419"/>
+        <source>Entrada: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="420"/>
+        <source>Saída: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="421"/>
+        <source>Duplex: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="424"/>
+        <source>Tipos de dados suportados:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="426"/>
+        <source>Não existe suporte de tipos nativos..?!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="431"/>
+        <source>8-bit signed, </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="433"/>
+        <source>16-bit signed, </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="435"/>
+        <source>24-bit signed, </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="437"/>
+        <source>32-bit signed, </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="439"/>
+        <source>32-bit float, </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="441"/>
+        <source>64-bit float, </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="447"/>
+        <source>Frequências de amostragem (nativas):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="451"/>
+        <source>Hz, </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="451"/>
+        <source>Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="503"/>
+        <source> Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="624"/>
+        <source>Dispositivos que não suportem o modo &quot;full duplex&quot; têm de pertencer à mesma API áudio
+(Ex. Direct Sound)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="635"/>
+        <source>O dispositivo de áudio especificado não suporta a reprodução do ficheiro actual.
+Deseja prosseguir?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="637"/>
+        <source>                Sim                </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="638"/>
+        <source>Não, especificar um novo dispositivo</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="140"/>
+        <source>Ocorreu um erro ao carregar as definições dos dispositivos
+de áudio utilizados pelo %1.
+Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="149"/>
+        <source>Bem vindo ao %1.
+Neste momento não existem quaisquer dispositivos de áudio pré-definidos.
+Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="177"/>
+        <source>Parâmetros de biofeedback</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="178"/>
+        <source>Atraso</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="179"/>
+        <source>Ajustar atraso</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="180"/>
+        <source>Atraso actual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="181"/>
+        <source>Pitch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="182"/>
+        <source>Modificar tonalidade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="183"/>
+        <source>Pitch actual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="184"/>
+        <source>Volume</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="185"/>
+        <source>Ajustar volume</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="186"/>
+        <source>Volume actual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="187"/>
+        <source>Bypass do áudio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="188"/>
+        <source>Processamento no tempo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="189"/>
+        <source>Processamento na frequência</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="190"/>
+        <source>Representação temporal do sinal de entrada</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="191"/>
+        <source>Representação espectral do sinal de entrada</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="192"/>
+        <source>Ajuda</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="193"/>
+        <source>Ajuda do %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="194"/>
+        <source>Opções</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="195"/>
+        <source>Opções do %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="196"/>
+        <source>Sair</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="197"/>
+        <location filename="../../src/app/MainWindow.cpp" line="780"/>
+        <source>Sair do %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="222"/>
+        <source>Iniciar feedback de áudio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="231"/>
+        <source>Parar feedback de áudio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="256"/>
+        <location filename="../../src/app/MainWindow.cpp" line="560"/>
+        <source> ms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="585"/>
+        <source>Desactivar bypass do áudio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="588"/>
+        <source>Activar bypass do áudio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="648"/>
+        <source>Não foi possível carregar o ficheiro de ajuda do %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="657"/>
+        <source>O ficheiro não possui extensão...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="660"/>
+        <source>Ocorreu um erro durante a leitura do ficheiro Wave.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="663"/>
+        <source>Ocorreu um erro na escrita do ficheiro Wave.
+O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="667"/>
+        <source>Não foi possível inicializar o processamento de áudio.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="670"/>
+        <source>Não foi possível inicializar o &quot;streaming&quot; de áudio.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="673"/>
+        <source>Ficheiro inválido.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="676"/>
+        <source>O formato do ficheiro de entrada não é suportado.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="679"/>
+        <source>O formato do ficheiro de saída deve ser Wave.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="682"/>
+        <source>Ocorreu um erro durante o processamento do efeito.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="685"/>
+        <source>A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="688"/>
+        <source>Os ficheiros de origem e destino são idênticos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="714"/>
+        <source>Modificação de linguagem</source>
+        <translation>Change Language</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="719"/>
+        <source>Change Language</source>
+        <translation>Change Language</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="727"/>
+        <source>This operation will restart %1.
+Confirm?</source>
+        <translation>This operation will restart %1.
+Confirm?</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="728"/>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="728"/>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="777"/>
+        <source>Restaurar o %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="778"/>
+        <source>Iniciar biofeedback</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="779"/>
+        <source>Parar biofeedback</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="794"/>
+        <source>
+Biofeedback de áudio activo.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="795"/>
+        <source>
+Biofeedback de áudio inactivo.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="803"/>
+        <source>Escolheu terminar o %1. Tem a certeza?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="804"/>
+        <source>Sim</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="804"/>
+        <source>Não</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="816"/>
+        <source>Não foi possível guardar as definições do %1 em
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>guiAppClass</name>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="99"/>
+        <source>Parâmetros de biofeedback</source>
+        <translation>Biofeedback parameters</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="140"/>
+        <source>Atraso</source>
+        <translation>Delay</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="204"/>
+        <source>Ajustar atraso</source>
+        <translation>Adjust delay</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="244"/>
+        <source>Atraso actual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="271"/>
+        <source>40</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="295"/>
+        <source>120</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="319"/>
+        <source>200</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="342"/>
+        <source>Pitch</source>
+        <translation>Pitch</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="406"/>
+        <source>Modificar pitch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="446"/>
+        <source>Pitch actual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="529"/>
+        <source>-100</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="553"/>
+        <source>-50</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="577"/>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="804"/>
+        <source>0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="601"/>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="828"/>
+        <source>50</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="625"/>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="852"/>
+        <source>100</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="651"/>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="715"/>
+        <source>Ajustar volume</source>
+        <translation>Adjust volume</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="749"/>
+        <source>Volume actual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="909"/>
+        <source>Bypass do áudio</source>
+        <translation>Audio bypass</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="931"/>
+        <source>Processamento no tempo</source>
+        <translation>Time-domain processing</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="955"/>
+        <source>Processamento na frequência</source>
+        <translation>Frequency-domain processing</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="1047"/>
+        <source>Representação temporal do sinal de entrada</source>
+        <translation>Input signal in time</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="1164"/>
+        <source>Representação espectral do sinal de entrada</source>
+        <translation>Input signal spectrum</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="1254"/>
+        <source>Ajuda</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="1308"/>
+        <source>Opções</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/forms/guiAppClass.ui" line="1346"/>
+        <source>Sair</source>
+        <translation>Exit</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,7 @@
+#pragma once
+// The application's compiled-in resource trees (pictures and translations) live in static
+// libraries, whose registration code the linker would drop; this pulls them in and registers
+// them. Call it before any picture or translation is loaded (main and the widget tests do);
+// further calls do nothing.
+
+void initAppResources();
