@@ -88,6 +88,23 @@ void STATSEG::logspec(int count)
     }
 }
 
+int STATSEG::insertPeak(double *values, double *freqIndex, int count, double value, int lag,
+                        int frameLength)
+{
+    for (int e = 0; e < maxPeaks; ++e) {
+        if (values[e] < value) {
+            for (int m = maxPeaks - 1; m > e; --m) {
+                values[m] = values[m - 1];
+                freqIndex[m] = freqIndex[m - 1];
+            }
+            values[e] = value;
+            freqIndex[e] = double(frameLength) / lag;
+            return count < maxPeaks ? count + 1 : count;
+        }
+    }
+    return count;
+}
+
 int STATSEG::startLag(float sampleRate, int frameLength)
 {
     const double binWidth = double(sampleRate) / frameLength;
@@ -149,21 +166,6 @@ void STATSEG::pitchpeaks(const TRANSFORM &transform, float sampleRate, int frame
         re[j] = im[j - 1] + im[j] + im[j + 1];
 
     // Peak walk. A plateau is a peak at its first position.
-    auto insert = [&](double v, int p) {
-        for (int e = 0; e < maxPeaks; ++e) {
-            if (values[e] < v) {
-                for (int m = maxPeaks - 1; m > e; --m) {
-                    values[m] = values[m - 1];
-                    freqIndex[m] = freqIndex[m - 1];
-                }
-                values[e] = v;
-                freqIndex[e] = double(N) / p;
-                if (count < maxPeaks)
-                    ++count;
-                return;
-            }
-        }
-    };
     int i = start;
     while (i < half && re[i - 1] >= re[i])
         ++i;
@@ -171,7 +173,7 @@ void STATSEG::pitchpeaks(const TRANSFORM &transform, float sampleRate, int frame
         const int climbFrom = i;
         while (i < half && re[i - 1] < re[i])
             ++i;
-        insert(re[i - 1], i - 1);
+        count = insertPeak(values, freqIndex, count, re[i - 1], i - 1, N);
         while (i < half && re[i - 1] >= re[i])
             ++i;
         // Only a NaN, which compares neither way, stops both walks in place; step over it

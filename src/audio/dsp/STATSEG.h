@@ -37,6 +37,13 @@ public:
     // (N / lag) and peakValue, largest value first. frameLength is N.
     void pitchpeaks(const TRANSFORM &transform, float sampleRate, int frameLength);
 
+    // Puts (value, lag) into a candidate table of maxPeaks entries ordered largest first: in
+    // front of the first entry with a strictly smaller value, so after equal ones, the last entry
+    // dropping out; freqIndex receives frameLength / lag. Empty entries hold 0, so only positive
+    // values enter. Returns the new count of filled entries.
+    static int insertPeak(double *values, double *freqIndex, int count, double value, int lag,
+                          int frameLength);
+
     // First lag searched: the number of samples in one period of 2100 Hz, at least 18.
     static int startLag(float sampleRate, int frameLength);
 

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "PsolaSignals.h"
+#include "TRANSFORM.h"
+#include "WINDOW.h"
+
+namespace {
+
+using cd = std::complex<double>;
+
+struct Frame {
+    std::vector<double> re;
+    std::vector<double> im;
+};
+
+Frame pack(const std::vector<double> &x)
+{
+    Frame f;
+    for (std::size_t m = 0; m < x.size() / 2; ++m) {
+        f.re.push_back(x[2 * m]);
+        f.im.push_back(x[2 * m + 1]);
+    }
+    return f;
+}
+
+std::vector<double> randomFrame(int n, std::uint32_t seed)
+{
+    const std::vector<float> x = psolatest::noise(n, 1.0f, seed);
+    return std::vector<double>(x.begin(), x.end());
+}
+
+// sum over n of x[n] e^(-2 pi i n (k + shift) / N), summed directly.
+cd directSum(const std::vector<double> &x, double k)
+{
+    const double n = double(x.size());
+    cd sum = 0;
+    for (std::size_t t = 0; t < x.size(); ++t)
+        sum += x[t] * std::polar(1.0, -2.0 * M_PI * double(t) * k / n);
+    return sum;
+}
+
+class TransformSizes : public ::testing::TestWithParam<int> {};
+
+TEST_P(TransformSizes, OddFrequencyTransformMatchesTheSum)
+{
+    const int N = GetParam();
+    const TRANSFORM transform(N);
+    for (std::uint32_t seed : {1u, 2u}) {
+        const std::vector<double> x = randomFrame(N, seed);
+        Frame f = pack(x);
+        transform.direct(f.re.data(), f.im.data(), 1);
+        for (int k = 0; k < N / 2; ++k) {
+            const cd expected = directSum(x, k + 0.5);
+            ASSERT_NEAR(f.re[k], expected.real(), 1e-9) << "N " << N << " bin " << k;
+            ASSERT_NEAR(f.im[k], expected.imag(), 1e-9) << "N " << N << " bin " << k;
+        }
+    }
+}
+
+TEST_P(TransformSizes, OrdinaryTransformMatchesTheSum)
+{
+    const int N = GetParam();
+    const TRANSFORM transform(N);
+    const std::vector<double> x = randomFrame(N, 7);
+    Frame f = pack(x);
+    transform.direct(f.re.data(), f.im.data(), 0);
+    EXPECT_NEAR(f.re[0], directSum(x, 0).real(), 1e-9);
+    EXPECT_NEAR(f.im[0], directSum(x, N / 2).real(), 1e-9);
+    for (int k = 1; k < N / 2; ++k) {
+        const cd expected = directSum(x, k);
+        ASSERT_NEAR(f.re[k], expected.real(), 1e-9) << "N " << N << " bin " << k;
+        ASSERT_NEAR(f.im[k], expected.imag(), 1e-9) << "N " << N << " bin " << k;
+    }
+}
+
+TEST_P(TransformSizes, InverseGivesTheFrameBack)
+{
+    const int N = GetParam();
+    const TRANSFORM transform(N);
+    for (int type : {0, 1}) {
+        const std::vector<double> x = randomFrame(N, 11 + type);
+        Frame f = pack(x);
+        transform.direct(f.re.data(), f.im.data(), type);
+        transform.inverse(f.re.data(), f.im.data(), type);
+        for (int m = 0; m < N / 2; ++m) {
+            ASSERT_NEAR(f.re[m], x[2 * m], 1e-12) << "type " << type << " N " << N;
+            ASSERT_NEAR(f.im[m], x[2 * m + 1], 1e-12) << "type " << type << " N " << N;
+        }
+    }
+}
+
+// The cepstrum of the segment analysis: the inverse of a real spectrum is a cosine sum.
+TEST_P(TransformSizes, InverseOfARealSpectrumIsTheCosineSum)
+{
+    const int N = GetParam();
+    const TRANSFORM transform(N);
+    const std::vector<double> spectrum = randomFrame(N / 2, 5);
+    std::vector<double> re = spectrum;
+    std::vector<double> im(N / 2, 0.0);
+    transform.inverse(re.data(), im.data(), 1);
+    for (int n = 0; n < N; n += 7) {
+        double expected = 0.0;
+        for (int k = 0; k < N / 2; ++k)
+            expected += spectrum[k] * std::cos(M_PI * n * (2.0 * k + 1) / N);
+        expected *= 2.0 / N;
+        const double got = n % 2 == 0 ? re[n / 2] : im[n / 2];
+        ASSERT_NEAR(got, expected, 1e-12) << "lag " << n;
+    }
+}
+
+TEST_P(TransformSizes, Impulses)
+{
+    const int N = GetParam();
+    const TRANSFORM transform(N);
+    for (int position : {0, 1}) {
+        std::vector<double> x(N, 0.0);
+        x[position] = 1.0;
+        Frame f = pack(x);
+        transform.direct(f.re.data(), f.im.data(), 1);
+        for (int k = 0; k < N / 2; ++k) {
+            const cd expected = std::polar(1.0, -M_PI * position * (2.0 * k + 1) / N);
+            ASSERT_NEAR(f.re[k], expected.real(), 1e-13) << "impulse at " << position;
+            ASSERT_NEAR(f.im[k], expected.imag(), 1e-13) << "impulse at " << position;
+        }
+    }
+}
+
+TEST_P(TransformSizes, SinusoidAtABinCentreStaysInThatBin)
+{
+    const int N = GetParam();
+    const TRANSFORM transform(N);
+    const int bin = N / 8 + 3;
+    std::vector<double> x(N);
+    for (int n = 0; n < N; ++n)
+        x[n] = std::cos(2.0 * M_PI * n * (bin + 0.5) / N);
+    Frame f = pack(x);
+    transform.direct(f.re.data(), f.im.data(), 1);
+    for (int k = 0; k < N / 2; ++k) {
+        const double magnitude = std::hypot(f.re[k], f.im[k]);
+        if (k == bin)
+            EXPECT_NEAR(magnitude, N / 2.0, 1e-9);
+        else
+            ASSERT_LT(magnitude, 1e-9) << "bin " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameLengths, TransformSizes, ::testing::Values(512, 1024, 2048));
+
+// Sizes the transform cannot handle are a configuration fault: message and exit code 0.
+struct Refusal {
+    int realSize;
+    const char *message;
+};
+
+class TransformRefusals : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(TransformRefusals, EndsTheProgramWithTheStageCount)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const Refusal r = GetParam();
+    EXPECT_EXIT(TRANSFORM transform(r.realSize), ::testing::ExitedWithCode(0), r.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TransformRefusals,
+    ::testing::Values(Refusal{4096, "^ERROR: TRANSFORM::init:11\n$"},   // M = 2048
+                      Refusal{1536, "^ERROR: TRANSFORM::init:10\n$"},   // M = 768
+                      Refusal{1000, "^ERROR: TRANSFORM::init:9\n$"}));  // M = 500
+
+TEST(Transform, LargestSizeIsAccepted)
+{
+    const TRANSFORM transform(2048);
+    EXPECT_EQ(transform.complexSize, 1024);
+    EXPECT_EQ(transform.stageCount, 10);
+}
+
+TEST(Transform, FloatTablesAreTheDoubleTablesRounded)
+{
+    const int N = 1024;
+    std::vector<float> cf(N / 2 - 1), sf(N / 2 - 1), splitCf(N / 4), splitSf(N / 4);
+    std::vector<double> cd(N / 2 - 1), sd(N / 2 - 1), splitCd(N / 4), splitSd(N / 4);
+    TRANSFORM::buildForwardStageTwiddles(N / 2, 1, cf.data(), sf.data());
+    TRANSFORM::buildForwardStageTwiddles(N / 2, 1, cd.data(), sd.data());
+    TRANSFORM::buildSplitTwiddles(N, 1, splitCf.data(), splitSf.data());
+    TRANSFORM::buildSplitTwiddles(N, 1, splitCd.data(), splitSd.data());
+    for (int i = 0; i < N / 2 - 1; ++i) {
+        ASSERT_NEAR(cf[i], cd[i], 1e-6);
+        ASSERT_NEAR(sf[i], sd[i], 1e-6);
+    }
+    for (int i = 0; i < N / 4; ++i) {
+        ASSERT_NEAR(splitCf[i], splitCd[i], 1e-6);
+        ASSERT_NEAR(splitSf[i], splitSd[i], 1e-6);
+    }
+    // The first stage joins pairs with -i, the odd-frequency half-bin shift.
+    EXPECT_NEAR(cd[0], 0.0, 1e-16);
+    EXPECT_EQ(sd[0], -1.0);
+}
+
+TEST(Window, SymmetricNeverZeroAndKeepsTheMeanPower)
+{
+    for (int N : {512, 1024, 2048}) {
+        const WINDOW window(N);
+        ASSERT_EQ(window.length, N);
+        EXPECT_EQ(window.type, 1);
+        double squares = 0.0;
+        for (int i = 0; i < N; ++i) {
+            EXPECT_GT(window.values[i], 0.0);
+            EXPECT_NEAR(window.values[i], window.values[N - 1 - i], 1e-15);
+            squares += window.values[i] * window.values[i];
+        }
+        EXPECT_NEAR(window.values[0], std::sin(M_PI / (2 * N)) * std::sqrt(2.0), 1e-15);
+        EXPECT_NEAR(squares / N, 1.0, 1e-12);
+
+        std::vector<double> ones(N + 1, 1.0);
+        window.apply(ones.data());
+        EXPECT_EQ(ones[N / 2], window.values[N / 2]);
+        EXPECT_EQ(ones[N], 1.0);   // only the first N entries are windowed
+    }
+}
+
+} // namespace
