@@ -1,16 +1,23 @@
 #include "AudioOperations.h"
 
+#include "AppSettings.h"
 #include "AudioInterfaces.h"
 #include "EffectChain.h"
 #include "PlotFeed.h"
+#include "SampleRates.h"
+#include "WaveStream.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegExp>
 #include <QSemaphore>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 static_assert(std::atomic<int>::is_always_lock_free, "the callback reads the state without a lock");
 static_assert(std::atomic<float>::is_always_lock_free, "the callback reads the gain without a lock");
@@ -84,6 +91,73 @@ bool openDuplex(RtAudio *audio, int outputDeviceId, int outputChannels, int inpu
         return false;
     }
     return true;
+}
+
+// Opens the output-only float stream of file playback; as openDuplex.
+bool openOutput(RtAudio *audio, int outputDeviceId, int outputChannels, int rate, unsigned int *frames,
+                int numberOfBuffers, void *engine, QString *text)
+{
+    RtAudio::StreamParameters output;
+    output.deviceId = static_cast<unsigned int>(outputDeviceId);
+    output.nChannels = static_cast<unsigned int>(outputChannels);
+    output.firstChannel = 0;
+    RtAudio::StreamOptions options;
+    options.flags = 0;
+    options.numberOfBuffers = static_cast<unsigned int>(numberOfBuffers);
+    options.streamName = std::string();
+
+    if (outputDeviceId < 0 || outputChannels < 1 || rate < 1) {
+        *text = QStringLiteral("invalid device, channel count or sample rate");
+        return false;
+    }
+
+    clearRtAudioFailure();
+    try {
+        audio->openStream(&output, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned int>(rate), frames,
+                          &AudioOperations::audioCallback, engine, &options, &recordRtAudioError);
+    } catch (RtAudioError &e) {
+        *text = QString::fromStdString(e.getMessage());
+        return false;
+    }
+    if (rtAudioFailure.failed || !audio->isStreamOpen()) {
+        *text = QString::fromStdString(rtAudioFailure.text);
+        return false;
+    }
+    return true;
+}
+
+// The WAV streams of the file modes. One engine exists per process; the streams are opened on
+// the GUI thread inside the starts and read or written by the callback while the stream runs.
+struct FileModeState
+{
+    WaveStream *input = nullptr;
+    WaveStream *output = nullptr;
+    std::int64_t inputFileBytes = 1;
+    std::int64_t bytesConsumed = 0;
+    bool readerClosed = true;
+    bool writerClosed = true;
+    // The output file's name as the system takes it, encoded once at creation, so that the
+    // callback can remove a failed recording without building strings.
+    QByteArray outputPath;
+};
+
+FileModeState fileState;
+
+void freeInputStream()
+{
+    freeWaveStream(fileState.input);
+    fileState.input = nullptr;
+}
+
+void freeOutputStream()
+{
+    freeWaveStream(fileState.output);
+    fileState.output = nullptr;
+}
+
+float progressOf(std::int64_t consumed, std::int64_t total)
+{
+    return static_cast<float>(static_cast<double>(consumed) / static_cast<double>(total));
 }
 
 RtAudio *createRtAudio(int apiNumber, QString *text)
@@ -305,27 +379,187 @@ bool AudioOperations::prepareAccumulators(unsigned int grantedFrames)
 
 bool AudioOperations::startFilePlayback()
 {
-    // WAV file playback: not available yet. Opening the input file, configuring the chain for
-    // the file's rate and opening an output-only stream belong here.
-    notifyStop();
-    return false;
+    closeAudio();
+    plotsEnabled = true;
+    inputFilePending = true;
+    if (readInputFile(inputAccumulator, blockSize) < 1) {
+        closeAudio();
+        failStart();
+        return false;
+    }
+
+    // The chain runs at the file's rate, which the interface was checked to offer.
+    blockSize = bufferSize;
+    if (effectChain) {
+        effectChain->bufferSize = bufferSize;
+        effectChain->sampleRate = streamSampleRate;
+        if (effectChain->algorithm == EffectChain::TimeDomain || effectChain->algorithm == EffectChain::FrequencyDomain)
+            effectChain->configure(effectChain->algorithm);
+    }
+
+    currentGain = targetGain.load(std::memory_order_relaxed);
+    blockSize = effectChain ? effectChain->frameSize : 0;
+    gainStep = static_cast<float>(static_cast<double>(std::max(blockSize, bufferSize)) * 1000.0
+                                  / (static_cast<double>(gainRampMs) * streamSampleRate));
+    recordInput = false;
+
+    if (audioCallback(nullptr, nullptr, 0, 0.0, 0, this) < 1) {
+        closeAudio();
+        failStart();
+        return false;
+    }
+
+    if (effectChain)
+        effectChain->reset();
+
+    audio = createRtAudio(apiNumber, &streamErrorText);
+    bool opened = false;
+    unsigned int frames = static_cast<unsigned int>(std::max(blockSize, bufferSize));
+    if (audio)
+        opened = openOutput(audio, outputDeviceId, outputChannels, streamSampleRate, &frames, numberOfBuffers,
+                            this, &streamErrorText);
+    if (opened) {
+        if (blockSize > bufferSize)
+            blockSize = static_cast<int>(frames);
+        else
+            bufferSize = static_cast<int>(frames);
+        if (!prepareAccumulators(frames)) {
+            streamErrorText = QStringLiteral("the driver granted a buffer of %1 frames").arg(frames);
+            opened = false;
+        }
+    }
+    if (!opened) {
+        errorCode = StreamOpenError;
+        closeAudio();
+        notifyStop();
+        return false;
+    }
+    state = Running;
+
+    stopPathRan = false;
+    streamHeld = true;
+    clearRtAudioFailure();
+    bool started = true;
+    try {
+        audio->startStream();
+    } catch (RtAudioError &e) {
+        streamErrorText = QString::fromStdString(e.getMessage());
+        started = false;
+    }
+    if (started && (rtAudioFailure.failed || !audio->isStreamRunning())) {
+        streamErrorText = QString::fromStdString(rtAudioFailure.text);
+        started = false;
+    }
+    if (!started) {
+        errorCode = StreamStartError;
+        const bool stillHeld = streamHeld.exchange(false);
+        closeAudio();
+        if (stillHeld)
+            notifyStop();
+        return false;
+    }
+    return true;
 }
 
 int AudioOperations::readInputFile(float *out, int frames)
 {
-    // WAV input: not available yet (open at the first call after inputFilePending, read after,
-    // close on a null array).
-    Q_UNUSED(out);
-    Q_UNUSED(frames);
-    return 0;
+    if (!out) {
+        freeInputStream();
+        fileState.readerClosed = true;
+        emit percentageChanged(0.0f);
+        return 0;
+    }
+
+    if (inputFilePending) {
+        // Opening: on the GUI thread, inside the start.
+        inputFilePending = false;
+        fileState.readerClosed = false;
+        freeInputStream();
+        if (!isWaveFileName(inputFileName)) {
+            errorCode = InputFormatError;
+            readInputFile(nullptr, 0);
+            return 0;
+        }
+        fileState.bytesConsumed = 0;
+        fileState.inputFileBytes = std::max<std::int64_t>(QFile(inputFileName).size(), 1);
+        // The name keeps the platform's own separators.
+        fileState.input = new WaveStream;
+        if (!fileState.input->openRead(inputFileName) || !fileState.input->readerHeader
+            || fileState.input->readerHeader->sampleRate == 0) {
+            errorCode = WaveReadError;
+            readInputFile(nullptr, 0);
+            return 0;
+        }
+        const WaveHeader &header = *fileState.input->readerHeader;
+        // Where the samples begin: 44 bytes in a canonical file, more behind other chunks.
+        fileState.bytesConsumed += fileState.input->readerDataOffset();
+        streamSampleRate = static_cast<int>(std::min<std::uint32_t>(header.sampleRate, INT32_MAX));
+        inputFrameBytes = header.channels * header.bitsPerSample / 8;
+        const int api = settings ? settings->apiNumber : apiNumber;
+        if (!isSampleRateSupported(api, streamSampleRate)) {
+            errorCode = FileSampleRateError;
+            readInputFile(nullptr, 0);
+            return 0;
+        }
+        emit percentageChanged(progressOf(fileState.bytesConsumed, fileState.inputFileBytes));
+        return 1;
+    }
+
+    if (fileState.readerClosed || !fileState.input)
+        return 0;
+
+    // From here on the callback thread: the stream reads from its file, allocates nothing.
+    int n = fileState.input->read(out, frames);
+    if (n <= 0) {
+        readInputFile(nullptr, 0);
+        n = 0;
+    } else {
+        fileState.bytesConsumed += static_cast<std::int64_t>(n) * inputFrameBytes;
+    }
+    emit percentageChanged(progressOf(fileState.bytesConsumed, fileState.inputFileBytes));
+    return n;
 }
 
 int AudioOperations::writeOutputFile(float *samples, int count)
 {
-    // WAV output: not available yet (create at the first call after outputFilePending, write
-    // after, close on a null array).
-    Q_UNUSED(samples);
-    Q_UNUSED(count);
+    if (!samples) {
+        freeOutputStream();
+        fileState.writerClosed = true;
+        outputFilePending = true;
+        return 0;
+    }
+
+    if (outputFilePending) {
+        // Creating: on the GUI thread, inside the start.
+        fileState.writerClosed = false;
+        outputFilePending = false;
+        freeOutputStream();
+        if (!isWaveFileName(outputFileName)) {
+            errorCode = OutputExtensionError;
+            writeOutputFile(nullptr, 0);
+            return 0;
+        }
+        fileState.outputPath = QFile::encodeName(outputFileName);
+        fileState.output = new WaveStream;
+        if (!fileState.output->openWrite(outputFileName, streamSampleRate)) {
+            errorCode = WaveWriteError;
+            writeOutputFile(nullptr, 0);
+            return 0;
+        }
+        return std::max(blockSize, 1);
+    }
+
+    if (count > 0 && !fileState.writerClosed && fileState.output && fileState.output->isWriting()) {
+        if (fileState.output->write(samples, count))
+            return count;
+        // A recording that reached the largest size a WAV file can describe is complete and
+        // kept; any other failure leaves a file that cannot be trusted, which goes.
+        const bool full = fileState.output->isWriterFull();
+        writeOutputFile(nullptr, 0);
+        if (!full)
+            ::unlink(fileState.outputPath.constData());
+        return 0;
+    }
     return 0;
 }
 
@@ -369,9 +603,12 @@ void AudioOperations::closeAudio()
     const bool orphaned = streamHeld.exchange(false);
     state = Stopped;
 
-    // WAV streams: close and free the input stream here (reader-closed flag).
+    // The stream is gone, so the callback can no longer touch the WAV streams.
+    freeInputStream();
+    fileState.readerClosed = true;
     emit percentageChanged(0.0f);
-    // WAV streams: close and free the output stream here (writer-closed flag).
+    fileState.writerClosed = true;
+    freeOutputStream();
     outputFilePending = true;
 
     if (orphaned && streamLock) {
@@ -461,11 +698,25 @@ int AudioOperations::processBuffers(float *output, const float *input, unsigned 
         }
         inputFill += nFrames;
     } else {
-        // WAV input: read the file into the accumulator here. Until then a file stream plays
-        // silence and ends at the next callback.
-        std::fill(inputAccumulator + p0, inputAccumulator + p0 + nFrames, 0.0f);
-        inputFill += nFrames;
-        state.store(Stopped, std::memory_order_relaxed);
+        // The input comes from the WAV file, one block per read; at its end the buffer is
+        // padded with silence and the stream ends at the next callback.
+        const int block = blockLength;
+        while (inputFill < nFrames) {
+            int r = readInputFile(inputAccumulator + inputFill, block);
+            if (r >= block) {
+                inputFill += static_cast<unsigned int>(block);
+                continue;
+            }
+            if (r < 0)
+                r = 0;
+            inputFill += static_cast<unsigned int>(r);
+            if (inputFill <= nFrames) {
+                std::fill(inputAccumulator + inputFill, inputAccumulator + nFrames, 0.0f);
+                inputFill = nFrames;
+                state.store(Stopped, std::memory_order_relaxed);
+            }
+            break;
+        }
     }
 
     if (s == Running && plots)
@@ -516,9 +767,13 @@ int AudioOperations::processBuffers(float *output, const float *input, unsigned 
 int AudioOperations::stopPath()
 {
     audioCallback(nullptr, nullptr, static_cast<unsigned int>(-1), 0.0, 0, this);
-    // WAV streams: close and free the input stream here (reader-closed flag).
+    // The last call of the stream: the files are closed here, on the callback thread, so that a
+    // recording is complete (its header written) by the time the stop reaches the GUI.
+    freeInputStream();
+    fileState.readerClosed = true;
     emit percentageChanged(0.0f);
-    // WAV streams: close and free the output stream here (writer-closed flag).
+    fileState.writerClosed = true;
+    freeOutputStream();
     outputFilePending = true;
     state.store(Stopped, std::memory_order_relaxed);
     stopPathRan = true;

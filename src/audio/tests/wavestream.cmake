@@ -3,3 +3,10 @@ kalvoro_add_test(wave_stream_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaveStreamTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WavFiles.h
   LIBS kalvoro_audio GTest::gtest GTest::gtest_main
   LABELS unit)
+
+# The engine's file modes: start failures and the callback's file input and recording, driven
+# directly without an audio server.
+kalvoro_add_test(file_modes_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FileModesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WavFiles.h
+  LIBS kalvoro_audio GTest::gtest
+  LABELS unit)
