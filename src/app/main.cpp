@@ -1,3 +1,4 @@
+#include "AppResources.h"
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     int language = QLocale::Portuguese;
     for (;;) {
         auto *app = new QApplication(argc, argv);
+        initAppResources();
         auto *translator = new QTranslator;
         translator->load(language == QLocale::English ? QStringLiteral(":translations/translations/kalvoro_en")
                                                       : QStringLiteral(":translations/translations/kalvoro_pt"));

@@ -1,0 +1,214 @@
+// Start-up of the main window: what the settings file and the devices decide, the message the
+// start-up event shows, the options dialog it opens, and the automatic start.
+
+#include <QtTest>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QLocale>
+#include <QRadioButton>
+
+#include <cmath>
+
+#include "AppResources.h"
+#include "AppSettings.h"
+#include "AudioOperations.h"
+#include "EffectChain.h"
+#include "JackDummyServer.h"
+#include "MainWindow.h"
+#include "MainWindowTesting.h"
+#include "ModalAnswerer.h"
+#include "ui_guiAppClass.h"
+
+using namespace MainWindowTesting;
+
+namespace {
+
+const QString welcome = QStringLiteral(
+    "Bem vindo ao Kalvoro.\nNeste momento não existem quaisquer dispositivos de áudio pré-definidos.\n"
+    "Por favor seleccione um dispositivo compatível do menu de opções da aplicação.");
+const QString loadError = QStringLiteral(
+    "Ocorreu um erro ao carregar as definições dos dispositivos\nde áudio utilizados pelo Kalvoro.\n"
+    "Por favor seleccione um dispositivo compatível do menu de opções da aplicação.");
+
+enum Setup { NoFile, FirstExecutionFlag, DamagedFile, InvalidValue, DevicesOpen, DevicesFail };
+
+} // namespace
+
+class MainWindowStartupTest : public QObject
+{
+    Q_OBJECT
+
+    JackDummyServer jack;
+
+private slots:
+    void initTestCase()
+    {
+        initAppResources();
+        QVERIFY2(jack.start(), jack.log().constData());
+        // Windows close in these tests; the test program itself goes on.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void startup_data()
+    {
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<bool>("autoStart");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("invalid");
+        QTest::addColumn<bool>("runs");
+
+        QTest::newRow("first run, no file") << int(NoFile) << false << welcome << int(MainWindow::UI_NO_DEVICE) << true << false;
+        QTest::newRow("firstExecution set, devices would open")
+            << int(FirstExecutionFlag) << true << welcome << int(MainWindow::UI_NO_DEVICE) << true << false;
+        QTest::newRow("damaged file, autoStart set")
+            << int(DamagedFile) << true << loadError << int(MainWindow::UI_NO_DEVICE) << false << false;
+        QTest::newRow("invalid value") << int(InvalidValue) << true << loadError << int(MainWindow::UI_NO_DEVICE) << true << false;
+        QTest::newRow("devices open") << int(DevicesOpen) << false << QString() << int(MainWindow::UI_READY) << false << false;
+        QTest::newRow("devices open, autoStart") << int(DevicesOpen) << true << QString() << int(MainWindow::UI_READY) << false << true;
+        QTest::newRow("devices fail, autoStart") << int(DevicesFail) << true << loadError << int(MainWindow::UI_NO_DEVICE) << true << false;
+    }
+
+    void startup()
+    {
+        QFETCH(int, setup);
+        QFETCH(bool, autoStart);
+        QFETCH(QString, message);
+        QFETCH(int, state);
+        QFETCH(bool, invalid);
+        QFETCH(bool, runs);
+
+        const Values start = {{QStringLiteral("Settings/autoStart"), autoStart}};
+        switch (setup) {
+        case NoFile:
+            removeSettings();
+            break;
+        case FirstExecutionFlag:
+            writeSettings(jackConfiguration(), {{QStringLiteral("Settings/firstExecution"), true},
+                                                {QStringLiteral("Settings/autoStart"), autoStart}});
+            break;
+        case DamagedFile: {
+            // The settings group reads fine; the broken group header makes the file unreadable.
+            writeRaw(QByteArray("[Settings]\nfirstExecution=false\nautoStart=")
+                     + (autoStart ? "true" : "false") + "\n[AudioIO\nSampleRate=32000\n");
+            // Not read back here: Qt parses a file once per process while it stays unchanged, and
+            // reports the damage to the first reader only, which must be the window.
+            break;
+        }
+        case InvalidValue:
+            writeSettings(jackConfiguration(), {{QStringLiteral("AudioIO/SampleRate"), 7999},
+                                                {QStringLiteral("Settings/autoStart"), autoStart}});
+            break;
+        case DevicesOpen:
+            writeSettings(jackConfiguration(), start);
+            break;
+        case DevicesFail:
+            writeSettings(jackConfiguration(), {{QStringLiteral("AudioIO/PlayBackDeviceId"), 7},
+                                                {QStringLiteral("AudioIO/RecordDeviceId"), 7},
+                                                {QStringLiteral("Settings/autoStart"), autoStart}});
+            break;
+        }
+
+        ModalAnswerer answerer;
+        auto *w = new MainWindow(QLocale::Portuguese);
+        QCOMPARE(w->startupMessage, message);
+        QCOMPARE(w->uiState, state);
+        QCOMPARE(w->settings->audioSettingsInvalid, invalid);
+        QCOMPARE(w->settings->firstExecution, setup == NoFile || setup == FirstExecutionFlag);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Kalvoro"));
+        QCOMPARE(w->pos(), QPoint(200, 200));
+        QVERIFY(w->isVisible());
+        // The engine carries the stored devices whatever the start-up decided.
+        QCOMPARE(w->audioOps->inputDeviceId, w->settings->playBackDeviceId);
+        QCOMPARE(w->audioOps->outputDeviceId, w->settings->recordDeviceId);
+        QCOMPARE(w->audioOps->apiNumber, w->settings->apiNumber);
+        QCOMPARE(w->audioOps->sampleRate, w->settings->sampleRate);
+
+        if (!message.isEmpty()) {
+            // The message first, then the options dialog (which the answerer cancels).
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 2, 15000);
+            const ModalRecord box = answerer.seen().at(0);
+            QCOMPARE(box.className, QStringLiteral("QMessageBox"));
+            QCOMPARE(box.title, QStringLiteral("Kalvoro"));
+            QCOMPARE(box.text, message);
+            QCOMPARE(box.icon, QMessageBox::Information);
+            QCOMPARE(answerer.seen().at(1).className, QStringLiteral("AppOptions"));
+            // A cancelled dialog changes nothing.
+            QCOMPARE(w->uiState, state);
+        }
+        if (runs) {
+            QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_RUNNING), 10000);
+            QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Running));
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Stopped));
+            QCOMPARE(w->uiState, state);
+        }
+        if (message.isEmpty())
+            QCOMPARE(answerer.seen().size(), 0);
+        delete w;
+    }
+
+    // With autoSave the stored controls reach the chain and the engine at set-up; without it
+    // the window starts from the defaults whatever the file holds.
+    void storedControls_data()
+    {
+        QTest::addColumn<bool>("autoSave");
+        QTest::newRow("autoSave") << true;
+        QTest::newRow("no autoSave") << false;
+    }
+
+    void storedControls()
+    {
+        QFETCH(bool, autoSave);
+        writeSettings(jackConfiguration(), {{QStringLiteral("Settings/autoSave"), autoSave},
+                                            {QStringLiteral("Settings/delayValue"), 120},
+                                            {QStringLiteral("Settings/pitchValue"), -50},
+                                            {QStringLiteral("Settings/volumnValue"), 80},
+                                            {QStringLiteral("Settings/algorithm"), 1},
+                                            {QStringLiteral("GUI/timeVis"), true}});
+        ModalAnswerer answerer;
+        auto *w = new MainWindow(QLocale::Portuguese);
+        QCOMPARE(w->uiState, int(MainWindow::UI_READY));
+        QCoreApplication::sendPostedEvents();
+
+        const int delay = autoSave ? 120 : 40;
+        const int pitch = autoSave ? -50 : 0;
+        const int volume = autoSave ? 80 : 50;
+        const int algorithm = autoSave ? EffectChain::FrequencyDomain : EffectChain::TimeDomain;
+        QCOMPARE(w->delay, delay);
+        QCOMPARE(w->ui->delaySlider->value(), delay);
+        QCOMPARE(w->ui->delayValEdit->text(), QStringLiteral("%1 ms").arg(delay));
+        QCOMPARE(w->effectChain->delayMs.load(), float(delay));
+        QVERIFY(std::abs(w->effectChain->delaySamples.load() - (delay - 40) * 22050 / 1000) <= 1);
+        QCOMPARE(w->ui->pitchSlider->value(), pitch);
+        QCOMPARE(w->ui->pitchValEdit->text(), QStringLiteral("%1 %").arg(pitch));
+        QCOMPARE(w->ui->volumeValEdit->text(), QStringLiteral("%1 %").arg(volume));
+        QCOMPARE(w->audioOps->targetGain.load(), volume / 100.0f);
+        QCOMPARE(w->algorithm, algorithm);
+        QCOMPARE(w->effectChain->algorithm, algorithm);
+        QCOMPARE(w->ui->fpitchBtn->isChecked(), autoSave);
+        QCOMPARE(w->ui->tpitchBtn->isChecked(), !autoSave);
+        const float factor = autoSave ? std::pow(2.0f, -0.5f) : 0.0f;
+        QVERIFY(std::abs(w->effectChain->pitchFactor.load() - factor) < 1e-5f);
+        QCOMPARE(w->ui->timePlotBox->isHidden(), !autoSave);
+        QVERIFY(w->ui->specPlotBox->isHidden());
+        QCOMPARE(answerer.seen().size(), 0);
+
+        // Closing saves the file; without autoSave the controls are not copied into it.
+        answerer.setAnswers({QStringLiteral("Sim")});
+        w->ui->delaySlider->setValue(150);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(w->close());
+        QCOMPARE(answerer.seen().size(), 1);
+        AppSettings reread;
+        QVERIFY(reread.load());
+        QCOMPARE(reread.delayValue, autoSave ? 150 : 120);
+        QCOMPARE(reread.pitchValue, -50);
+        delete w;
+    }
+};
+
+QTEST_MAIN(MainWindowStartupTest)
+#include "MainWindowStartupTest.moc"

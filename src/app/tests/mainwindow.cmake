@@ -1,0 +1,15 @@
+# The main window: start-up, custom events, UI states, tray and closing, on real widgets with a
+# private JACK server where the sound has to run.
+set(mainwindow_test_libs kalvoro_applib kalvoro_testsupport Qt5::Test)
+
+kalvoro_add_test(mainwindow_startup_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowStartupTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTesting.h
+  LIBS ${mainwindow_test_libs}
+  LABELS gui audio
+  TIMEOUT 240
+  ENV JACK_NO_START_SERVER=1)
+
+# The tests reach into the window's form; uic makes their own copy of its header.
+foreach(t mainwindow_startup_test)
+  set_target_properties(${t} PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/src/app/forms)
+endforeach()
