@@ -9,3 +9,10 @@ kalvoro_add_test(draw_plots_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DrawPlotsTest.cpp
   LIBS kalvoro_applib Qt5::Test
   LABELS gui)
+
+# The plots fed by the real audio callback on a private JACK server.
+kalvoro_add_test(plots_jack_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlotsJackTest.cpp
+  LIBS kalvoro_applib kalvoro_testsupport PkgConfig::JACK Qt5::Test
+  LABELS audio
+  TIMEOUT 300)
