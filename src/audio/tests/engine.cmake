@@ -15,3 +15,10 @@ kalvoro_add_test(engine_jack_test
   LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
   LABELS audio
   TIMEOUT 300)
+
+# The live path end to end: a libjack source and sink around the engine on a private server.
+kalvoro_add_test(engine_end_to_end_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/EngineEndToEndTest.cpp
+  LIBS kalvoro_audio kalvoro_testsupport PkgConfig::JACK GTest::gtest
+  LABELS audio
+  TIMEOUT 300)

@@ -1,0 +1,231 @@
+// The whole live path through a real JACK server: a libjack source plays an impulse and a
+// tone into the engine's input, a libjack sink records both output channels. The delay is
+// measured to the sample on the server's frame clock, the tone's pitch by its spectrum.
+
+#include "AudioInterfaces.h"
+#include "AudioOperations.h"
+#include "EffectChain.h"
+#include "JackDummyServer.h"
+#include "JackTestClient.h"
+#include "PlotFeed.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int Rate = 22050;
+constexpr int Period = 512;
+constexpr size_t ImpulseAt = 1000;
+constexpr size_t ToneAt = 8000;
+constexpr size_t ToneLength = Rate;
+constexpr float ToneHz = 440.0f;
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+int jackDevice(const std::string &name)
+{
+    RtAudio rt(RtAudio::UNIX_JACK);
+    for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
+        if (rt.getDeviceInfo(i).name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<float> testSignal()
+{
+    std::vector<float> s(ToneAt + ToneLength, 0.0f);
+    s[ImpulseAt] = 0.5f;
+    for (size_t i = 0; i < ToneLength; ++i)
+        s[ToneAt + i] = 0.3f * std::sin(2.0f * 3.14159265f * ToneHz * static_cast<float>(i) / Rate);
+    return s;
+}
+
+// The strongest frequency of x between 100 and 2000 Hz, in 1 Hz steps.
+float dominantFrequency(const std::vector<float> &x, size_t from, size_t count)
+{
+    float best = 0.0f;
+    double bestPower = -1.0;
+    for (int f = 100; f <= 2000; ++f) {
+        const double w = 2.0 * M_PI * f / Rate;
+        double re = 0.0, im = 0.0;
+        for (size_t i = 0; i < count; ++i) {
+            re += x[from + i] * std::cos(w * static_cast<double>(i));
+            im -= x[from + i] * std::sin(w * static_cast<double>(i));
+        }
+        const double power = re * re + im * im;
+        if (power > bestPower) {
+            bestPower = power;
+            best = static_cast<float>(f);
+        }
+    }
+    return best;
+}
+
+class CountingFeed : public PlotFeed
+{
+public:
+    void feedSamples(unsigned int, const float *, float) override { calls.fetch_add(1); }
+    std::atomic<int> calls{0};
+};
+
+struct Capture
+{
+    std::vector<float> left;
+    std::vector<float> right;
+    long long offset = 0; // frame of the sink's first sample minus frame of the source's first
+};
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start()) << server.log().constData();
+        source.load(testSignal());
+        ASSERT_TRUE(source.open());
+        ASSERT_TRUE(sink.open());
+        input = jackDevice("kvsource");
+        output = jackDevice("kvsink");
+        ASSERT_GE(input, 0);
+        ASSERT_GE(output, 0);
+        chain.sampleRate = Rate;
+        chain.bufferSize = Period;
+        engine.effectChain = &chain;
+        engine.plots = &feed;
+        engine.apiNumber = AudioInterfaces::LowLatency;
+        engine.inputDeviceId = input;
+        engine.outputDeviceId = output;
+        engine.inputChannels = 1;
+        engine.outputChannels = 2;
+        engine.sampleRate = Rate;
+        engine.bufferSize = Period;
+        engine.numberOfBuffers = 3;
+        engine.targetGain = 1.0f;
+    }
+
+    // Runs one stream with the chain set as given and records what comes out.
+    Capture run(int algorithm, float delayMs, int pitch, bool bypass)
+    {
+        Capture c;
+        chain.configure(algorithm);
+        chain.delayMs = delayMs;
+        chain.updateDelay();
+        chain.setPitch(pitch);
+        engine.bypass = bypass;
+        EXPECT_TRUE(engine.startProcessing()) << engine.streamErrorText.toStdString();
+        const int from = feed.calls.load();
+        EXPECT_TRUE(waitFor([&] { return feed.calls.load() > from + 4; }));
+        // RtAudio connects the stream's ports when it starts; give the connections a cycle.
+        EXPECT_TRUE(server.waitForPort(QStringLiteral("RtApiJack:inport 0")));
+        QThread::msleep(100);
+        sink.record();
+        source.play();
+        EXPECT_TRUE(waitFor([&] { return sink.full() && source.finished(); }));
+        engine.state = AudioOperations::Stopped;
+        EXPECT_TRUE(waitFor([&] { return engine.streamLock->available() == 1; }));
+        c.left = sink.channel(0);
+        c.right = sink.channel(1);
+        c.offset = static_cast<long long>(sink.firstFrame()) - static_cast<long long>(source.firstFrame());
+        return c;
+    }
+
+    // Position of the impulse in the source's time, from the loudest sample of the output.
+    static long long impulseDelay(const Capture &c)
+    {
+        size_t peak = 0;
+        for (size_t i = 0; i < ToneAt; ++i)
+            if (std::fabs(c.left[i]) > std::fabs(c.left[peak]))
+                peak = i;
+        return c.offset + static_cast<long long>(peak) - static_cast<long long>(ImpulseAt);
+    }
+
+    JackDummyServer server{Rate, Period};
+    JackTestSource source;
+    JackTestSink sink{ToneAt + ToneLength + 3 * Rate / 2};
+    int input = -1;
+    int output = -1;
+    EffectChain chain;
+    CountingFeed feed;
+    AudioOperations engine;
+};
+
+TEST_F(EndToEnd, DelayIsTheRingPlusTheShifterToTheSample)
+{
+    // The server's own delay from one client to the next, without the engine.
+    ASSERT_EQ(server.runClient(QStringLiteral("jack_connect"), {source.portName(), sink.portNames().at(0)}), 0);
+    ASSERT_EQ(server.runClient(QStringLiteral("jack_connect"), {source.portName(), sink.portNames().at(1)}), 0);
+    QThread::msleep(100);
+    sink.record();
+    source.play();
+    ASSERT_TRUE(waitFor([&] { return sink.full() && source.finished(); }));
+    Capture direct;
+    direct.left = sink.channel(0);
+    direct.offset = static_cast<long long>(sink.firstFrame()) - static_cast<long long>(source.firstFrame());
+    const long long clientDelay = impulseDelay(direct);
+    std::printf("client to client: %lld frames\n", clientDelay);
+    ASSERT_EQ(server.runClient(QStringLiteral("jack_disconnect"), {source.portName(), sink.portNames().at(0)}), 0);
+    ASSERT_EQ(server.runClient(QStringLiteral("jack_disconnect"), {source.portName(), sink.portNames().at(1)}), 0);
+
+    // Bypass with the minimum delay: what the server and RtAudio add. RtAudio's JACK side calls
+    // the callback before it copies the cycle's input, so the input reaches the callback one
+    // period late; with a buffer equal to the block the engine itself adds nothing.
+    const Capture base = run(EffectChain::FrequencyDomain, 40.0f, 0, true);
+    const long long serverDelay = impulseDelay(base);
+    std::printf("through the engine with no delay: %lld frames\n", serverDelay);
+    EXPECT_EQ(serverDelay, clientDelay + Period);
+    EXPECT_EQ(base.left, base.right);
+
+    const int ring = static_cast<int>(std::floor(0.06f * Rate + 0.5f));
+    const Capture bypassed = run(EffectChain::FrequencyDomain, 100.0f, 0, true);
+    EXPECT_EQ(impulseDelay(bypassed), serverDelay + ring);
+    EXPECT_EQ(bypassed.left, bypassed.right);
+
+    const Capture shifted = run(EffectChain::FrequencyDomain, 100.0f, 0, false);
+    EXPECT_EQ(impulseDelay(shifted), serverDelay + ring + 2 * Period);
+    EXPECT_EQ(shifted.left, shifted.right);
+}
+
+TEST_F(EndToEnd, PitchPlusOneHundredWithTheFrequencyMethodIsAnOctaveUp)
+{
+    const Capture c = run(EffectChain::FrequencyDomain, 40.0f, 100, false);
+    EXPECT_EQ(c.left, c.right);
+    // The middle of the tone, well clear of its edges and the delays.
+    const size_t from = static_cast<size_t>(static_cast<long long>(ToneAt + Rate / 4) - c.offset);
+    const float f = dominantFrequency(c.left, from, Rate / 2);
+    std::printf("tone in: %.0f Hz, out: %.0f Hz\n", ToneHz, f);
+    EXPECT_NEAR(f, 2.0f * ToneHz, 10.0f);
+
+    const Capture plain = run(EffectChain::FrequencyDomain, 40.0f, 0, false);
+    EXPECT_NEAR(dominantFrequency(plain.left, from, Rate / 2), ToneHz, 10.0f);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
