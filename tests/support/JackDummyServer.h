@@ -20,8 +20,10 @@
 class JackDummyServer
 {
 public:
-    JackDummyServer(int sampleRate = 22050, int period = 512)
-        : rate(sampleRate), frames(period)
+    // driverArguments go to the dummy driver after the rate and period, e.g. {"-C", "0"} for a
+    // server without capture ports.
+    JackDummyServer(int sampleRate = 22050, int period = 512, QStringList driverArguments = {})
+        : rate(sampleRate), frames(period), driverExtra(std::move(driverArguments))
     {
         static int counter = 0;
         serverName = QStringLiteral("kalvoro-test-%1-%2").arg(::getpid()).arg(++counter);
@@ -40,10 +42,10 @@ public:
         qputenv("JACK_NO_AUDIO_RESERVATION", "1");
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral("jackd"),
-                      {QStringLiteral("-n"), serverName, QStringLiteral("-R"),
+                      QStringList{QStringLiteral("-n"), serverName, QStringLiteral("-R"),
                        QStringLiteral("-d"), QStringLiteral("dummy"),
                        QStringLiteral("-r"), QString::number(rate),
-                       QStringLiteral("-p"), QString::number(frames)});
+                       QStringLiteral("-p"), QString::number(frames)} + driverExtra);
         if (!process.waitForStarted(timeoutMs))
             return false;
         QElapsedTimer timer;
@@ -127,6 +129,7 @@ public:
 private:
     int rate;
     int frames;
+    QStringList driverExtra;
     QString serverName;
     QProcess process;
 };

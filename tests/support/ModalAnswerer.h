@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -23,6 +24,8 @@ struct ModalRecord
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QString answered;
+    // The box's parent window, to check which window a message belongs to.
+    QPointer<QWidget> parent;
 };
 
 class ModalAnswerer : public QObject
@@ -52,6 +55,7 @@ private:
         ModalRecord rec;
         rec.className = QString::fromLatin1(w->metaObject()->className());
         rec.title = w->windowTitle();
+        rec.parent = w->parentWidget();
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
             rec.text = box->text();
             rec.icon = box->icon();

@@ -1,0 +1,328 @@
+// The options dialog against both interfaces at once: a private PulseAudio daemon and a
+// private JACK server, started afresh for every test.
+
+#include "AppOptionsTesting.h"
+
+class AppOptionsTest : public QObject, protected OptionsFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init() { setUp(true, true); }
+    void cleanup() { tearDown(); }
+
+    void listsDevicesUnderTheirInterface()
+    {
+        storeChoice(Desktop, monitorB, sinkB);
+        runDialog([&] {
+            for (QTreeWidget *tree : {inputTree(), outputTree()}) {
+                QCOMPARE(tree->topLevelItemCount(), 2);
+                QCOMPARE(tree->topLevelItem(0)->text(0), AudioInterfaces::displayName(Desktop));
+                QCOMPARE(tree->topLevelItem(1)->text(0), AudioInterfaces::displayName(LowLatency));
+                QCOMPARE(tree->topLevelItem(0)->flags(), Qt::ItemIsEnabled);
+                QVERIFY(tree->isColumnHidden(1));
+            }
+            // Monitors have inputs only, sinks outputs only; the JACK device has both.
+            QCOMPARE(childNames(interfaceRow(inputTree(), Desktop)), QStringList({monitorA, monitorB}));
+            QCOMPARE(childNames(interfaceRow(outputTree(), Desktop)), QStringList({sinkA, sinkB}));
+            QCOMPARE(childNames(interfaceRow(inputTree(), LowLatency)), QStringList({jackDevice}));
+            QCOMPARE(childNames(interfaceRow(outputTree(), LowLatency)), QStringList({jackDevice}));
+            QCOMPARE(deviceRow(outputTree(), Desktop, sinkB)->text(1),
+                     QString::number(deviceNumber(Desktop, sinkB)));
+            QCOMPARE(inputTree()->headerItem()->text(0), QStringLiteral("Dispositivos de gravação"));
+            QCOMPARE(outputTree()->headerItem()->text(0), QStringLiteral("Dispositivos de reprodução"));
+        });
+    }
+
+    void findsStoredDeviceByInterfaceAndNumber_data()
+    {
+        QTest::addColumn<int>("api");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("desktop") << Desktop << monitorB << sinkB;
+        // JACK's device 0 shares its number with a PulseAudio device: the interface decides.
+        QTest::newRow("low-latency") << LowLatency << jackDevice << jackDevice;
+    }
+
+    void findsStoredDeviceByInterfaceAndNumber()
+    {
+        QFETCH(int, api);
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        storeChoice(api, input, output, 44100);
+        runDialog([&] {
+            QCOMPARE(inputTree()->currentItem(), deviceRow(inputTree(), api, input));
+            QCOMPARE(outputTree()->currentItem(), deviceRow(outputTree(), api, output));
+            QVERIFY(inputTree()->currentItem()->isSelected());
+            QCOMPARE(child<QLineEdit>("audioDeviceInpEdit")->text(), input);
+            QCOMPARE(child<QLineEdit>("audioDeviceOutEdit")->text(), output);
+            QCOMPARE(dialog->inputApi, api);
+            QCOMPARE(dialog->outputApi, api);
+            QVERIFY(!okButton()->isEnabled());
+            QVERIFY(cancelButton()->isEnabled());
+        });
+    }
+
+    void firstRunTakesTheSystemDefaults()
+    {
+        firstRun();
+        bool accepted = runDialog([&] {
+            QCOMPARE(child<QLineEdit>("audioDeviceInpEdit")->text(), monitorA);
+            QCOMPARE(child<QLineEdit>("audioDeviceOutEdit")->text(), sinkA);
+            QVERIFY(okButton()->isEnabled());
+            QVERIFY(!cancelButton()->isEnabled());
+            const QVector<ModalRecord> boxes = confirm();
+            QVERIFY(boxes.isEmpty());
+        });
+        QVERIFY(accepted);
+        QCOMPARE(settings->apiNumber, Desktop);
+        QCOMPARE(settings->playBackDeviceName(), monitorA);
+        QCOMPARE(settings->playBackDeviceId, deviceNumber(Desktop, monitorA));
+        QCOMPARE(settings->recordDeviceName(), sinkA);
+        QCOMPARE(settings->recordDeviceId, deviceNumber(Desktop, sinkA));
+        QCOMPARE(settings->recordDeviceChannels, 2);
+        QCOMPARE(settings->sampleRate, 22050);
+        QVERIFY(!settings->firstExecution);
+        QVERIFY(!settings->audioSettingsInvalid);
+        QCOMPARE(engine->apiNumber, Desktop);
+        QCOMPARE(engine->inputDeviceId, settings->playBackDeviceId);
+        QCOMPARE(engine->outputDeviceId, settings->recordDeviceId);
+        QCOMPARE(engine->sampleRate, 22050);
+    }
+
+    void choiceSurvivesARestart()
+    {
+        firstRun();
+        QVERIFY(runDialog([&] { confirm(); }));
+        const Stored confirmed = snapshot(*settings);
+        QVERIFY(settings->save());
+
+        AppSettings reloaded;
+        QVERIFY(reloaded.load());
+        QVERIFY(!reloaded.firstExecution);
+        QVERIFY(snapshot(reloaded) == confirmed);
+    }
+
+    void ratesCommonToBothDevices_data()
+    {
+        QTest::addColumn<int>("api");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("previousRate");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<int>("chosen");
+        const QStringList desktopRates = {QStringLiteral("22050 Hz"), QStringLiteral("32000 Hz"),
+                                          QStringLiteral("44100 Hz")};
+        // The null sinks offer 8000 to 192000 Hz without 11025: the dialog keeps its own four.
+        QTest::newRow("between two rates") << Desktop << monitorA << sinkB << 40000 << desktopRates << 32000;
+        QTest::newRow("exact") << Desktop << monitorA << sinkB << 44100 << desktopRates << 44100;
+        QTest::newRow("below all") << Desktop << monitorA << sinkB << 8000 << desktopRates << 22050;
+        QTest::newRow("low-latency only 44100")
+            << LowLatency << jackDevice << jackDevice << 22050 << QStringList({QStringLiteral("44100 Hz")}) << 44100;
+    }
+
+    void ratesCommonToBothDevices()
+    {
+        QFETCH(int, api);
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QFETCH(int, previousRate);
+        QFETCH(QStringList, listed);
+        QFETCH(int, chosen);
+        storeChoice(api, input, output, previousRate);
+        runDialog([&] {
+            QComboBox *rates = child<QComboBox>("sampleRateBox");
+            QCOMPARE(comboItems(rates), listed);
+            QCOMPARE(rates->currentData().toInt(), chosen);
+            QCOMPARE(dialog->sampleRate, chosen);
+        });
+    }
+
+    // The rule follows the input side: a JACK input with a PulseAudio output offers 44100 only.
+    void rateRuleFollowsTheInputInterface()
+    {
+        storeChoice(Desktop, monitorA, sinkB, 22050);
+        runDialog([&] {
+            pressRow(inputTree(), deviceRow(inputTree(), LowLatency, jackDevice));
+            QCOMPARE(comboItems(child<QComboBox>("sampleRateBox")), QStringList({QStringLiteral("44100 Hz")}));
+            QCOMPARE(dialog->sampleRate, 44100);
+            QVERIFY(okButton()->isEnabled());
+        });
+    }
+
+    void pressingAnInterfaceRowShowsNothing()
+    {
+        storeChoice(Desktop, monitorA, sinkB);
+        runDialog([&] {
+            QTreeWidget *info = child<QTreeWidget>("audioDeviceNfoList");
+            pressRow(outputTree(), deviceRow(outputTree(), Desktop, sinkA));
+            QVERIFY(okButton()->isEnabled());
+            QCOMPARE(info->topLevelItem(0)->child(0)->text(0), sinkA);
+            QCOMPARE(info->topLevelItem(1)->text(0), QStringLiteral("Número de canais de entrada\\saída:"));
+            QCOMPARE(info->topLevelItem(1)->child(1)->text(0), QStringLiteral("Saída: 2"));
+            pressRow(outputTree(), interfaceRow(outputTree(), Desktop));
+            QCOMPARE(info->topLevelItemCount(), 0);
+            QVERIFY(!okButton()->isEnabled());
+        });
+    }
+
+    void bufferCountsLimitedByTheBufferSize()
+    {
+        storeChoice(Desktop, monitorA, sinkB, 22050, 512, 6);
+        runDialog([&] {
+            QComboBox *sizes = child<QComboBox>("bufferSizeBox");
+            QComboBox *counts = child<QComboBox>("nmrBuffersBox");
+            QCOMPARE(counts->currentText(), QStringLiteral("6"));
+            sizes->setCurrentIndex(sizes->findText(QStringLiteral("1024")));
+            QCOMPARE(comboItems(counts), QStringList({"2", "3", "4"}));
+            QCOMPARE(counts->currentText(), QStringLiteral("4"));
+            QCOMPARE(dialog->numberOfBuffers, 4);
+            sizes->setCurrentIndex(sizes->findText(QStringLiteral("512")));
+            QCOMPARE(comboItems(counts), QStringList({"2", "3", "4", "5", "6", "7", "8"}));
+            QCOMPARE(counts->currentText(), QStringLiteral("4"));
+            QVERIFY(confirm().isEmpty());
+        });
+        QCOMPARE(settings->bufferSize, 512);
+        QCOMPARE(settings->nmrBuffers, 4);
+        QCOMPARE(engine->numberOfBuffers, 4);
+    }
+
+    // A size tried and abandoned in one opening must not change the stored count in the next.
+    void cancelledBufferSizeKeepsTheStoredCount()
+    {
+        storeChoice(Desktop, monitorA, sinkB, 22050, 512, 6);
+        runDialog([&] {
+            QComboBox *sizes = child<QComboBox>("bufferSizeBox");
+            sizes->setCurrentIndex(sizes->findText(QStringLiteral("1024")));
+            QTest::mouseClick(cancelButton(), Qt::LeftButton);
+        });
+        runDialog([&] {
+            QCOMPARE(child<QComboBox>("bufferSizeBox")->currentText(), QStringLiteral("512"));
+            QCOMPARE(child<QComboBox>("nmrBuffersBox")->currentText(), QStringLiteral("6"));
+            QCOMPARE(dialog->numberOfBuffers, 6);
+        });
+    }
+
+    void duplexInputMakesTheOutputTheSameDevice()
+    {
+        storeChoice(Desktop, monitorA, sinkB);
+        const bool accepted = runDialog([&] {
+            pressRow(inputTree(), deviceRow(inputTree(), LowLatency, jackDevice));
+            QVERIFY(confirm().isEmpty());
+        });
+        QVERIFY(accepted);
+        QCOMPARE(settings->apiNumber, LowLatency);
+        QCOMPARE(settings->playBackDeviceName(), jackDevice);
+        QCOMPARE(settings->recordDeviceName(), jackDevice);
+        QCOMPARE(settings->recordDeviceId, 0);
+        QCOMPARE(settings->playBackDeviceChannels, 2);
+        QCOMPARE(settings->recordDeviceChannels, 2);
+        QCOMPARE(settings->sampleRate, 44100);
+        QCOMPARE(engine->apiNumber, LowLatency);
+        QCOMPARE(engine->outputDeviceId, 0);
+    }
+
+    void devicesOfTwoInterfacesWithoutDuplexAreRefused()
+    {
+        // A JACK server without capture ports: its device plays only, and is not duplex.
+        jack = std::make_unique<JackDummyServer>(44100, 512, QStringList({"-C", "0"}));
+        QVERIFY2(jack->start(), jack->log().constData());
+        storeChoice(Desktop, monitorA, sinkB);
+        const Stored before = snapshot(*settings);
+        QVector<ModalRecord> boxes;
+        const bool accepted = runDialog([&] {
+            QVERIFY(!deviceRow(inputTree(), LowLatency, jackDevice));
+            pressRow(outputTree(), deviceRow(outputTree(), LowLatency, jackDevice));
+            child<QCheckBox>("autoStartCheck")->click();
+            boxes = confirm();
+        });
+        QVERIFY(!accepted);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].icon, QMessageBox::Information);
+        QCOMPARE(boxes[0].title, dialogTitle);
+        QCOMPARE(boxes[0].text, QStringLiteral("Dispositivos que não suportem o modo \"full duplex\" têm de "
+                                               "pertencer à mesma API áudio\n(Ex. Direct Sound)"));
+        QCOMPARE(boxes[0].parent.data(), static_cast<QWidget *>(dialog.get()));
+        QVERIFY(snapshot(*settings) == before);
+        QVERIFY(!dialog->isVisible());
+        // The behaviour switches are stored even by a failed confirmation.
+        QVERIFY(settings->autoStart);
+    }
+
+    void failedTestOpenWritesNothing()
+    {
+        storeChoice(Desktop, monitorA, sinkB);
+        const Stored before = snapshot(*settings);
+        engine->outputDeviceId = 77;
+        QVector<ModalRecord> boxes;
+        const bool accepted = runDialog([&] {
+            pressRow(outputTree(), deviceRow(outputTree(), Desktop, sinkA));
+            // The device goes away between the choice and the confirmation.
+            pulse->stop();
+            boxes = confirm();
+        });
+        QVERIFY(!accepted);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].icon, QMessageBox::Information);
+        QCOMPARE(boxes[0].title, dialogTitle);
+        QCOMPARE(boxes[0].text, QStringLiteral("Não foi possível carregar as novas configurações para o àudio"));
+        QVERIFY(snapshot(*settings) == before);
+        QCOMPARE(engine->outputDeviceId, 77);
+        QVERIFY(!engine->audio);
+    }
+
+    void refusedWhileTheEngineRuns()
+    {
+        storeChoice(Desktop, monitorA, sinkB);
+        engine->audio = new RtAudio(AudioInterfaces::rtAudioApi(LowLatency));
+        RtAudio *stream = engine->audio;
+        engine->state = AudioOperations::Running;
+        ModalAnswerer answerer;
+        QVERIFY(!dialog->showOptions(false));
+        QCOMPARE(answerer.seen().size(), 1);
+        const ModalRecord &box = answerer.seen()[0];
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.title, QStringLiteral("Kalvoro"));
+        QCOMPARE(box.text, QStringLiteral("Não é possível modificar opções durante o processamento"));
+        QCOMPARE(box.parent.data(), window.get());
+        QCOMPARE(engine->audio, stream);
+        QVERIFY(!dialog->dsAudio && !dialog->asioAudio);
+        engine->state = AudioOperations::Stopped;
+    }
+
+    void cancelStoresOnlyTheAdvancedPanel()
+    {
+        storeChoice(Desktop, monitorA, sinkB);
+        settings->advnVis = false;
+        settings->autoStart = false;
+        const Stored before = snapshot(*settings);
+        const bool accepted = runDialog([&] {
+            QVERIFY(!child<QWidget>("advancedGroupBox")->isVisible());
+            QTest::mouseClick(dialog->advancedToggle, Qt::LeftButton);
+            QVERIFY(child<QWidget>("advancedGroupBox")->isVisible());
+            pressRow(outputTree(), deviceRow(outputTree(), LowLatency, jackDevice));
+            child<QCheckBox>("autoStartCheck")->click();
+            QTest::mouseClick(cancelButton(), Qt::LeftButton);
+        });
+        QVERIFY(!accepted);
+        QVERIFY(settings->advnVis);
+        QVERIFY(!settings->autoStart);
+        QVERIFY(snapshot(*settings) == before);
+    }
+
+    void escapeStoresNothing()
+    {
+        storeChoice(Desktop, monitorA, sinkB);
+        settings->advnVis = false;
+        const bool accepted = runDialog([&] {
+            QTest::mouseClick(dialog->advancedToggle, Qt::LeftButton);
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        });
+        QVERIFY(!accepted);
+        QVERIFY(!settings->advnVis);
+    }
+
+};
+
+QTEST_MAIN(AppOptionsTest)
+#include "AppOptionsTest.moc"

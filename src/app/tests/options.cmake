@@ -1,0 +1,19 @@
+# The options dialog on real widgets, against a private PulseAudio daemon and a private JACK
+# server that each test starts for itself.
+set(options_test_libs kalvoro_applib kalvoro_testsupport Qt5::Test)
+
+kalvoro_add_test(options_dialog_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppOptionsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AppOptionsTesting.h
+  LIBS ${options_test_libs}
+  LABELS gui audio
+  TIMEOUT 240
+  ENV JACK_NO_START_SERVER=1)
+
+# RtAudio remembers the PulseAudio devices it last saw for the life of the process, so the cases
+# without PulseAudio run in a process of their own, whose clients find no daemon at all.
+kalvoro_add_test(options_dialog_missing_server_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppOptionsMissingServerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AppOptionsTesting.h
+  LIBS ${options_test_libs}
+  LABELS gui audio
+  TIMEOUT 120
+  ENV JACK_NO_START_SERVER=1 PULSE_SERVER=unix:/nonexistent/kalvoro-no-pulse)

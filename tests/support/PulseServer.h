@@ -1,0 +1,134 @@
+#pragma once
+// A private PulseAudio daemon, started and stopped by a test.
+//
+// Each instance runs in a runtime folder of its own (PULSE_RUNTIME_PATH) with two null sinks
+// that carry distinct descriptions, since RtAudio names PulseAudio devices by description.
+// start() exports PULSE_SERVER, so every PulseAudio client of the test process (RtAudio
+// included) talks to this daemon and parallel tests never meet. What is played to a sink comes
+// back on its ".monitor" source.
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+
+class PulseServer
+{
+public:
+    PulseServer(QString firstSinkDescription = QStringLiteral("KalvoroSinkA"),
+                QString secondSinkDescription = QStringLiteral("KalvoroSinkB"), int sampleRate = 48000)
+        : firstDescription(std::move(firstSinkDescription)),
+          secondDescription(std::move(secondSinkDescription)),
+          rate(sampleRate),
+          // Unix socket paths are short (108 bytes): keep the folder directly under /tmp.
+          runtime(QDir::tempPath() + QStringLiteral("/kalvoro-pulse-XXXXXX"))
+    {
+    }
+
+    ~PulseServer() { stop(); }
+
+    PulseServer(const PulseServer &) = delete;
+    PulseServer &operator=(const PulseServer &) = delete;
+
+    // Starts the daemon and waits until clients can connect. Returns false (the reason is in
+    // log()) when it did not come up within the time-out.
+    bool start(int timeoutMs = 10000)
+    {
+        if (!runtime.isValid())
+            return false;
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PULSE_RUNTIME_PATH", runtime.path().toUtf8());
+        qputenv("PULSE_STATE_PATH", runtime.path().toUtf8());
+        qputenv("PULSE_SERVER", serverAddress().toUtf8());
+        process.setProcessEnvironment(environment());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("pulseaudio"),
+                      {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                       QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
+                       QStringLiteral("--load=module-native-protocol-unix socket=") + socketPath(),
+                       sinkModule(QStringLiteral("kalvoro_sink_a"), firstDescription),
+                       sinkModule(QStringLiteral("kalvoro_sink_b"), secondDescription)});
+        if (!process.waitForStarted(timeoutMs))
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            if (process.state() != QProcess::Running)
+                return false;
+            if (runClient(QStringLiteral("pactl"), {QStringLiteral("info")}) == 0)
+                return true;
+            QThread::msleep(30);
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000)) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        }
+    }
+
+    bool isRunning() const { return process.state() == QProcess::Running; }
+
+    // Runs a PulseAudio command-line client (pactl, parec, ...) against this daemon.
+    int runClient(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) const
+    {
+        QProcess client;
+        client.setProcessEnvironment(environment());
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(program, arguments);
+        if (!client.waitForFinished(5000)) {
+            client.kill();
+            client.waitForFinished();
+            return -1;
+        }
+        if (output)
+            *output = client.readAll();
+        return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+    }
+
+    QString serverAddress() const { return QStringLiteral("unix:") + socketPath(); }
+    QString firstSinkDescription() const { return firstDescription; }
+    QString secondSinkDescription() const { return secondDescription; }
+    QByteArray log() { return process.readAll(); }
+
+private:
+    QString socketPath() const { return runtime.path() + QStringLiteral("/native"); }
+
+    QString sinkModule(const QString &name, const QString &description) const
+    {
+        return QStringLiteral("--load=module-null-sink sink_name=%1 rate=%2 sink_properties=device.description=%3")
+            .arg(name)
+            .arg(rate)
+            .arg(description);
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), runtime.path());
+        env.insert(QStringLiteral("PULSE_STATE_PATH"), runtime.path());
+        env.insert(QStringLiteral("PULSE_SERVER"), serverAddress());
+        return env;
+    }
+
+    QString firstDescription;
+    QString secondDescription;
+    int rate;
+    QTemporaryDir runtime;
+    QProcess process;
+};
