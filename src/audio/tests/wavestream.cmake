@@ -10,3 +10,10 @@ kalvoro_add_test(file_modes_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FileModesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WavFiles.h
   LIBS kalvoro_audio GTest::gtest
   LABELS unit)
+
+# The file modes through a private JACK server on the dummy driver.
+kalvoro_add_test(file_modes_jack_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FileModesJackTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WavFiles.h
+  LIBS kalvoro_audio kalvoro_testsupport PkgConfig::JACK GTest::gtest
+  LABELS audio
+  TIMEOUT 240)

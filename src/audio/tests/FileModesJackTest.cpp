@@ -1,0 +1,258 @@
+// The engine's file modes on a real JACK server (dummy driver): a WAV file played through the
+// processing chain to the output device, and live feedback that records the raw input.
+
+#include "AppSettings.h"
+#include "AudioOperations.h"
+#include "EffectChain.h"
+#include "JackDummyServer.h"
+#include "JackProbe.h"
+#include "WaveStream.h"
+#include "WavFiles.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QSemaphore>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <RtAudio.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace wavfiles;
+
+namespace {
+
+// RtAudio's device number of the server's own ports.
+int systemDevice()
+{
+    RtAudio audio(RtAudio::UNIX_JACK);
+    const unsigned int n = audio.getDeviceCount();
+    for (unsigned int i = 0; i < n; ++i) {
+        try {
+            if (audio.getDeviceInfo(i).name == "system")
+                return static_cast<int>(i);
+        } catch (RtAudioError &) {
+        }
+    }
+    return -1;
+}
+
+class FileModesOnJack : public ::testing::Test
+{
+protected:
+    void startServer(int rate)
+    {
+        server = new JackDummyServer(rate, 512);
+        ASSERT_TRUE(server->start(20000)) << server->log().constData();
+        ASSERT_TRUE(dir.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+        settings.resetToDefaults();
+        settings.apiNumber = 5;
+        device = systemDevice();
+        ASSERT_GE(device, 0);
+        engine.settings = &settings;
+        engine.effectChain = &chain;
+        engine.apiNumber = 5;
+        engine.inputDeviceId = device;
+        engine.outputDeviceId = device;
+        engine.inputChannels = 1;
+        engine.outputChannels = 2;
+        engine.bufferSize = 512;
+        engine.numberOfBuffers = 3;
+        engine.sampleRate = rate;
+        engine.targetGain = 1.0f;
+        chain.algorithm = EffectChain::FrequencyDomain;
+        QObject::connect(&engine, &AudioOperations::audioStop, &context, [this] { ++stops; });
+    }
+
+    void TearDown() override
+    {
+        engine.state = AudioOperations::Stopped;
+        engine.closeAudio();
+        probe.close();
+        delete server;
+    }
+
+    // Runs the event loop until the engine has reported its stop.
+    bool waitForStop(int timeoutMs)
+    {
+        QEventLoop loop;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&engine, &AudioOperations::audioStop, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        timer.start(timeoutMs);
+        if (stops == 0)
+            loop.exec();
+        QCoreApplication::processEvents();
+        return stops > 0;
+    }
+
+    // The engine's client registers its ports as "<client>:outport N" and "<client>:inport N".
+    QString enginePort(const char *kind)
+    {
+        for (int i = 0; i < 500; ++i) {
+            for (const QString &p : probe.ports(kind))
+                if (!p.startsWith(QStringLiteral("probe")))
+                    return p;
+            QThread::msleep(2);
+        }
+        return QString();
+    }
+
+    JackDummyServer *server = nullptr;
+    QTemporaryDir dir;
+    AppSettings settings;
+    QObject context;
+    int stops = 0;
+    int device = -1;
+    EffectChain chain;
+    AudioOperations engine;
+    JackProbe probe;
+};
+
+TEST_F(FileModesOnJack, PlaysTheFileThroughTheChainAndStopsAtItsEnd)
+{
+    startServer(44100);
+    const int rate = 44100;
+    // Half a second of silence gives the probe time to connect before the signal arrives.
+    std::vector<std::int16_t> left(size_t(rate / 2), 0);
+    for (int i = 0; i < rate; ++i)
+        left.push_back(static_cast<std::int16_t>(20000.0 * std::sin(2 * M_PI * 441.0 * i / rate) + (i % 37) * 11));
+    left.push_back(static_cast<std::int16_t>(0));
+    // Stereo: the engine plays the first channel only.
+    std::vector<std::int16_t> frames;
+    for (std::int16_t v : left) {
+        frames.push_back(v);
+        frames.push_back(static_cast<std::int16_t>(-v / 2 + 3));
+    }
+    const QString file = dir.filePath(QStringLiteral("voice.wav"));
+    ASSERT_TRUE(writeFile(file, wave(2, rate, 16, samples16(frames))));
+
+    probe.prepare({}, false, size_t(rate) * 6);
+    ASSERT_TRUE(probe.open(QStringLiteral("probe")));
+
+    engine.inputFileName = file;
+    engine.outputFileName.clear();
+    engine.bypass = true;
+    engine.streamLock->acquire();
+    ASSERT_TRUE(engine.startFilePlayback()) << qPrintable(engine.streamErrorText);
+    EXPECT_EQ(engine.streamSampleRate, rate);
+    const QString out = enginePort("outport 0");
+    ASSERT_FALSE(out.isEmpty());
+    ASSERT_TRUE(probe.connect(out, probe.inputPort()));
+
+    ASSERT_TRUE(waitForStop(30000));
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(engine.state.load(), AudioOperations::Stopped);
+    EXPECT_EQ(engine.streamLock->available(), 1);
+    EXPECT_EQ(engine.errorCode, AudioOperations::NoError);
+
+    // The output is the file's first channel, delayed by the chain and otherwise unchanged.
+    // Compared over the first half second of sound, which the stream certainly played before
+    // the end of the file reached it (the chain's delay holds back its last samples).
+    QThread::msleep(200);
+    const std::vector<float> got = probe.captured();
+    size_t fileAt = size_t(rate / 2);
+    while (left[fileAt] == 0)
+        ++fileAt;
+    auto at = std::find_if(got.begin(), got.end(), [](float v) { return v != 0.0f; });
+    ASSERT_NE(at, got.end());
+    const size_t offset = size_t(at - got.begin());
+    ASSERT_LT(offset + size_t(rate / 2), got.size());
+    for (size_t k = 0; k < size_t(rate / 2); ++k)
+        ASSERT_FLOAT_EQ(got[offset + k], float(left[fileAt + k]) / 32767) << k;
+    // The stream has ended: the output is silent again.
+    ASSERT_GT(got.size(), offset + 512);
+    for (size_t k = got.size() - 512; k < got.size(); ++k)
+        ASSERT_EQ(got[k], 0.0f) << k;
+}
+
+TEST_F(FileModesOnJack, RecordsTheRawInputOfLiveFeedback)
+{
+    const int rate = 22050;
+    startServer(rate);
+    // A ramp the probe plays into the engine's input; every value is distinct after 16-bit
+    // conversion, so the recording can be checked sample by sample.
+    std::vector<float> rampSignal(1000);
+    for (size_t i = 0; i < rampSignal.size(); ++i)
+        rampSignal[i] = float(i + 1) / 2000.0f;
+    probe.prepare(rampSignal, true, 0);
+    ASSERT_TRUE(probe.open(QStringLiteral("probe")));
+
+    const QString file = dir.filePath(QStringLiteral("take.wav"));
+    engine.inputFileName.clear();
+    engine.outputFileName = file;
+    engine.recordInput = true;
+    engine.bypass = false;
+    engine.streamLock->acquire();
+    ASSERT_TRUE(engine.startLive()) << qPrintable(engine.streamErrorText) << " " << engine.errorCode;
+    const QString in = enginePort("inport 0");
+    ASSERT_FALSE(in.isEmpty());
+    ASSERT_TRUE(probe.connect(probe.outputPort(), in));
+
+    // About a second of input, however loaded the machine.
+    const size_t startFrames = probe.playedFrames();
+    QElapsedTimer timer;
+    timer.start();
+    while (probe.playedFrames() < startFrames + size_t(rate) && timer.elapsed() < 20000)
+        QThread::msleep(10);
+    engine.state = AudioOperations::Stopped;
+    ASSERT_TRUE(waitForStop(20000));
+    EXPECT_EQ(engine.streamLock->available(), 1);
+
+    const QByteArray bytes = readFile(file);
+    ASSERT_GT(bytes.size(), 44);
+    const std::uint32_t dataSize = get32(bytes, 40);
+    EXPECT_EQ(int(dataSize) + 44, bytes.size());
+    EXPECT_EQ(get32(bytes, 4), dataSize + 36);
+    EXPECT_EQ(get32(bytes, 24), std::uint32_t(rate));
+    EXPECT_EQ(dataSize % 2, 0u);
+    const size_t samples = dataSize / 2;
+    ASSERT_GT(samples, size_t(rate) / 2);
+
+    // From the first sample that reached the engine on, the file holds the ramp exactly as
+    // 16-bit values: the raw input, not the processed output.
+    std::vector<std::int16_t> recorded(samples);
+    for (size_t i = 0; i < samples; ++i)
+        recorded[i] = std::int16_t(get16(bytes, int(44 + 2 * i)));
+    auto quantised = [&](size_t phase) {
+        return std::int16_t(rampSignal[phase % rampSignal.size()] * 32767.0f);
+    };
+    size_t first = 0;
+    while (first < samples && recorded[first] == 0)
+        ++first;
+    ASSERT_LT(first + size_t(rate) / 2, samples);
+    size_t phase = 0;
+    while (phase < rampSignal.size() && quantised(phase) != recorded[first])
+        ++phase;
+    ASSERT_LT(phase, rampSignal.size());
+    size_t matching = 0;
+    for (size_t i = first; i < samples; ++i, ++phase) {
+        if (recorded[i] == quantised(phase)) {
+            ++matching;
+        } else {
+            // A lost cycle of the server shifts the ramp; follow it.
+            size_t p = 0;
+            while (p < rampSignal.size() && quantised(p) != recorded[i])
+                ++p;
+            phase = p;
+        }
+    }
+    EXPECT_GE(matching, (samples - first) * 95 / 100);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
