@@ -44,7 +44,8 @@ PHASEVOC::PHASEVOC(int blockSize, int rate)
       accum(workSize, 0.0f),
       synMagn(halfSize, 0.0f),
       synFreq(halfSize, 0.0f),
-      sumPhase(halfSize, 0.0f)
+      sumPhase(halfSize, 0.0f),
+      plan(frameSize)
 {
     // Periodic Hann window, in single precision like the rest of the frame arithmetic.
     for (int j = 0; j < frameSize; ++j) {
@@ -93,13 +94,17 @@ void PHASEVOC::processFrame(float factor)
 {
     const int bins = halfSize;
     float *const w = work.data();
+    // Multiplications in double instead of divisions: the products differ from the quotients
+    // in the last bit of a double at most, far below the float each is rounded to.
+    const double binsPerRadian = double(oversampling) / double(TwoPi);
+    const double binsPerHz = 1.0 / double(binWidth);
 
     for (int j = 0; j < frameSize; ++j) {
         w[2 * j] = inFifo[j] * window[j];
         w[2 * j + 1] = 0.0f;
     }
 
-    fft(w, frameSize, -1);
+    plan.transform(w, -1);
 
     // Analysis: magnitude and true frequency of every bin from the phase advance since the
     // previous frame. Bin N/2 is not analysed.
@@ -107,7 +112,7 @@ void PHASEVOC::processFrame(float factor)
         const float re = w[2 * k];
         const float im = w[2 * k + 1];
         const float magnitude = 2.0f * std::sqrt(toFloat(double(re) * re + double(im) * im));
-        const float phase = toFloat(std::atan2(double(im), double(re)));
+        const float phase = std::atan2(im, re);
 
         float d = phase - lastPhase[k];
         lastPhase[k] = phase;
@@ -121,7 +126,7 @@ void PHASEVOC::processFrame(float factor)
             q -= q & 1;
         d = toFloat(double(d) - double(q) * double(Pi));
 
-        d = toFloat(double(d) * oversampling / double(TwoPi));
+        d = toFloat(double(d) * binsPerRadian);
         anaMagn[k] = magnitude;
         anaFreq[k] = toFloat(double(d) * binWidth + double(k) * binWidth);
         synMagn[k] = 0.0f;
@@ -140,28 +145,32 @@ void PHASEVOC::processFrame(float factor)
 
     // Synthesis with accumulated phases.
     for (int k = 0; k < bins; ++k) {
-        const float deviation = toFloat((double(synFreq[k]) - double(k) * binWidth) / binWidth);
+        const float deviation = toFloat((double(synFreq[k]) - double(k) * binWidth) * binsPerHz);
         float d = toFloat(double(deviation) * double(TwoPi) / oversampling);
         d = toFloat(double(d) + double(k) * double(expectedStep));
         // The phase sum is kept within one turn: left to grow, a float sum loses the fractional
         // phase after a few minutes and the upper bins turn into noise. cos and sin do not see
         // the difference.
         double sum = double(sumPhase[k]) + double(d);
-        sum -= ExactTwoPi * std::floor(sum / ExactTwoPi + 0.5);
+        const double turns = sum * (1.0 / ExactTwoPi);
+        sum -= ExactTwoPi * double(static_cast<long long>(turns + (turns >= 0.0 ? 0.5 : -0.5)));
         sumPhase[k] = toFloat(sum);
         const float magnitude = synMagn[k];
-        w[2 * k] = toFloat(std::cos(double(sumPhase[k]))) * magnitude;
-        w[2 * k + 1] = toFloat(std::sin(double(sumPhase[k]))) * magnitude;
+        const float phase = sumPhase[k];
+        w[2 * k] = std::cos(phase) * magnitude;
+        w[2 * k + 1] = std::sin(phase) * magnitude;
     }
 
     // The real part of bin N/2 keeps what the forward transform left there.
     std::fill(w + frameSize + 1, w + workSize, 0.0f);
 
-    fft(w, frameSize, 1);
+    plan.transform(w, 1);
 
-    const float scale = static_cast<float>(oversampling * bins);
+    // oversampling * N/2 is a power of two, so multiplying by its inverse is exact and gives
+    // the quotient bit for bit.
+    const float inverseScale = 1.0f / static_cast<float>(oversampling * bins);
     for (int j = 0; j < frameSize; ++j)
-        accum[j] += w[2 * j] * (window[j] * 2.0f) / scale;
+        accum[j] += w[2 * j] * (window[j] * 2.0f) * inverseScale;
 
     std::memcpy(outFifo.data(), accum.data(), sizeof(float) * hop);
     std::memmove(accum.data(), accum.data() + hop, sizeof(float) * frameSize);

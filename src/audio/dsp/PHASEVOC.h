@@ -19,6 +19,8 @@
 
 #include <vector>
 
+#include "FFTPLAN.h"
+
 class PHASEVOC {
 public:
     // blockSize B must make 2B a power of two (the chain passes 128, 256, 512 or 1024).
@@ -72,4 +74,6 @@ private:
     std::vector<float> synMagn;
     std::vector<float> synFreq;
     std::vector<float> sumPhase;
+    // fft() for this frame size with its tables prepared: the same results, bit for bit.
+    FFTPLAN plan;
 };

@@ -1,3 +1,4 @@
+#include "FFTPLAN.h"
 #include "PHASEVOC.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -323,6 +325,32 @@ TEST(PhasevocFft, MatchesTheDefinitionAndInvertsUnscaled)
         PHASEVOC::fft(y.data(), n, +1);
         for (size_t i = 0; i < x.size(); ++i)
             ASSERT_NEAR(y[i], x[i] * float(n), 1e-4 * n) << "n " << n << " i " << i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The prepared transform the shifter runs on must give the plain transform's results bit for
+// bit, in both directions, at every size.
+TEST(FftPlan, GivesThePlainTransformsResultsBitForBit)
+{
+    for (int n = 2; n <= 4096; n *= 2) {
+        FFTPLAN plan(n);
+        std::mt19937 gen(static_cast<unsigned>(n) + 11u);
+        std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+        std::vector<float> x(2 * size_t(n));
+        for (float &v : x)
+            v = dist(gen);
+        x[3] = -0.0f; // signed zeros take part too
+        for (int sign : {-1, 1}) {
+            std::vector<float> plain = x, prepared = x;
+            PHASEVOC::fft(plain.data(), n, sign);
+            plan.transform(prepared.data(), sign);
+            ASSERT_EQ(0, std::memcmp(plain.data(), prepared.data(), plain.size() * sizeof(float)))
+                << "n " << n << " sign " << sign;
+        }
     }
 }
 
