@@ -17,3 +17,11 @@ kalvoro_add_test(options_dialog_missing_server_test
   LABELS gui audio
   TIMEOUT 120
   ENV JACK_NO_START_SERVER=1 PULSE_SERVER=unix:/nonexistent/kalvoro-no-pulse)
+
+# The first start of a new user, through the main window, on either interface.
+kalvoro_add_test(options_first_run_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppOptionsFirstRunTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AppOptionsTesting.h
+  LIBS ${options_test_libs}
+  LABELS gui audio
+  TIMEOUT 180
+  ENV JACK_NO_START_SERVER=1)
