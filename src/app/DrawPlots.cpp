@@ -60,7 +60,11 @@ DrawPlots::DrawPlots(QWidget *timeContainer, QWidget *specContainer, AudioOperat
       specPlot(nullptr),
       timeCurve(nullptr),
       specCurve(nullptr),
-      ringPosition(0)
+      ringPosition(0),
+      nextTimeValues(new double[traceLength]()),
+      nextSpectrumValues(new double[traceLength]()),
+      traceComputed(false),
+      spectrumComputed(false)
 {
     for (int i = 0; i < traceLength; ++i)
         xValues[i] = i;
@@ -81,7 +85,7 @@ DrawPlots::~DrawPlots()
     snapshotReady = true;
     timer->stop();
     // Waits for a feed in progress; from here on every feed finds the lock taken and drops out.
-    dataLock->acquire();
+    takeDataLock();
     // A worker run's workerLock is given back only by afterThread on this very thread, so waiting
     // for the lock here would never end; wait for the worker thread itself instead.
     wait();
@@ -101,6 +105,8 @@ DrawPlots::~DrawPlots()
     delete[] xValues;
     delete[] spectrumValues;
     delete[] timeValues;
+    delete[] nextTimeValues;
+    delete[] nextSpectrumValues;
     delete dataLock;
     delete workerLock;
 }
@@ -154,12 +160,14 @@ void DrawPlots::run()
         for (int k = 0; k < templateLength; ++k)
             alignTemplate[k] = snapshot[bestOffset + k * searchStride];
         for (int j = 0; j < traceLength; ++j)
-            timeValues[j] = snapshot[bestOffset + j];
+            nextTimeValues[j] = snapshot[bestOffset + j];
+        traceComputed = true;
     }
     if (specVisible) {
         analyzer->analyse(snapshot);
         for (int i = 0; i < spectrumPoints; ++i)
-            spectrumValues[i] = analyzer->levels[i];
+            nextSpectrumValues[i] = analyzer->levels[i];
+        spectrumComputed = true;
     }
 }
 
@@ -169,11 +177,19 @@ void DrawPlots::afterThread()
         timer->stop();
         clearPlots();
     } else {
+        // The curves are handed over only here, on the GUI thread: Qt may repaint a plot at any
+        // time (an expose, a window moving over it), and must never read a frame being written.
+        if (traceComputed)
+            std::copy(nextTimeValues, nextTimeValues + traceLength, timeValues);
+        if (spectrumComputed)
+            std::copy(nextSpectrumValues, nextSpectrumValues + spectrumPoints, spectrumValues);
         if (timeVisible)
             timePlot->replot();
         if (specVisible)
             specPlot->replot();
     }
+    traceComputed = false;
+    spectrumComputed = false;
     snapshotReady = false;
     workerLock->release(1);
 }
@@ -235,7 +251,7 @@ void DrawPlots::startPlots()
 
 void DrawPlots::clearPlots()
 {
-    dataLock->acquire(1);
+    takeDataLock();
     std::fill(snapshot, snapshot + ringSize, 0.0f);
     std::fill(sampleRing, sampleRing + ringSize, 0.0f);
     dataLock->release(1);
@@ -246,6 +262,14 @@ void DrawPlots::clearPlots()
         timePlot->replot();
     if (specPlot)
         specPlot->replot();
+}
+
+void DrawPlots::takeDataLock()
+{
+    // Never wait inside the semaphore: with a waiter queued, the feed's release on the audio
+    // thread would have to wake it through the kernel. The feed holds the lock for a microsecond.
+    while (!dataLock->tryAcquire(1))
+        QThread::yieldCurrentThread();
 }
 
 void DrawPlots::createPlots()

@@ -86,10 +86,19 @@ public:
     // Next write position in sampleRing; touched only by the feed, under dataLock.
     std::uint16_t ringPosition;
 
+    // The worker's results, copied into the curve arrays by afterThread on the GUI thread.
+    double *nextTimeValues;
+    double *nextSpectrumValues;
+    bool traceComputed;
+    bool spectrumComputed;
+
 protected:
     void run() override;
 
 private slots:
     void call_timer_timeout();
     void afterThread();
+
+private:
+    void takeDataLock();
 };

@@ -122,6 +122,7 @@ private slots:
     void startPlotsNeedsARunningStream();
     void stopEventClearsThePlotsAndStopsTheTimer();
     void showingAPlotAgainRestartsTheTimer();
+    void curvesChangeOnlyOnTheGuiThread();
     void destructionWithAWorkerRunPending();
 
 private:
@@ -487,6 +488,26 @@ void DrawPlotsTest::showingAPlotAgainRestartsTheTimer()
     drawFrame(periodic(1024, 40.0, 0.0));
     QCOMPARE(plots->timeValues[0], 0.125);
     QVERIFY(!allZero(plots->spectrumValues, 512));
+}
+
+void DrawPlotsTest::curvesChangeOnlyOnTheGuiThread()
+{
+    arm();
+    plots->timer->stop(); // the cycle is driven by hand here
+    const std::vector<float> frame = periodic(1024, 50.0, 0.0);
+    plots->feedSamples(1024, frame.data(), 1.0f);
+    QVERIFY(QMetaObject::invokeMethod(plots, "call_timer_timeout"));
+    QVERIFY(plots->wait(10000));
+    // The worker has finished, but until afterThread runs a repaint still shows the old frame.
+    QVERIFY(allZero(plots->timeValues, 512));
+    QVERIFY(allZero(plots->spectrumValues, 512));
+    plots->timePlot->repaint();
+    plots->specPlot->repaint();
+    QTRY_VERIFY_WITH_TIMEOUT(plots->workerLock->available() == 1, 5000);
+    for (int j = 0; j < 512; ++j)
+        QCOMPARE(plots->timeValues[j], double(frame[j]));
+    QVERIFY(!allZero(plots->spectrumValues, 512));
+    QVERIFY(!plots->snapshotReady);
 }
 
 void DrawPlotsTest::destructionWithAWorkerRunPending()
