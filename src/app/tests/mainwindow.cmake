@@ -15,7 +15,14 @@ kalvoro_add_test(mainwindow_events_test
   LABELS gui unit
   ENV JACK_NO_START_SERVER=1)
 
+kalvoro_add_test(mainwindow_uistate_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowUiStateTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTesting.h
+  LIBS ${mainwindow_test_libs}
+  LABELS gui audio
+  TIMEOUT 240
+  ENV JACK_NO_START_SERVER=1)
+
 # The tests reach into the window's form; uic makes their own copy of its header.
-foreach(t mainwindow_startup_test mainwindow_events_test)
+foreach(t mainwindow_startup_test mainwindow_events_test mainwindow_uistate_test)
   set_target_properties(${t} PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/src/app/forms)
 endforeach()
