@@ -22,3 +22,13 @@ kalvoro_add_test(engine_end_to_end_test
   LIBS kalvoro_audio kalvoro_testsupport PkgConfig::JACK GTest::gtest
   LABELS audio
   TIMEOUT 300)
+
+# Allocations, lock waits and system calls of the callback path. The guard replaces the C
+# library's allocator, which the sanitizers replace as well.
+if(NOT KALVORO_SANITIZE)
+  kalvoro_add_test(realtime_safety_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/RealtimeSafetyTest.cpp ${PROJECT_SOURCE_DIR}/tests/support/RealtimeGuard.cpp
+    LIBS kalvoro_audio kalvoro_testsupport GTest::gtest ${CMAKE_DL_LIBS}
+    LABELS audio
+    TIMEOUT 300)
+endif()

@@ -1,0 +1,286 @@
+// The callback path allocates nothing, takes no lock and makes no system call.
+//
+// Two views: a stream through a real JACK server, where every allocation and lock wait of the
+// callback thread is counted while the stream runs; and the callback driven directly on a
+// thread of its own, where each call is also timed and every system call trapped.
+
+#include "AudioInterfaces.h"
+#include "AudioOperations.h"
+#include "EffectChain.h"
+#include "JackDummyServer.h"
+#include "PlotFeed.h"
+#include "RealtimeGuard.h"
+#include "SyscallTrap.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Stands in for the plotting thread: marks the thread it is called on and keeps the newest
+// samples, as the real one does, without allocating.
+class MarkingFeed : public PlotFeed
+{
+public:
+    void feedSamples(unsigned int count, const float *samples, float gain) override
+    {
+        RealtimeGuard::markThisThread();
+        const unsigned int n = std::min(count, static_cast<unsigned int>(sizeof(kept) / sizeof(kept[0])));
+        for (unsigned int i = 0; i < n; ++i)
+            kept[i] = samples[i] * gain;
+        calls.fetch_add(1);
+    }
+    std::atomic<int> calls{0};
+    float kept[4096] = {};
+};
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+int jackDevice(const std::string &name)
+{
+    RtAudio rt(RtAudio::UNIX_JACK);
+    for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
+        if (rt.getDeviceInfo(i).name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+const char *methodName(int algorithm)
+{
+    return algorithm == EffectChain::TimeDomain ? "time domain" : "frequency domain";
+}
+
+TEST(RealtimeSafety, StreamThroughJackNeitherAllocatesNorLocks)
+{
+    JackDummyServer server(22050, 512);
+    ASSERT_TRUE(server.start()) << server.log().constData();
+    const int system = jackDevice("system");
+    ASSERT_GE(system, 0);
+
+    for (int algorithm : {EffectChain::FrequencyDomain, EffectChain::TimeDomain}) {
+        EffectChain chain;
+        chain.sampleRate = 22050;
+        chain.bufferSize = 512;
+        chain.delayMs = 120.0f;
+        chain.configure(algorithm);
+        chain.updateDelay();
+        chain.setPitch(60);
+        MarkingFeed feed;
+        AudioOperations engine;
+        engine.effectChain = &chain;
+        engine.plots = &feed;
+        engine.apiNumber = AudioInterfaces::LowLatency;
+        engine.inputDeviceId = system;
+        engine.outputDeviceId = system;
+        engine.inputChannels = 2;
+        engine.outputChannels = 2;
+        engine.sampleRate = 22050;
+        engine.bufferSize = 512;
+        engine.targetGain = 0.2f;
+
+        ASSERT_TRUE(engine.startProcessing()) << engine.streamErrorText.toStdString();
+        ASSERT_TRUE(waitFor([&] { return feed.calls.load() > 3; }));
+        RealtimeGuard::resetCounts();
+        RealtimeGuard::setCounting(true);
+        const int from = feed.calls.load();
+        // While it runs, the GUI side moves the controls as the main window does.
+        for (int i = 0; i < 40; ++i) {
+            engine.targetGain = (i % 2) ? 0.8f : 0.1f;
+            engine.bypass = (i % 3) == 0;
+            chain.setPitch((i * 7) % 200 - 100);
+            chain.delayMs = 40.0f + static_cast<float>(i * 4);
+            chain.updateDelay();
+            QThread::msleep(25);
+        }
+        const bool ran = waitFor([&] { return feed.calls.load() > from + 40; });
+        RealtimeGuard::setCounting(false);
+        const RealtimeGuard::Counts c = RealtimeGuard::counts();
+        std::printf("%s: %d callbacks watched, %ld allocations, %ld frees, %ld lock waits %s\n",
+                    methodName(algorithm), feed.calls.load() - from, c.allocations, c.frees, c.lockWaits,
+                    RealtimeGuard::firstOffence());
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(c.allocations, 0) << RealtimeGuard::firstOffence();
+        EXPECT_EQ(c.frees, 0) << RealtimeGuard::firstOffence();
+        EXPECT_EQ(c.lockWaits, 0) << RealtimeGuard::firstOffence();
+
+        engine.state = AudioOperations::Stopped;
+        ASSERT_TRUE(waitFor([&] { return engine.streamLock->available() == 1; }));
+    }
+}
+
+struct DirectCase
+{
+    int algorithm;
+    int rate;
+    int buffer;
+};
+
+// Drives the callback on a fresh thread that traps every system call, and prints the worst
+// call time against the buffer period (printed only: timing belongs to the benchmarks).
+TEST(RealtimeSafety, CallbackMakesNoSystemCallAndFitsItsPeriod)
+{
+    if (!SyscallTrap::available())
+        GTEST_SKIP() << "system call trap needs Linux on x86-64";
+    const DirectCase cases[] = {
+        {EffectChain::FrequencyDomain, 22050, 512}, {EffectChain::TimeDomain, 22050, 512},
+        {EffectChain::FrequencyDomain, 44100, 1024}, {EffectChain::TimeDomain, 44100, 1024},
+        {EffectChain::TimeDomain, 11025, 256},
+    };
+    for (const DirectCase &dc : cases) {
+        EffectChain chain;
+        chain.sampleRate = dc.rate;
+        chain.bufferSize = dc.buffer;
+        chain.delayMs = 150.0f;
+        chain.configure(dc.algorithm);
+        chain.setPitch(100);
+        chain.reset();
+        MarkingFeed feed;
+        AudioOperations engine;
+        engine.effectChain = &chain;
+        engine.plots = &feed;
+        engine.inputChannels = 1;
+        engine.outputChannels = 2;
+        engine.targetGain = 1.0f;
+        engine.currentGain = 0.0f;
+        engine.gainStep = 0.05f;
+        ASSERT_EQ(AudioOperations::audioCallback(nullptr, nullptr, 0, 0.0, 0, &engine), 1);
+
+        // A voiced, gliding tone, so that the time-domain method finds periods to work on.
+        const unsigned int frames = static_cast<unsigned int>(dc.buffer);
+        const int calls = 400;
+        std::vector<float> in(frames * static_cast<size_t>(calls));
+        double phase = 0.0;
+        for (size_t i = 0; i < in.size(); ++i) {
+            const double f = 140.0 + 60.0 * std::sin(static_cast<double>(i) / dc.rate);
+            phase += 2.0 * M_PI * f / dc.rate;
+            in[i] = static_cast<float>(0.4 * std::sin(phase) + 0.2 * std::sin(2.0 * phase) + 0.1 * std::sin(3.0 * phase));
+        }
+        std::vector<float> out(frames * 2);
+
+        bool installed = false;
+        long long worstNs = 0;
+        double totalNs = 0.0;
+        int results = 0;
+        RealtimeGuard::resetCounts();
+        SyscallTrap::reset();
+        std::thread worker([&] {
+            installed = SyscallTrap::install();
+            if (!installed)
+                return;
+            RealtimeGuard::markThisThread();
+            RealtimeGuard::setCounting(true);
+            for (int n = 0; n < calls; ++n) {
+                const auto t0 = std::chrono::steady_clock::now();
+                SyscallTrap::enter();
+                results += AudioOperations::audioCallback(out.data(), in.data() + static_cast<size_t>(n) * frames, frames,
+                                                          0.0, 0, &engine);
+                SyscallTrap::leave();
+                const long long ns =
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+                worstNs = std::max(worstNs, ns);
+                totalNs += static_cast<double>(ns);
+            }
+            RealtimeGuard::setCounting(false);
+            RealtimeGuard::unmarkThisThread();
+        });
+        worker.join();
+        ASSERT_TRUE(installed) << "the kernel refused the seccomp filter";
+
+        const double periodUs = 1e6 * dc.buffer / dc.rate;
+        const RealtimeGuard::Counts c = RealtimeGuard::counts();
+        std::printf("%s, %d Hz, buffer %d, block %d: worst callback %.1f us, mean %.1f us, period %.1f us "
+                    "(worst %.1f %% of the period); %ld system calls, %ld allocations, %ld lock waits\n",
+                    methodName(dc.algorithm), dc.rate, dc.buffer, chain.frameSize, worstNs / 1000.0,
+                    totalNs / calls / 1000.0, periodUs, 100.0 * worstNs / 1000.0 / periodUs, SyscallTrap::count(),
+                    c.allocations, c.lockWaits);
+        EXPECT_EQ(results, 0);
+        EXPECT_EQ(SyscallTrap::count(), 0) << "first system call: " << SyscallTrap::firstCall();
+        EXPECT_EQ(c.allocations, 0) << RealtimeGuard::firstOffence();
+        EXPECT_EQ(c.frees, 0) << RealtimeGuard::firstOffence();
+        EXPECT_EQ(c.lockWaits, 0) << RealtimeGuard::firstOffence();
+        EXPECT_EQ(feed.calls.load(), calls);
+    }
+}
+
+// The guard itself sees what it is meant to see.
+TEST(RealtimeSafety, GuardCountsAllocationsAndLocksOfTheMarkedThreadOnly)
+{
+    RealtimeGuard::resetCounts();
+    RealtimeGuard::setCounting(true);
+    std::thread other([] {
+        std::vector<int> v(100);
+        (void)v;
+    });
+    other.join();
+    EXPECT_EQ(RealtimeGuard::counts().allocations, 0);
+    std::thread marked([] {
+        RealtimeGuard::markThisThread();
+        // Through a volatile pointer, so that the compiler cannot drop the pair.
+        int *volatile p = new int[10];
+        delete[] p;
+        void *volatile q = std::malloc(32);
+        std::free(q);
+        pthread_mutex_t m = PTHREAD_MUTEX_INITIALIZER;
+        pthread_mutex_lock(&m);
+        pthread_mutex_unlock(&m);
+        RealtimeGuard::unmarkThisThread();
+    });
+    marked.join();
+    RealtimeGuard::setCounting(false);
+    EXPECT_EQ(RealtimeGuard::counts().allocations, 2);
+    EXPECT_EQ(RealtimeGuard::counts().frees, 2);
+    EXPECT_EQ(RealtimeGuard::counts().lockWaits, 1);
+
+    if (SyscallTrap::available()) {
+        SyscallTrap::reset();
+        bool installed = false;
+        std::thread trapped([&] {
+            installed = SyscallTrap::install();
+            if (!installed)
+                return;
+            SyscallTrap::enter();
+            (void)::write(-1, "", 0);
+            SyscallTrap::leave();
+        });
+        trapped.join();
+        EXPECT_TRUE(installed);
+        EXPECT_EQ(SyscallTrap::count(), 1);
+        EXPECT_EQ(SyscallTrap::firstCall(), static_cast<long>(SYS_write));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
