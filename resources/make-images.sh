@@ -133,11 +133,15 @@ icon options_16x16.png 16 \
     -draw 'circle 32,32 32,10' \
     -fill '#e9ecef' -draw 'circle 32,32 32,22'
 
-# Application icon: a sound wave on an olive rounded square.
-icon appicons/kalvoro_16x16.png 16 \
-    -fill "$OLIVE" -stroke "$OLIVE_DARK" -strokewidth 3 -draw 'roundrectangle 2,2 61,61 12,12' \
-    -fill none -stroke white -strokewidth 6 \
-    -draw 'stroke-linejoin round stroke-linecap round polyline 10,32 17,32 22,18 28,46 34,12 40,52 46,24 50,32 54,32'
+# Application icon: a sound wave on an olive rounded square, in the three sizes a window icon
+# comes in (the tray uses the smallest).
+for size in 16 32 48; do
+    convert -size 256x256 xc:none \
+        -fill "$OLIVE" -stroke "$OLIVE_DARK" -strokewidth 12 -draw 'roundrectangle 8,8 247,247 48,48' \
+        -fill none -stroke white -strokewidth 24 \
+        -draw 'stroke-linejoin round stroke-linecap round polyline 40,128 68,128 88,72 112,184 136,48 160,208 184,96 200,128 216,128' \
+        -resize ${size}x${size} appicons/kalvoro_${size}x${size}.png
+done
 
 # Tray menu entries.
 icon systemtray/restore-tray.png 16 \

@@ -17,3 +17,13 @@ void initAppResources()
     done = true;
     registerTrees();
 }
+
+QIcon applicationIcon()
+{
+    initAppResources();
+    QIcon icon;
+    for (const char *path : {":/image/appicons/kalvoro_16x16.png", ":/image/appicons/kalvoro_32x32.png",
+                             ":/image/appicons/kalvoro_48x48.png"})
+        icon.addFile(QString::fromLatin1(path));
+    return icon;
+}

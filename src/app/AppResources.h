@@ -4,4 +4,10 @@
 // them. Call it before any picture or translation is loaded (main and the widget tests do);
 // further calls do nothing.
 
+#include <QIcon>
+
 void initAppResources();
+
+// The program's icon in all its sizes, for the main window. On Windows the executable's icon
+// resource gives Qt a default window icon; elsewhere the window has to set it from here.
+QIcon applicationIcon();

@@ -18,6 +18,7 @@ private slots:
 
     void picturesLoadAtTheirSizes_data();
     void picturesLoadAtTheirSizes();
+    void applicationIconHasThreeSizes();
     void translationsLoad();
     void englishCoversTheWindowAndTheOptions_data();
     void englishCoversTheWindowAndTheOptions();
@@ -67,6 +68,13 @@ void ResourcesFormTest::picturesLoadAtTheirSizes()
         for (int x = 0; x < image.width(); ++x)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 4, qPrintable(QString::number(colours.size())));
+}
+
+void ResourcesFormTest::applicationIconHasThreeSizes()
+{
+    const QIcon icon = applicationIcon();
+    QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
+    QCOMPARE(icon.pixmap(32, 32).size(), QSize(32, 32));
 }
 
 void ResourcesFormTest::translationsLoad()
