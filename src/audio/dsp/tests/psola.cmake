@@ -12,3 +12,7 @@ kalvoro_add_test(psola_test
   LIBS kalvoro_dsp GTest::gtest GTest::gtest_main
   LABELS unit
   TIMEOUT 300)
+kalvoro_add_test(psola_allocation_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PsolaAllocationTest.cpp
+  LIBS kalvoro_dsp GTest::gtest GTest::gtest_main
+  LABELS unit)
