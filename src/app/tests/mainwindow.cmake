@@ -22,7 +22,23 @@ kalvoro_add_test(mainwindow_uistate_test
   TIMEOUT 240
   ENV JACK_NO_START_SERVER=1)
 
+kalvoro_add_test(mainwindow_close_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowCloseTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTesting.h
+  LIBS ${mainwindow_test_libs}
+  LABELS gui audio
+  TIMEOUT 240
+  ENV JACK_NO_START_SERVER=1)
+
+# Starts its own Xvfb and tray, so it runs on the xcb platform instead of offscreen.
+kalvoro_add_test(mainwindow_tray_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowTrayTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTesting.h
+  LIBS ${mainwindow_test_libs}
+  LABELS gui audio
+  TIMEOUT 240
+  ENV JACK_NO_START_SERVER=1)
+
 # The tests reach into the window's form; uic makes their own copy of its header.
-foreach(t mainwindow_startup_test mainwindow_events_test mainwindow_uistate_test)
+foreach(t mainwindow_startup_test mainwindow_events_test mainwindow_uistate_test mainwindow_close_test
+          mainwindow_tray_test)
   set_target_properties(${t} PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/src/app/forms)
 endforeach()

@@ -1,0 +1,142 @@
+// Closing the main window: a confirmed close stops the sound and saves the settings, "Não"
+// keeps everything, a save that fails is reported, and without a tray a minimise stays a
+// minimise.
+
+#include <QtTest>
+
+#include <QDir>
+#include <QLocale>
+#include <QPushButton>
+#include <QSemaphore>
+
+#include "ActionButton.h"
+#include "AppResources.h"
+#include "AppSettings.h"
+#include "AudioOperations.h"
+#include "JackDummyServer.h"
+#include "MainWindow.h"
+#include "MainWindowTesting.h"
+#include "ModalAnswerer.h"
+#include "ui_guiAppClass.h"
+
+using namespace MainWindowTesting;
+
+namespace {
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+}
+
+} // namespace
+
+class MainWindowCloseTest : public QObject
+{
+    Q_OBJECT
+
+    JackDummyServer jack;
+    MainWindow *w = nullptr;
+    ModalAnswerer *answerer = nullptr;
+
+    void startFeedback()
+    {
+        click(w->playButton);
+        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_RUNNING), 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initAppResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY2(jack.start(), jack.log().constData());
+    }
+
+    void init()
+    {
+        writeSettings(jackConfiguration());
+        answerer = new ModalAnswerer;
+        w = new MainWindow(QLocale::Portuguese);
+        QCOMPARE(w->uiState, int(MainWindow::UI_READY));
+    }
+
+    void cleanup()
+    {
+        delete w;
+        w = nullptr;
+        delete answerer;
+        answerer = nullptr;
+        removeSettings();
+    }
+
+    void confirmedCloseStopsAndSaves()
+    {
+        startFeedback();
+        w->ui->volumeSlider->setValue(70);
+        w->ui->pitchSlider->setValue(25);
+        QCoreApplication::sendPostedEvents();
+
+        answerer->setAnswers({QStringLiteral("Sim")});
+        QVERIFY(w->close());
+        QCOMPARE(answerer->seen().size(), 1);
+        QCOMPARE(answerer->seen().at(0).text, QStringLiteral("Escolheu terminar o Kalvoro. Tem a certeza?"));
+        QCOMPARE(answerer->seen().at(0).buttons, QStringList({QStringLiteral("Sim"), QStringLiteral("Não")}));
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->uiState, int(MainWindow::UI_READY));
+        QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Stopped));
+        // The callback ends the stream and gives the engine back.
+        QTRY_COMPARE_WITH_TIMEOUT(w->audioOps->streamLock->available(), 1, 5000);
+
+        AppSettings reread;
+        QVERIFY(reread.load());
+        QCOMPARE(reread.volumnValue, 70);
+        QCOMPARE(reread.pitchValue, 25);
+        QCOMPARE(reread.apiNumber, 5);
+        QVERIFY(!reread.firstExecution);
+    }
+
+    void noKeepsEverything()
+    {
+        startFeedback();
+        const QByteArray before = readRaw();
+        answerer->setAnswers({QStringLiteral("Não")});
+        click(w->ui->closeButton);
+        QCOMPARE(answerer->seen().size(), 1);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->uiState, int(MainWindow::UI_RUNNING));
+        QTest::qWait(200);
+        QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Running));
+        QCOMPARE(readRaw(), before);
+        QVERIFY(w->confirmClose);
+    }
+
+    void failedSaveIsReported()
+    {
+        // A folder where the file belongs: nothing can be written there.
+        const QString path = settingsPath();
+        QFile::remove(path);
+        QVERIFY(QDir().mkpath(path));
+        answerer->setAnswers({QStringLiteral("Sim")});
+        QVERIFY(w->close());
+        QCOMPARE(answerer->seen().size(), 2);
+        QVERIFY(w->settings->lastSaveFailed);
+        QVERIFY(answerer->seen().at(1).text.startsWith(QStringLiteral("Não foi possível guardar as definições do Kalvoro")));
+        QVERIFY(!w->isVisible());
+    }
+
+    void minimiseWithoutTrayStaysMinimised()
+    {
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        w->showMinimized();
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(50);
+        QVERIFY(!w->hiddenInTray);
+        QVERIFY(!w->isHidden());
+        QVERIFY(w->confirmClose);
+        QVERIFY(!w->trayIcon->isVisible());
+        QCOMPARE(answerer->seen().size(), 0);
+    }
+};
+
+QTEST_MAIN(MainWindowCloseTest)
+#include "MainWindowCloseTest.moc"

@@ -1,0 +1,199 @@
+// Minimise to the tray and the tray menu, on a private X server with a real notification area
+// and a private JACK server: the window hides while the sound goes on, the menu follows the
+// state, quitting from the tray asks first, and the window comes back by the icon or the menu.
+
+#include <QtTest>
+
+#include <QAction>
+#include <QLocale>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSystemTrayIcon>
+
+#include "ActionButton.h"
+#include "AppResources.h"
+#include "AudioOperations.h"
+#include "DrawPlots.h"
+#include "ImageExpand.h"
+#include "JackDummyServer.h"
+#include "MainWindow.h"
+#include "MainWindowTesting.h"
+#include "ModalAnswerer.h"
+#include "XvfbDisplay.h"
+#include "ui_guiAppClass.h"
+
+using namespace MainWindowTesting;
+
+namespace {
+
+struct MenuColumn
+{
+    bool restore, start, bypass, stop, close;
+};
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+}
+
+} // namespace
+
+class MainWindowTrayTest : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindowTrayTest(bool display) : haveDisplay(display) {}
+
+private:
+    bool haveDisplay;
+    JackDummyServer jack;
+    MainWindow *w = nullptr;
+    ModalAnswerer *answerer = nullptr;
+
+    void minimise()
+    {
+        w->showMinimized();
+        QTRY_VERIFY_WITH_TIMEOUT(w->hiddenInTray, 5000);
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->trayIcon->isVisible());
+        QVERIFY(w->confirmClose);
+    }
+
+    void checkMenu(const MenuColumn &c)
+    {
+        for (QAction *a : {w->restoreAction, w->startAction, w->bypassAction, w->stopAction, w->closeAction})
+            QVERIFY(a->isVisible());
+        QCOMPARE(w->restoreAction->isEnabled(), c.restore);
+        QCOMPARE(w->startAction->isEnabled(), c.start);
+        QCOMPARE(w->bypassAction->isEnabled(), c.bypass);
+        QCOMPARE(w->stopAction->isEnabled(), c.stop);
+        QCOMPARE(w->closeAction->isEnabled(), c.close);
+    }
+
+    void startFeedback()
+    {
+        click(w->playButton);
+        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_RUNNING), 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!haveDisplay)
+            QSKIP("Xvfb could not be started");
+        initAppResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 15000);
+        QVERIFY2(jack.start(), jack.log().constData());
+    }
+
+    void init()
+    {
+        writeSettings(jackConfiguration());
+        answerer = new ModalAnswerer;
+        w = new MainWindow(QLocale::Portuguese);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->uiState, int(MainWindow::UI_READY));
+    }
+
+    void cleanup()
+    {
+        delete w;
+        w = nullptr;
+        delete answerer;
+        answerer = nullptr;
+    }
+
+    void minimiseWhileRunningKeepsTheSound()
+    {
+        click(w->timeToggle);
+        startFeedback();
+        minimise();
+        QCOMPARE(w->restoreAction->text(), QStringLiteral("Restaurar o Kalvoro"));
+        QCOMPARE(w->startAction->text(), QStringLiteral("Iniciar biofeedback"));
+        QCOMPARE(w->stopAction->text(), QStringLiteral("Parar biofeedback"));
+        QCOMPARE(w->closeAction->text(), QStringLiteral("Sair do Kalvoro"));
+        QCOMPARE(w->bypassAction->text(), QStringLiteral("Activar bypass do áudio"));
+        checkMenu({true, false, true, true, true});
+        QVERIFY(!w->plots->timeVisible);
+
+        QTest::qWait(500);
+        QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Running));
+        QCOMPARE(w->audioOps->streamLock->available(), 0);
+
+        // Stop and start again from the menu while hidden: the menu follows at once.
+        w->stopAction->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_READY), 10000);
+        checkMenu({true, true, false, false, true});
+        w->startAction->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_RUNNING), 10000);
+        checkMenu({true, false, true, true, true});
+
+        // A click on the icon brings the window back; the open panel plots again.
+        w->tray_icon_activated(QSystemTrayIcon::Context);
+        QVERIFY(w->hiddenInTray);
+        w->tray_icon_activated(QSystemTrayIcon::Trigger);
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->trayIcon->isVisible());
+        QVERIFY(!w->hiddenInTray);
+        QVERIFY(!(w->windowState() & Qt::WindowMinimized));
+        QVERIFY(w->plots->timeVisible);
+        QVERIFY(!w->plots->specVisible);
+        QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Running));
+        QCOMPARE(answerer->seen().size(), 0);
+    }
+
+    void quitFromTheTrayAsksFirst()
+    {
+        startFeedback();
+        minimise();
+        answerer->setAnswers({QStringLiteral("Não")});
+        w->closeAction->trigger();
+        QCOMPARE(answerer->seen().size(), 1);
+        const ModalRecord box = answerer->seen().at(0);
+        QCOMPARE(box.title, QStringLiteral("Kalvoro"));
+        QCOMPARE(box.text, QStringLiteral("Escolheu terminar o Kalvoro. Tem a certeza?"));
+        QCOMPARE(box.buttons, QStringList({QStringLiteral("Sim"), QStringLiteral("Não")}));
+        QCOMPARE(box.icon, QMessageBox::Question);
+        QVERIFY(w->hiddenInTray);
+        QVERIFY(w->trayIcon->isVisible());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Running));
+
+        answerer->setAnswers({QStringLiteral("Sim")});
+        w->closeAction->trigger();
+        QCOMPARE(answerer->seen().size(), 2);
+        QCOMPARE(w->uiState, int(MainWindow::UI_READY));
+        QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Stopped));
+    }
+
+    void restoreEntryWithoutDevice()
+    {
+        w->set_ui_state(MainWindow::UI_NO_DEVICE);
+        minimise();
+        checkMenu({false, false, false, false, true});
+
+        // Only the icon brings the window back now; the menu entry restores without activating.
+        w->tray_icon_activated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(w->isVisible());
+        w->set_ui_state(MainWindow::UI_READY);
+        minimise();
+        checkMenu({true, true, false, false, true});
+        w->restoreAction->trigger();
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->trayIcon->isVisible());
+        QVERIFY(!w->hiddenInTray);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    XvfbDisplay display;
+    const bool haveDisplay = display.start(true);
+    QApplication app(argc, argv);
+    MainWindowTrayTest test(haveDisplay);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MainWindowTrayTest.moc"
