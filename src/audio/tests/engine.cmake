@@ -32,3 +32,10 @@ if(NOT KALVORO_SANITIZE)
     LABELS audio
     TIMEOUT 300)
 endif()
+
+# The desktop interface against a private PulseAudio daemon with null sinks.
+kalvoro_add_test(engine_pulse_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/EnginePulseTest.cpp
+  LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
+  LABELS audio
+  TIMEOUT 300)
