@@ -34,6 +34,26 @@ private slots:
         });
     }
 
+    // The form's own texts stand until the first opening, which replaces some of them.
+    void formTextsReplacedAtOpening()
+    {
+        QCOMPARE(dialog->windowTitle(), dialogTitle);
+        QCOMPARE(dialog->minimumSize(), QSize(631, 442));
+        QCOMPARE(dialog->maximumSize(), QSize(631, 442));
+        QCOMPARE(child<QGroupBox>("audioDeviceBox")->title(), QStringLiteral("  Dispositivos de Áudio   "));
+        QCOMPARE(child<QLabel>("inpSelectedDevice")->text(), QStringLiteral("Selecção:"));
+        QCOMPARE(child<QCheckBox>("autoStartCheck")->toolTip(), QStringLiteral("Iniciar biofeedback no arranque"));
+        QCOMPARE(child<QLabel>("advancedLabel")->palette().color(QPalette::Active, QPalette::WindowText),
+                 QColor(0, 70, 213));
+        QCOMPARE(comboItems(child<QComboBox>("bufferSizeBox")), QStringList({"128", "256", "512", "1024"}));
+        storeChoice(Desktop, monitorA, sinkB);
+        runDialog([&] {
+            QCOMPARE(child<QGroupBox>("audioDeviceBox")->title(), QStringLiteral("  Dispositivos de áudio  "));
+            QCOMPARE(child<QLabel>("inpSelectedDevice")->text(), QStringLiteral("Selecção"));
+            QCOMPARE(child<QCheckBox>("autoStartCheck")->toolTip(), QStringLiteral("Iniciar aplicação no arranque"));
+        });
+    }
+
     void findsStoredDeviceByInterfaceAndNumber_data()
     {
         QTest::addColumn<int>("api");
