@@ -16,3 +16,8 @@ kalvoro_add_test(plots_jack_test
   LIBS kalvoro_applib kalvoro_testsupport PkgConfig::JACK Qt5::Test
   LABELS audio
   TIMEOUT 300)
+
+# Not a test: takes the documentation's picture of the running plots (scripts/plots-screenshot.sh).
+add_executable(plots_screenshot ${CMAKE_CURRENT_LIST_DIR}/PlotsScreenshot.cpp)
+target_link_libraries(plots_screenshot PRIVATE kalvoro_applib)
+kalvoro_warnings(plots_screenshot)
