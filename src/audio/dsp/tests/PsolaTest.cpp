@@ -286,6 +286,36 @@ TEST(Psola, InPlaceEqualsSeparateBuffers)
     }
 }
 
+// A driver block of garbage must neither hang the audio thread (a NaN compares neither way in
+// the cepstral peak walk) nor leave the shifter unable to pass or shift the voice afterwards.
+TEST(Psola, NotANumberAndInfinityPassWithoutHangingAndTheShifterRecovers)
+{
+    const int B = 512;
+    for (float garbage : {std::nanf(""), INFINITY, -INFINITY}) {
+        PSOLA shifter(B, 22050);
+        std::vector<float> out(B);
+        const std::vector<float> voice = pulseTrain(6 * B, 100, 0.3f);
+        for (int b = 0; b < 6; ++b)
+            shifter.process(&voice[b * B], out.data(), 0.5f);
+        ASSERT_TRUE(shifter.voiced());
+
+        std::vector<float> bad = pulseTrain(B, 100, 0.3f);
+        bad[17] = garbage;
+        bad[300] = garbage;
+        shifter.process(bad.data(), out.data(), 0.5f);
+        const std::vector<float> quiet = noise(4 * B, 1e-6f, 8);
+        for (int b = 0; b < 4; ++b)
+            shifter.process(&quiet[b * B], out.data(), 0.5f);
+        // Three blocks on, the garbage has left both histories: quiet noise passes bit-exact.
+        EXPECT_FALSE(shifter.voiced());
+        EXPECT_EQ(std::memcmp(out.data(), &quiet[2 * B], sizeof(float) * B), 0);
+
+        const ShifterRun again = runShifter(shifter, pulseTrain(10 * B, 100, 0.3f), 0.5f);
+        EXPECT_TRUE(again.voiced.back());
+        EXPECT_NEAR(periodOf(&again.output[5 * B], 5 * B, 10, 2 * B - 10), 50, 1.0);
+    }
+}
+
 TEST(Psola, ResetBehavesAsNew)
 {
     const int B = 512;
