@@ -23,3 +23,12 @@ endfunction()
 kalvoro_widgets_test(picture_buttons_test PictureButtonsTest.cpp)
 kalvoro_widgets_test(level_scale_background_test LevelScaleBackgroundTest.cpp)
 kalvoro_widgets_test(resources_form_test ResourcesFormTest.cpp)
+
+# The catalogue update script on a source tree of its own (needs python3 and lrelease only).
+kalvoro_add_test(update_ts_script_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/UpdateTsScriptTest.cpp
+  LIBS Qt5::Core Qt5::Test
+  LABELS unit)
+target_compile_definitions(update_ts_script_test PRIVATE
+  KALVORO_UPDATE_TS="${PROJECT_SOURCE_DIR}/resources/translations/update-ts.py"
+  KALVORO_LRELEASE="${QT_LRELEASE}")
