@@ -307,6 +307,8 @@ bool AudioOperations::startLive()
 
     audio = createRtAudio(apiNumber, &streamErrorText);
     bool opened = false;
+    const int requestedBlock = blockSize;
+    const int requestedBuffer = bufferSize;
     unsigned int frames = static_cast<unsigned int>(std::max(blockSize, bufferSize));
     if (audio) {
         opened = openDuplex(audio, outputDeviceId, outputChannels, inputDeviceId, inputChannels,
@@ -322,6 +324,11 @@ bool AudioOperations::startLive()
             streamErrorText = QStringLiteral("the driver granted a buffer of %1 frames").arg(frames);
             opened = false;
         }
+        // The ramp is to take gainRampMs at the buffer the callbacks really bring, which a
+        // driver with a fixed period (JACK) may have set otherwise than asked.
+        if (static_cast<int>(frames) != std::max(requestedBlock, requestedBuffer))
+            gainStep = static_cast<float>(static_cast<double>(std::max(blockLength, static_cast<int>(frames))) * 1000.0
+                                          / (static_cast<double>(gainRampMs) * streamSampleRate));
     }
     if (!opened) {
         errorCode = StreamOpenError;
@@ -364,7 +371,7 @@ bool AudioOperations::prepareAccumulators(unsigned int grantedFrames)
     // Unprocessed input stays below one block plus one buffer, and processed output below one
     // block plus two buffers (a buffer that is not a multiple of the block plays silence once
     // and then runs one buffer behind).
-    const int needed = std::max(blockSize, 0) + 2 * static_cast<int>(grantedFrames);
+    const int needed = std::max(blockLength, 0) + 2 * static_cast<int>(grantedFrames);
     if (needed > accumulatorLength) {
         delete[] inputAccumulator;
         delete[] outputAccumulator;
@@ -414,6 +421,8 @@ bool AudioOperations::startFilePlayback()
 
     audio = createRtAudio(apiNumber, &streamErrorText);
     bool opened = false;
+    const int requestedBlock = blockSize;
+    const int requestedBuffer = bufferSize;
     unsigned int frames = static_cast<unsigned int>(std::max(blockSize, bufferSize));
     if (audio)
         opened = openOutput(audio, outputDeviceId, outputChannels, streamSampleRate, &frames, numberOfBuffers,
@@ -427,6 +436,11 @@ bool AudioOperations::startFilePlayback()
             streamErrorText = QStringLiteral("the driver granted a buffer of %1 frames").arg(frames);
             opened = false;
         }
+        // The ramp is to take gainRampMs at the buffer the callbacks really bring, which a
+        // driver with a fixed period (JACK) may have set otherwise than asked.
+        if (static_cast<int>(frames) != std::max(requestedBlock, requestedBuffer))
+            gainStep = static_cast<float>(static_cast<double>(std::max(blockLength, static_cast<int>(frames))) * 1000.0
+                                          / (static_cast<double>(gainRampMs) * streamSampleRate));
     }
     if (!opened) {
         errorCode = StreamOpenError;
