@@ -244,26 +244,29 @@ void AppOptions::listDevices()
     inputItem = nullptr;
     outputItem = nullptr;
 
+    // An interface that cannot be opened (not built into RtAudio, or its service refuses) is
+    // left out, and the other one is still listed: a missing desktop interface must not hide
+    // the low-latency devices.
     if (!dsAudio) {
         try {
             dsAudio = openInterface(AudioInterfaces::Desktop);
         } catch (RtAudioError &) {
             dsAudio = nullptr;
-            return;
         }
     }
-    addApiDevices(dsAudio, AudioInterfaces::Desktop, AudioInterfaces::displayName(AudioInterfaces::Desktop));
+    if (dsAudio)
+        addApiDevices(dsAudio, AudioInterfaces::Desktop, AudioInterfaces::displayName(AudioInterfaces::Desktop));
 
     if (!asioAudio) {
         try {
             asioAudio = openInterface(AudioInterfaces::LowLatency);
         } catch (RtAudioError &) {
             asioAudio = nullptr;
-            return;
         }
     }
-    addApiDevices(asioAudio, AudioInterfaces::LowLatency,
-                  AudioInterfaces::displayName(AudioInterfaces::LowLatency));
+    if (asioAudio)
+        addApiDevices(asioAudio, AudioInterfaces::LowLatency,
+                      AudioInterfaces::displayName(AudioInterfaces::LowLatency));
 }
 
 void AppOptions::addApiDevices(RtAudio *audio, int api, const QString &label)

@@ -269,6 +269,43 @@ private slots:
         QVERIFY(settings->autoStart);
     }
 
+    // The engine's file mode asks before it moves to an interface that cannot play the file's
+    // rate; declining keeps the dialog open with nothing written.
+    void fileCheckAsksBeforeTheLowLatencyInterface()
+    {
+        storeChoice(Desktop, monitorA, sinkB);
+        engine->sampleRate = 22050;
+        const Stored before = snapshot(*settings);
+        const QString yes = QStringLiteral("                Sim                ");
+        const QString no = QStringLiteral("Não, especificar um novo dispositivo");
+        QVector<ModalRecord> declined;
+        QVector<ModalRecord> accepted;
+        const bool result = runDialog(
+            [&] {
+                pressRow(inputTree(), deviceRow(inputTree(), LowLatency, jackDevice));
+                {
+                    ModalAnswerer answerer({no});
+                    QTest::mouseClick(okButton(), Qt::LeftButton);
+                    declined = answerer.seen();
+                }
+                QVERIFY(dialog->isVisible());
+                QVERIFY(snapshot(*settings) == before);
+                ModalAnswerer answerer({yes});
+                QTest::mouseClick(okButton(), Qt::LeftButton);
+                accepted = answerer.seen();
+            },
+            true);
+        QCOMPARE(declined.size(), 1);
+        QCOMPARE(declined[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(declined[0].title, dialogTitle);
+        QCOMPARE(declined[0].text, QStringLiteral("O dispositivo de áudio especificado não suporta a reprodução do "
+                                                  "ficheiro actual.\nDeseja prosseguir?"));
+        QCOMPARE(declined[0].buttons, QStringList({yes, no}));
+        QCOMPARE(accepted.size(), 1);
+        QVERIFY(result);
+        QCOMPARE(settings->apiNumber, LowLatency);
+    }
+
     void failedTestOpenWritesNothing()
     {
         storeChoice(Desktop, monitorA, sinkB);

@@ -189,7 +189,7 @@ protected:
 
     // Opens the dialog and runs `drive` inside its event loop; whatever the drive leaves open is
     // closed with Escape, as a user leaving the dialog would.
-    bool runDialog(const std::function<void()> &drive)
+    bool runDialog(const std::function<void()> &drive, bool fileCheck = false)
     {
         bool ran = false;
         QTimer::singleShot(0, dialog.get(), [&] {
@@ -198,7 +198,7 @@ protected:
             if (dialog->isVisible())
                 QTest::keyClick(dialog.get(), Qt::Key_Escape);
         });
-        const bool accepted = dialog->showOptions(false);
+        const bool accepted = dialog->showOptions(fileCheck);
         if (!ran)
             qWarning("the dialog closed before the test could drive it");
         return accepted;
