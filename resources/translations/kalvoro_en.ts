@@ -190,11 +190,11 @@
     <message>
         <location filename="../../src/app/AppOptions.cpp" line="43"/>
         <location filename="../../src/app/AppOptions.cpp" line="117"/>
-        <location filename="../../src/app/AppOptions.cpp" line="300"/>
-        <location filename="../../src/app/AppOptions.cpp" line="398"/>
-        <location filename="../../src/app/AppOptions.cpp" line="623"/>
-        <location filename="../../src/app/AppOptions.cpp" line="634"/>
-        <location filename="../../src/app/AppOptions.cpp" line="703"/>
+        <location filename="../../src/app/AppOptions.cpp" line="303"/>
+        <location filename="../../src/app/AppOptions.cpp" line="401"/>
+        <location filename="../../src/app/AppOptions.cpp" line="626"/>
+        <location filename="../../src/app/AppOptions.cpp" line="637"/>
+        <location filename="../../src/app/AppOptions.cpp" line="706"/>
         <source>%1 - Opções</source>
         <translation type="unfinished"></translation>
     </message>
@@ -240,124 +240,124 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="301"/>
+        <location filename="../../src/app/AppOptions.cpp" line="304"/>
         <source>Não foi possível obter informação do dispositivo: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="399"/>
+        <location filename="../../src/app/AppOptions.cpp" line="402"/>
         <source>Ocorreu um erro durante a aquisição de informação do dispositivo: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="406"/>
+        <location filename="../../src/app/AppOptions.cpp" line="409"/>
         <source>Nome do dispositivo de áudio:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="414"/>
+        <location filename="../../src/app/AppOptions.cpp" line="417"/>
         <source>Não existe informação acerca do dispositivo seleccionado...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="418"/>
+        <location filename="../../src/app/AppOptions.cpp" line="421"/>
         <source>Número de canais de entrada\saída:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="419"/>
+        <location filename="../../src/app/AppOptions.cpp" line="422"/>
         <source>Entrada: </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="420"/>
+        <location filename="../../src/app/AppOptions.cpp" line="423"/>
         <source>Saída: </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="421"/>
+        <location filename="../../src/app/AppOptions.cpp" line="424"/>
         <source>Duplex: </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="424"/>
+        <location filename="../../src/app/AppOptions.cpp" line="427"/>
         <source>Tipos de dados suportados:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="426"/>
+        <location filename="../../src/app/AppOptions.cpp" line="429"/>
         <source>Não existe suporte de tipos nativos..?!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="431"/>
+        <location filename="../../src/app/AppOptions.cpp" line="434"/>
         <source>8-bit signed, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="433"/>
+        <location filename="../../src/app/AppOptions.cpp" line="436"/>
         <source>16-bit signed, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="435"/>
+        <location filename="../../src/app/AppOptions.cpp" line="438"/>
         <source>24-bit signed, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="437"/>
+        <location filename="../../src/app/AppOptions.cpp" line="440"/>
         <source>32-bit signed, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="439"/>
+        <location filename="../../src/app/AppOptions.cpp" line="442"/>
         <source>32-bit float, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="441"/>
+        <location filename="../../src/app/AppOptions.cpp" line="444"/>
         <source>64-bit float, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="447"/>
+        <location filename="../../src/app/AppOptions.cpp" line="450"/>
         <source>Frequências de amostragem (nativas):</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="451"/>
+        <location filename="../../src/app/AppOptions.cpp" line="454"/>
         <source>Hz, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="451"/>
+        <location filename="../../src/app/AppOptions.cpp" line="454"/>
         <source>Hz</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="503"/>
+        <location filename="../../src/app/AppOptions.cpp" line="506"/>
         <source> Hz</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="624"/>
+        <location filename="../../src/app/AppOptions.cpp" line="627"/>
         <source>Dispositivos que não suportem o modo &quot;full duplex&quot; têm de pertencer à mesma API áudio
 (Ex. Direct Sound)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="635"/>
+        <location filename="../../src/app/AppOptions.cpp" line="638"/>
         <source>O dispositivo de áudio especificado não suporta a reprodução do ficheiro actual.
 Deseja prosseguir?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="637"/>
+        <location filename="../../src/app/AppOptions.cpp" line="640"/>
         <source>                Sim                </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="638"/>
+        <location filename="../../src/app/AppOptions.cpp" line="641"/>
         <source>Não, especificar um novo dispositivo</source>
         <translation type="unfinished"></translation>
     </message>
