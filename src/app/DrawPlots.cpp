@@ -13,7 +13,14 @@
 #include <qwt_plot_layout.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "AudioOperations.h"
 #include "SpectrumAnalyzer.h"
@@ -25,6 +32,8 @@ namespace {
 const QColor gridColour(60, 70, 90, 150);
 const QColor curveColour(18, 225, 220, 255);
 const char *const plotBackground = ":/image/innerplot.png";
+// Nice value of the worker thread: well below the GUI thread, which draws what it computes.
+constexpr int workerNice = 10;
 
 } // namespace
 
@@ -145,6 +154,7 @@ void DrawPlots::call_timer_timeout()
 
 void DrawPlots::run()
 {
+    lowerWorkerPriority();
     if (timeVisible) {
         float best = 0.0f;
         int bestOffset = 0;
@@ -262,6 +272,19 @@ void DrawPlots::clearPlots()
         timePlot->replot();
     if (specPlot)
         specPlot->replot();
+}
+
+void DrawPlots::lowerWorkerPriority()
+{
+#ifdef Q_OS_LINUX
+    // Under Linux's normal scheduling QThread::LowPriority changes nothing; the thread's nice
+    // value is what puts the worker below the GUI thread. Raising it needs no privilege.
+    const id_t thread = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && nice < workerNice)
+        ::setpriority(PRIO_PROCESS, thread, workerNice);
+#endif
 }
 
 void DrawPlots::takeDataLock()

@@ -100,5 +100,6 @@ private slots:
     void afterThread();
 
 private:
+    void lowerWorkerPriority();
     void takeDataLock();
 };
