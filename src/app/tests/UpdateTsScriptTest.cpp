@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -149,9 +150,14 @@ Painel::Painel()
 </TS>
 )");
 
+    // The script is a developer's tool: without python3 there is nothing to check.
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("python3 is not installed");
+
     QProcess script;
     script.setProcessChannelMode(QProcess::MergedChannels);
-    script.start(QStringLiteral("python3"), {QStringLiteral(KALVORO_UPDATE_TS), QStringLiteral("--app-dir"), app,
+    script.start(python, {QStringLiteral(KALVORO_UPDATE_TS), QStringLiteral("--app-dir"), app,
                                             QStringLiteral("--ts-dir"), dir.filePath(QStringLiteral("ts")),
                                             QStringLiteral("--quiet")});
     QVERIFY(script.waitForFinished(30000));
