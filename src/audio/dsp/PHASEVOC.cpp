@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -21,11 +23,25 @@ constexpr float InputLimit = 1.0e6f;
 
 inline float toFloat(double v) { return static_cast<float>(v); }
 
+// The transform is radix 2 and would write outside its buffer for any other length. A size like
+// that is a configuration fault, reported the way the other signal-processing records report
+// theirs: one line on the standard error stream, and the program ends.
+int checkedBlockSize(int blockSize)
+{
+    const long long n = 2LL * blockSize;
+    if (blockSize < 2 || blockSize > (1 << 20) || (n & (n - 1)) != 0) {
+        std::fprintf(stderr, "ERROR: PHASEVOC: block size %d does not give a power-of-two frame\n", blockSize);
+        std::fflush(stderr);
+        std::exit(0);
+    }
+    return blockSize;
+}
+
 } // namespace
 
 PHASEVOC::PHASEVOC(int blockSize, int rate)
     : sampleRate(rate),
-      frameSize(2 * blockSize),
+      frameSize(2 * checkedBlockSize(blockSize)),
       halfSize(blockSize),
       workSize(4 * blockSize),
       latency(2 * blockSize - blockSize / 2),

@@ -23,7 +23,8 @@
 
 class PHASEVOC {
 public:
-    // blockSize B must make 2B a power of two (the chain passes 128, 256, 512 or 1024).
+    // blockSize B must make 2B a power of two (the chain passes 128, 256, 512 or 1024); any other
+    // size is a configuration fault: one line on the standard error stream and the program ends.
     PHASEVOC(int blockSize, int sampleRate);
     ~PHASEVOC();
 

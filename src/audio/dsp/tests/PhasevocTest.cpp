@@ -355,3 +355,26 @@ TEST(FftPlan, GivesThePlainTransformsResultsBitForBit)
 }
 
 } // namespace
+
+namespace {
+
+// A frame the radix-2 transform cannot take would be written past its end: the shifter refuses
+// it like the other signal-processing records refuse a bad size.
+TEST(PhasevocDeathTest, RefusesABlockThatGivesNoPowerOfTwoFrame)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int block : {0, 1, 100, 384, -512})
+        EXPECT_EXIT(PHASEVOC(block, 22050), testing::ExitedWithCode(0), "PHASEVOC") << block;
+}
+
+TEST(Phasevoc, SmallestBlockWorks)
+{
+    PHASEVOC pv(2, 8000);
+    std::vector<float> in(64, 0.0f);
+    in[10] = 0.5f;
+    const std::vector<float> out = run(pv, in, 1.0f);
+    for (float v : out)
+        ASSERT_TRUE(std::isfinite(v));
+}
+
+} // namespace
