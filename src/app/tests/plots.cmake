@@ -21,3 +21,13 @@ kalvoro_add_test(plots_jack_test
 add_executable(plots_screenshot ${CMAKE_CURRENT_LIST_DIR}/PlotsScreenshot.cpp)
 target_link_libraries(plots_screenshot PRIVATE kalvoro_applib)
 kalvoro_warnings(plots_screenshot)
+
+# Allocations, lock waits and system calls of the plot feed on the audio thread. The guard
+# replaces the C library's allocator, which the sanitizers replace as well.
+if(NOT KALVORO_SANITIZE)
+  kalvoro_add_test(plots_realtime_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlotsRealtimeTest.cpp ${PROJECT_SOURCE_DIR}/tests/support/RealtimeGuard.cpp
+    LIBS kalvoro_applib kalvoro_testsupport PkgConfig::JACK Qt5::Test ${CMAKE_DL_LIBS}
+    LABELS audio
+    TIMEOUT 300)
+endif()
