@@ -39,6 +39,7 @@ public:
         if (!port)
             return false;
         jack_set_process_callback(client, &JackTestSource::process, this);
+        jack_set_xrun_callback(client, &JackTestSource::xrun, this);
         return jack_activate(client) == 0;
     }
 
@@ -70,7 +71,17 @@ public:
     QString portName() const { return QString::fromStdString(clientName) + QStringLiteral(":out"); }
     jack_client_t *handle() const { return client; }
 
+    // Cycles the server reported late anywhere in the graph since the client was opened; a
+    // measurement across one of them is not to be trusted.
+    int xruns() const { return xrunCount.load(); }
+
 private:
+    static int xrun(void *arg)
+    {
+        static_cast<JackTestSource *>(arg)->xrunCount.fetch_add(1);
+        return 0;
+    }
+
     static int process(jack_nframes_t frames, void *arg)
     {
         auto *self = static_cast<JackTestSource *>(arg);
@@ -97,6 +108,7 @@ private:
     std::atomic<size_t> position{0};
     std::atomic<bool> playing{false};
     std::atomic<jack_nframes_t> startFrame{0};
+    std::atomic<int> xrunCount{0};
 };
 
 class JackTestSink

@@ -6,6 +6,7 @@
 #include "AudioOperations.h"
 #include "EffectChain.h"
 #include "JackDummyServer.h"
+#include "JackServerSlot.h"
 #include "JackTestClient.h"
 #include "PlotFeed.h"
 
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -102,7 +104,7 @@ class EndToEnd : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.start()) << server.log().constData();
+        ASSERT_TRUE(startJackServerWhenFree(server)) << server.log().constData();
         source.load(testSignal());
         ASSERT_TRUE(source.open());
         ASSERT_TRUE(sink.open());
@@ -125,37 +127,48 @@ protected:
         engine.targetGain = 1.0f;
     }
 
-    // Runs one stream with the chain set as given and records what comes out.
+    // Runs one stream with the chain set as given and records what comes out. A loaded machine
+    // may make the server miss a cycle, which shifts what follows; such a take is repeated.
     Capture run(int algorithm, float delayMs, int pitch, bool bypass)
     {
         Capture c;
-        chain.configure(algorithm);
-        chain.delayMs = delayMs;
-        chain.updateDelay();
-        chain.setPitch(pitch);
-        engine.bypass = bypass;
-        EXPECT_TRUE(engine.startProcessing()) << engine.streamErrorText.toStdString();
-        const int from = feed.calls.load();
-        EXPECT_TRUE(waitFor([&] { return feed.calls.load() > from + 4; }));
-        // RtAudio connects the stream's ports when it starts; give the connections a cycle.
-        EXPECT_TRUE(server.waitForPort(QStringLiteral("RtApiJack:inport 0")));
-        QThread::msleep(100);
-        sink.record();
-        source.play();
-        EXPECT_TRUE(waitFor([&] { return sink.full() && source.finished(); }));
-        engine.state = AudioOperations::Stopped;
-        EXPECT_TRUE(waitFor([&] { return engine.streamLock->available() == 1; }));
-        c.left = sink.channel(0);
-        c.right = sink.channel(1);
-        c.offset = static_cast<long long>(sink.firstFrame()) - static_cast<long long>(source.firstFrame());
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            chain.configure(algorithm);
+            chain.delayMs = delayMs;
+            chain.updateDelay();
+            chain.setPitch(pitch);
+            engine.bypass = bypass;
+            EXPECT_TRUE(engine.startProcessing()) << engine.streamErrorText.toStdString();
+            const int from = feed.calls.load();
+            EXPECT_TRUE(waitFor([&] { return feed.calls.load() > from + 4; }));
+            // RtAudio connects the stream's ports when it starts; give the connections a cycle.
+            EXPECT_TRUE(server.waitForPort(QStringLiteral("RtApiJack:inport 0")));
+            QThread::msleep(100);
+            const int xruns = source.xruns();
+            sink.record();
+            source.play();
+            EXPECT_TRUE(waitFor([&] { return sink.full() && source.finished(); }));
+            engine.state = AudioOperations::Stopped;
+            EXPECT_TRUE(waitFor([&] { return engine.streamLock->available() == 1; }));
+            c.left = sink.channel(0);
+            c.right = sink.channel(1);
+            c.offset = static_cast<long long>(sink.firstFrame()) - static_cast<long long>(source.firstFrame());
+            if (source.xruns() == xruns)
+                return c;
+            std::printf("the server missed a cycle; measuring again\n");
+        }
+        ADD_FAILURE() << "the server kept missing cycles";
         return c;
     }
 
     // Position of the impulse in the source's time, from the loudest sample of the output.
     static long long impulseDelay(const Capture &c)
     {
-        size_t peak = 0;
-        for (size_t i = 0; i < ToneAt; ++i)
+        // Between the impulse and the tone, in the sink's time.
+        const long long begin = std::max(0LL, static_cast<long long>(ImpulseAt) - c.offset);
+        const long long end = std::min(static_cast<long long>(c.left.size()), static_cast<long long>(ToneAt) - c.offset);
+        size_t peak = static_cast<size_t>(begin);
+        for (size_t i = static_cast<size_t>(begin); i < static_cast<size_t>(end); ++i)
             if (std::fabs(c.left[i]) > std::fabs(c.left[peak]))
                 peak = i;
         return c.offset + static_cast<long long>(peak) - static_cast<long long>(ImpulseAt);
@@ -177,12 +190,17 @@ TEST_F(EndToEnd, DelayIsTheRingPlusTheShifterToTheSample)
     ASSERT_EQ(server.runClient(QStringLiteral("jack_connect"), {source.portName(), sink.portNames().at(0)}), 0);
     ASSERT_EQ(server.runClient(QStringLiteral("jack_connect"), {source.portName(), sink.portNames().at(1)}), 0);
     QThread::msleep(100);
-    sink.record();
-    source.play();
-    ASSERT_TRUE(waitFor([&] { return sink.full() && source.finished(); }));
     Capture direct;
-    direct.left = sink.channel(0);
-    direct.offset = static_cast<long long>(sink.firstFrame()) - static_cast<long long>(source.firstFrame());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int xruns = source.xruns();
+        sink.record();
+        source.play();
+        ASSERT_TRUE(waitFor([&] { return sink.full() && source.finished(); }));
+        direct.left = sink.channel(0);
+        direct.offset = static_cast<long long>(sink.firstFrame()) - static_cast<long long>(source.firstFrame());
+        if (source.xruns() == xruns)
+            break;
+    }
     const long long clientDelay = impulseDelay(direct);
     std::printf("client to client: %lld frames\n", clientDelay);
     ASSERT_EQ(server.runClient(QStringLiteral("jack_disconnect"), {source.portName(), sink.portNames().at(0)}), 0);

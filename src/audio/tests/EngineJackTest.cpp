@@ -6,6 +6,7 @@
 #include "AudioOperations.h"
 #include "EffectChain.h"
 #include "JackDummyServer.h"
+#include "JackServerSlot.h"
 #include "PlotFeed.h"
 
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ protected:
     void startServer(int rate = 22050, int period = 512)
     {
         server = std::make_unique<JackDummyServer>(rate, period);
-        ASSERT_TRUE(server->start()) << server->log().constData();
+        ASSERT_TRUE(startJackServerWhenFree(*server)) << server->log().constData();
         system = jackDevice("system");
         ASSERT_GE(system, 0);
     }

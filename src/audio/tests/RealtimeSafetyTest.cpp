@@ -8,6 +8,7 @@
 #include "AudioOperations.h"
 #include "EffectChain.h"
 #include "JackDummyServer.h"
+#include "JackServerSlot.h"
 #include "PlotFeed.h"
 #include "RealtimeGuard.h"
 #include "SyscallTrap.h"
@@ -80,7 +81,7 @@ const char *methodName(int algorithm)
 TEST(RealtimeSafety, StreamThroughJackNeitherAllocatesNorLocks)
 {
     JackDummyServer server(22050, 512);
-    ASSERT_TRUE(server.start()) << server.log().constData();
+    ASSERT_TRUE(startJackServerWhenFree(server)) << server.log().constData();
     const int system = jackDevice("system");
     ASSERT_GE(system, 0);
 

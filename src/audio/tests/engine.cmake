@@ -14,14 +14,14 @@ kalvoro_add_test(engine_jack_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/EngineJackTest.cpp
   LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
   LABELS audio
-  TIMEOUT 300)
+  TIMEOUT 900)
 
 # The live path end to end: a libjack source and sink around the engine on a private server.
 kalvoro_add_test(engine_end_to_end_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/EngineEndToEndTest.cpp
   LIBS kalvoro_audio kalvoro_testsupport PkgConfig::JACK GTest::gtest
   LABELS audio
-  TIMEOUT 300)
+  TIMEOUT 900)
 
 # Allocations, lock waits and system calls of the callback path. The guard replaces the C
 # library's allocator, which the sanitizers replace as well.
@@ -30,7 +30,7 @@ if(NOT KALVORO_SANITIZE)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/RealtimeSafetyTest.cpp ${PROJECT_SOURCE_DIR}/tests/support/RealtimeGuard.cpp
     LIBS kalvoro_audio kalvoro_testsupport GTest::gtest ${CMAKE_DL_LIBS}
     LABELS audio
-    TIMEOUT 300)
+    TIMEOUT 900)
 endif()
 
 # The desktop interface against a private PulseAudio daemon with null sinks.
@@ -38,4 +38,4 @@ kalvoro_add_test(engine_pulse_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/EnginePulseTest.cpp
   LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
   LABELS audio
-  TIMEOUT 300)
+  TIMEOUT 900)
