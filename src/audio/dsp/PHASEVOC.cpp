@@ -61,7 +61,8 @@ PHASEVOC::PHASEVOC(int blockSize, int rate)
       synMagn(halfSize, 0.0f),
       synFreq(halfSize, 0.0f),
       sumPhase(halfSize, 0.0f),
-      plan(frameSize)
+      transform(frameSize),
+      frame(frameSize, 0.0f)
 {
     // Periodic Hann window, in single precision like the rest of the frame arithmetic.
     for (int j = 0; j < frameSize; ++j) {
@@ -115,12 +116,11 @@ void PHASEVOC::processFrame(float factor)
     const double binsPerRadian = double(oversampling) / double(TwoPi);
     const double binsPerHz = 1.0 / double(binWidth);
 
-    for (int j = 0; j < frameSize; ++j) {
-        w[2 * j] = inFifo[j] * window[j];
-        w[2 * j + 1] = 0.0f;
-    }
+    for (int j = 0; j < frameSize; ++j)
+        frame[j] = inFifo[j] * window[j];
 
-    plan.transform(w, -1);
+    // Bins 0 .. N/2; the input is real, so the other half mirrors them and is not needed.
+    transform.forward(frame.data(), w);
 
     // Analysis: magnitude and true frequency of every bin from the phase advance since the
     // previous frame. Bin N/2 is not analysed.
@@ -177,16 +177,16 @@ void PHASEVOC::processFrame(float factor)
         w[2 * k + 1] = std::sin(phase) * magnitude;
     }
 
-    // The real part of bin N/2 keeps what the forward transform left there.
+    // The real part of bin N/2 keeps what the forward transform left there, the bins above it
+    // stay empty; only the real part of the inverse is used.
     std::fill(w + frameSize + 1, w + workSize, 0.0f);
-
-    plan.transform(w, 1);
+    transform.inverseReal(w, frame.data());
 
     // oversampling * N/2 is a power of two, so multiplying by its inverse is exact and gives
     // the quotient bit for bit.
     const float inverseScale = 1.0f / static_cast<float>(oversampling * bins);
     for (int j = 0; j < frameSize; ++j)
-        accum[j] += w[2 * j] * (window[j] * 2.0f) * inverseScale;
+        accum[j] += frame[j] * (window[j] * 2.0f) * inverseScale;
 
     std::memcpy(outFifo.data(), accum.data(), sizeof(float) * hop);
     std::memmove(accum.data(), accum.data() + hop, sizeof(float) * frameSize);

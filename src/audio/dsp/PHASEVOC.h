@@ -19,7 +19,7 @@
 
 #include <vector>
 
-#include "FFTPLAN.h"
+#include "REALFFT.h"
 
 class PHASEVOC {
 public:
@@ -75,6 +75,8 @@ private:
     std::vector<float> synMagn;
     std::vector<float> synFreq;
     std::vector<float> sumPhase;
-    // fft() for this frame size with its tables prepared: the same results, bit for bit.
-    FFTPLAN plan;
+    // The frame's two transforms for real signals at half the cost of fft(); they agree with
+    // it to float rounding.
+    REALFFT transform;
+    std::vector<float> frame; // N real samples: the windowed input, then the resynthesis
 };

@@ -1,5 +1,6 @@
 #include "FFTPLAN.h"
 #include "PHASEVOC.h"
+#include "REALFFT.h"
 
 #include <gtest/gtest.h>
 
@@ -375,6 +376,48 @@ TEST(Phasevoc, SmallestBlockWorks)
     const std::vector<float> out = run(pv, in, 1.0f);
     for (float v : out)
         ASSERT_TRUE(std::isfinite(v));
+}
+
+} // namespace
+
+namespace {
+
+// The real-signal transforms the shifter runs on agree with the full complex transform to
+// float rounding: the forward one on bins 0 .. N/2 of a real frame, the inverse one on the real
+// part of a one-sided spectrum with bin N/2 real and nothing above it.
+TEST(RealFft, AgreesWithTheComplexTransform)
+{
+    for (int n : {4, 8, 64, 256, 512, 1024, 2048}) {
+        REALFFT transform(n);
+        std::mt19937 gen(static_cast<unsigned>(n) * 7u);
+        std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+        const float tolerance = 2e-7f * float(n);
+
+        std::vector<float> x(static_cast<size_t>(n)), full(2 * static_cast<size_t>(n)), bins(static_cast<size_t>(n) + 2);
+        for (int i = 0; i < n; ++i) {
+            x[size_t(i)] = dist(gen);
+            full[2 * size_t(i)] = x[size_t(i)];
+            full[2 * size_t(i) + 1] = 0.0f;
+        }
+        PHASEVOC::fft(full.data(), n, -1);
+        transform.forward(x.data(), bins.data());
+        for (int k = 0; k <= n / 2; ++k) {
+            ASSERT_NEAR(bins[2 * size_t(k)], full[2 * size_t(k)], tolerance) << "n " << n << " bin " << k;
+            ASSERT_NEAR(bins[2 * size_t(k) + 1], full[2 * size_t(k) + 1], tolerance) << "n " << n << " bin " << k;
+        }
+
+        std::vector<float> spectrum(2 * size_t(n), 0.0f);
+        for (int k = 0; k < n / 2; ++k) {
+            spectrum[2 * size_t(k)] = dist(gen);
+            spectrum[2 * size_t(k) + 1] = dist(gen);
+        }
+        spectrum[size_t(n)] = dist(gen);
+        std::vector<float> y(static_cast<size_t>(n));
+        transform.inverseReal(spectrum.data(), y.data());
+        PHASEVOC::fft(spectrum.data(), n, +1);
+        for (int i = 0; i < n; ++i)
+            ASSERT_NEAR(y[size_t(i)], spectrum[2 * size_t(i)], tolerance) << "n " << n << " sample " << i;
+    }
 }
 
 } // namespace
