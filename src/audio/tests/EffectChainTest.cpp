@@ -35,10 +35,13 @@ TEST_P(FrameSizeTest, FollowsTheMethodRateAndBuffer)
     chain.configure(c.algorithm);
     EXPECT_EQ(chain.frameSize, c.frame);
     EXPECT_EQ(chain.algorithm, c.algorithm);
-    if (c.algorithm == EffectChain::FrequencyDomain)
+    if (c.algorithm == EffectChain::FrequencyDomain) {
         EXPECT_EQ(chain.phaseVocoder != nullptr, c.frame > 0);
-    else
+        EXPECT_EQ(chain.psola, nullptr);
+    } else {
         EXPECT_EQ(chain.phaseVocoder, nullptr);
+        EXPECT_EQ(chain.psola != nullptr, c.frame > 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,6 +225,28 @@ TEST(EffectChain, FrequencyDomainDelaysByTwoBlocks)
         if (std::fabs(out[i]) > std::fabs(out[peak]))
             peak = i;
     EXPECT_EQ(peak, 300u + 2u * 256u);
+}
+
+TEST(EffectChain, TimeDomainPassesAQuietSignalOneBlockLate)
+{
+    // Far below the shifter's energy gate every block is unvoiced and comes out as it went in,
+    // one block late, after the ring's delay.
+    EffectChain chain;
+    chain.sampleRate = 22050;
+    chain.bufferSize = 256;
+    chain.delayMs = 60.0f;
+    chain.configure(EffectChain::TimeDomain);
+    ASSERT_NE(chain.psola, nullptr);
+    ASSERT_EQ(chain.frameSize, 512);
+    chain.setPitch(100);
+    chain.reset();
+    const int d = chain.delaySamples.load() + chain.frameSize;
+    std::vector<float> in = ramp(512 * 10);
+    for (float &v : in)
+        v *= 1e-6f;
+    const std::vector<float> out = run(chain, in, false);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], static_cast<int>(i) < d ? 0.0f : in[i - static_cast<size_t>(d)]) << i;
 }
 
 TEST(EffectChain, FullBypassCopiesTheInputUntouched)

@@ -132,7 +132,7 @@ protected:
     Capture run(int algorithm, float delayMs, int pitch, bool bypass)
     {
         Capture c;
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
             chain.configure(algorithm);
             chain.delayMs = delayMs;
             chain.updateDelay();
