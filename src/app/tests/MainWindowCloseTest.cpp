@@ -41,7 +41,7 @@ class MainWindowCloseTest : public QObject
     void startFeedback()
     {
         click(w->playButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_RUNNING), 10000);
+        QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
     }
 
 private slots:
@@ -49,14 +49,16 @@ private slots:
     {
         initAppResources();
         QApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY2(jack.start(), jack.log().constData());
+        QVERIFY2(startJack(jack), jack.log().constData());
     }
 
     void init()
     {
         writeSettings(jackConfiguration());
         answerer = new ModalAnswerer;
-        w = new MainWindow(QLocale::Portuguese);
+        QByteArray why;
+        w = openReadyWindow(*answerer, &why);
+        QVERIFY2(w, why.constData());
         QCOMPARE(w->uiState, int(MainWindow::UI_READY));
     }
 
@@ -85,7 +87,7 @@ private slots:
         QCOMPARE(w->uiState, int(MainWindow::UI_READY));
         QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Stopped));
         // The callback ends the stream and gives the engine back.
-        QTRY_COMPARE_WITH_TIMEOUT(w->audioOps->streamLock->available(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->audioOps->streamLock->available(), 1, 30000);
 
         AppSettings reread;
         QVERIFY(reread.load());

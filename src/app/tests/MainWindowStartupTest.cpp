@@ -45,7 +45,7 @@ private slots:
     void initTestCase()
     {
         initAppResources();
-        QVERIFY2(jack.start(), jack.log().constData());
+        QVERIFY2(startJack(jack), jack.log().constData());
         // Windows close in these tests; the test program itself goes on.
         QApplication::setQuitOnLastWindowClosed(false);
     }
@@ -111,7 +111,9 @@ private slots:
         }
 
         ModalAnswerer answerer;
-        auto *w = new MainWindow(QLocale::Portuguese);
+        QByteArray why;
+        MainWindow *w = setup == DevicesOpen ? openReadyWindow(answerer, &why) : new MainWindow(QLocale::Portuguese);
+        QVERIFY2(w, why.constData());
         QCOMPARE(w->startupMessage, message);
         QCOMPARE(w->uiState, state);
         QCOMPARE(w->settings->audioSettingsInvalid, invalid);
@@ -127,7 +129,7 @@ private slots:
 
         if (!message.isEmpty()) {
             // The message first, then the options dialog (which the answerer cancels).
-            QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 2, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 2, 30000);
             const ModalRecord box = answerer.seen().at(0);
             QCOMPARE(box.className, QStringLiteral("QMessageBox"));
             QCOMPARE(box.title, QStringLiteral("Kalvoro"));
@@ -138,7 +140,7 @@ private slots:
             QCOMPARE(w->uiState, state);
         }
         if (runs) {
-            QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_RUNNING), 10000);
+            QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
             QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Running));
         } else {
             QTest::qWait(300);
@@ -169,8 +171,9 @@ private slots:
                                             {QStringLiteral("Settings/algorithm"), 1},
                                             {QStringLiteral("GUI/timeVis"), true}});
         ModalAnswerer answerer;
-        auto *w = new MainWindow(QLocale::Portuguese);
-        QCOMPARE(w->uiState, int(MainWindow::UI_READY));
+        QByteArray why;
+        MainWindow *w = openReadyWindow(answerer, &why);
+        QVERIFY2(w, why.constData());
         QCoreApplication::sendPostedEvents();
 
         const int delay = autoSave ? 120 : 40;

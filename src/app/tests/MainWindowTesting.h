@@ -2,16 +2,28 @@
 // What the main window's tests share: writing the settings file the window starts from, and
 // a settings set whose devices open on the private JACK server of a test.
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMap>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
 
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+
 #include "AppSettings.h"
 #include "AudioInterfaces.h"
+#include "AudioOperations.h"
+#include "JackDummyServer.h"
+#include "MainWindow.h"
+#include "ModalAnswerer.h"
 
 namespace MainWindowTesting {
 
@@ -79,6 +91,71 @@ inline QByteArray readRaw()
 {
     QFile file(settingsPath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// JACK allows only a few servers on one machine at a time ("Too many servers already active"),
+// and the suite runs many audio tests at once: keep trying until one of them has finished.
+inline bool startJack(JackDummyServer &jack, int timeoutMs = 150000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (jack.start(10000))
+            return true;
+        jack.stop();
+        QThread::msleep(300);
+    }
+    return false;
+}
+
+// Waits, processing events, until the condition holds; generous, for a loaded machine.
+inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// What a failed wait for the window's state prints.
+inline QByteArray describe(const MainWindow *w)
+{
+    return QStringLiteral("uiState %1, engine state %2, error %3 (%4)")
+        .arg(w->uiState)
+        .arg(w->audioOps->state.load())
+        .arg(w->audioOps->errorCode)
+        .arg(w->audioOps->streamErrorText)
+        .toUtf8();
+}
+
+inline bool waitForUiState(const MainWindow *w, int state)
+{
+    return waitFor([w, state] { return w->uiState == state; });
+}
+
+// A window on the devices of jackConfiguration(), started in UI_READY. On a heavily loaded
+// machine JACK may turn a client away (its connection times out), and the start-up test of the
+// devices then fails like an unplugged device would; such a window is answered, closed and made
+// again. Null, with the reasons in why, when every attempt failed.
+inline MainWindow *openReadyWindow(ModalAnswerer &answerer, QByteArray *why, int attempts = 5)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        auto *w = new MainWindow(QLocale::Portuguese);
+        if (w->uiState == MainWindow::UI_READY)
+            return w;
+        *why += describe(w) + '\n';
+        qWarning("start-up test of the JACK devices failed: %s", describe(w).constData());
+        // The start-up message and the options dialog come first; both are answered.
+        waitFor([&answerer] { return answerer.seen().size() >= 2; });
+        delete w;
+        answerer.clear();
+        QThread::msleep(500);
+    }
+    return nullptr;
 }
 
 } // namespace MainWindowTesting

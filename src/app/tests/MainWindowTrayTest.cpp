@@ -54,7 +54,7 @@ private:
     void minimise()
     {
         w->showMinimized();
-        QTRY_VERIFY_WITH_TIMEOUT(w->hiddenInTray, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->hiddenInTray, 30000);
         QVERIFY(!w->isVisible());
         QVERIFY(w->trayIcon->isVisible());
         QVERIFY(w->confirmClose);
@@ -74,7 +74,7 @@ private:
     void startFeedback()
     {
         click(w->playButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_RUNNING), 10000);
+        QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
     }
 
 private slots:
@@ -84,15 +84,17 @@ private slots:
             QSKIP("Xvfb could not be started");
         initAppResources();
         QApplication::setQuitOnLastWindowClosed(false);
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 15000);
-        QVERIFY2(jack.start(), jack.log().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 30000);
+        QVERIFY2(startJack(jack), jack.log().constData());
     }
 
     void init()
     {
         writeSettings(jackConfiguration());
         answerer = new ModalAnswerer;
-        w = new MainWindow(QLocale::Portuguese);
+        QByteArray why;
+        w = openReadyWindow(*answerer, &why);
+        QVERIFY2(w, why.constData());
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->uiState, int(MainWindow::UI_READY));
     }
@@ -124,10 +126,10 @@ private slots:
 
         // Stop and start again from the menu while hidden: the menu follows at once.
         w->stopAction->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_READY), 10000);
+        QVERIFY2(waitForUiState(w, MainWindow::UI_READY), describe(w).constData());
         checkMenu({true, true, false, false, true});
         w->startAction->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_RUNNING), 10000);
+        QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
         checkMenu({true, false, true, true, true});
 
         // A click on the icon brings the window back; the open panel plots again.

@@ -70,14 +70,16 @@ private slots:
     {
         initAppResources();
         QApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY2(jack.start(), jack.log().constData());
+        QVERIFY2(startJack(jack), jack.log().constData());
     }
 
     void init()
     {
         writeSettings(jackConfiguration());
         answerer = new ModalAnswerer;
-        w = new MainWindow(QLocale::Portuguese);
+        QByteArray why;
+        w = openReadyWindow(*answerer, &why);
+        QVERIFY2(w, why.constData());
         QCOMPARE(w->uiState, int(MainWindow::UI_READY));
         QCoreApplication::sendPostedEvents();
     }
@@ -153,7 +155,7 @@ private slots:
         QCOMPARE(Evento::lastSerial[Evento::EV_START], starts);
 
         click(w->playButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_RUNNING), 10000);
+        QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
         QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Running));
         QCOMPARE(w->playButton->state, int(ActionButton::Active));
         QCOMPARE(w->stopButton->state, int(ActionButton::Enabled));
@@ -170,7 +172,7 @@ private slots:
         QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Running));
 
         click(w->stopButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_READY), 10000);
+        QVERIFY2(waitForUiState(w, MainWindow::UI_READY), describe(w).constData());
         QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Stopped));
         QCOMPARE(w->playButton->state, int(ActionButton::Enabled));
         QCOMPARE(w->stopButton->state, int(ActionButton::Active));
@@ -179,9 +181,9 @@ private slots:
 
         // And again: the stream of the first run has let go of the engine.
         click(w->playButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_RUNNING), 10000);
+        QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
         click(w->stopButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_READY), 10000);
+        QVERIFY2(waitForUiState(w, MainWindow::UI_READY), describe(w).constData());
     }
 
     void failedStartShowsMessageAndReturnsToReady()
@@ -189,13 +191,13 @@ private slots:
         w->audioOps->inputDeviceId = 42;
         w->audioOps->outputDeviceId = 42;
         click(w->playButton);
-        QTRY_COMPARE_WITH_TIMEOUT(answerer->seen().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer->seen().size(), 1, 30000);
         const ModalRecord box = answerer->seen().at(0);
         QCOMPARE(box.title, QStringLiteral("Kalvoro"));
         QCOMPARE(box.text, QStringLiteral("Não foi possível inicializar o processamento de áudio."));
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(w->audioOps->errorCode, int(AudioOperations::StreamOpenError));
-        QTRY_COMPARE(w->uiState, int(MainWindow::UI_READY));
+        QVERIFY2(waitForUiState(w, MainWindow::UI_READY), describe(w).constData());
         QTest::qWait(100);
         QCOMPARE(w->uiState, int(MainWindow::UI_READY));
         QCOMPARE(w->playButton->state, int(ActionButton::Enabled));
@@ -264,7 +266,7 @@ private slots:
     void helpButtonReportsMissingHelp()
     {
         click(w->ui->helpButton);
-        QTRY_COMPARE_WITH_TIMEOUT(answerer->seen().size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer->seen().size(), 1, 30000);
         const ModalRecord box = answerer->seen().at(0);
         QCOMPARE(box.title, QStringLiteral("Kalvoro"));
         QCOMPARE(box.text, QStringLiteral("Não foi possível carregar o ficheiro de ajuda do Kalvoro"));
@@ -276,13 +278,13 @@ private slots:
     {
         // Cancelled while ready.
         click(w->ui->optButton);
-        QTRY_COMPARE_WITH_TIMEOUT(answerer->seen().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer->seen().size(), 1, 30000);
         QCOMPARE(answerer->seen().at(0).className, QStringLiteral("AppOptions"));
         QCOMPARE(w->uiState, int(MainWindow::UI_READY));
 
         // While the sound runs the dialog refuses to open and the stream goes on.
         click(w->playButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_RUNNING), 10000);
+        QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
         QVERIFY(!w->ui->optButton->isEnabled());
         answerer->clear();
         w->open_option_dialog();

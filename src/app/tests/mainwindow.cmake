@@ -6,7 +6,7 @@ kalvoro_add_test(mainwindow_startup_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowStartupTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTesting.h
   LIBS ${mainwindow_test_libs}
   LABELS gui audio
-  TIMEOUT 240
+  TIMEOUT 420
   ENV JACK_NO_START_SERVER=1)
 
 kalvoro_add_test(mainwindow_events_test
@@ -19,14 +19,14 @@ kalvoro_add_test(mainwindow_uistate_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowUiStateTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTesting.h
   LIBS ${mainwindow_test_libs}
   LABELS gui audio
-  TIMEOUT 240
+  TIMEOUT 420
   ENV JACK_NO_START_SERVER=1)
 
 kalvoro_add_test(mainwindow_close_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowCloseTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTesting.h
   LIBS ${mainwindow_test_libs}
   LABELS gui audio
-  TIMEOUT 240
+  TIMEOUT 420
   ENV JACK_NO_START_SERVER=1)
 
 # Starts its own Xvfb and tray, so it runs on the xcb platform instead of offscreen.
@@ -34,7 +34,7 @@ kalvoro_add_test(mainwindow_tray_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowTrayTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTesting.h
   LIBS ${mainwindow_test_libs}
   LABELS gui audio
-  TIMEOUT 240
+  TIMEOUT 420
   ENV JACK_NO_START_SERVER=1)
 
 # The tests reach into the window's form; uic makes their own copy of its header.
