@@ -16,6 +16,7 @@
 
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
+#include <qwt_curve_fitter.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_grid.h>
 #include <qwt_scale_div.h>
@@ -236,6 +237,7 @@ void DrawPlotsTest::plotsAreBuiltAsTheWindowShowsThem()
         QCOMPARE(e.curve->plot(), e.plot);
         QCOMPARE(e.curve->pen().color(), QColor(18, 225, 220, 255));
         QVERIFY(e.curve->testCurveAttribute(QwtPlotCurve::Fitted));
+        QVERIFY(dynamic_cast<QwtSplineCurveFitter *>(e.curve->curveFitter()));
         // The curve reads the plotting thread's arrays in place.
         QCOMPARE(int(e.curve->dataSize()), 512);
         const_cast<double *>(e.values)[17] = 0.75;
