@@ -29,7 +29,12 @@ public:
         serverName = QStringLiteral("kalvoro-test-%1-%2").arg(::getpid()).arg(++counter);
     }
 
-    ~JackDummyServer() { stop(); }
+    ~JackDummyServer()
+    {
+        stop();
+        if (killed)
+            releaseRegistration();
+    }
 
     JackDummyServer(const JackDummyServer &) = delete;
     JackDummyServer &operator=(const JackDummyServer &) = delete;
@@ -63,6 +68,7 @@ public:
     // Ends the server the way a crash would: no goodbye to its clients.
     void kill()
     {
+        killed = true;
         if (process.state() != QProcess::NotRunning) {
             ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
             process.waitForFinished(5000);
@@ -127,6 +133,33 @@ public:
     QByteArray log() { return process.readAll(); }
 
 private:
+    // A server killed outright keeps its entry in JACK's registry of running servers, which has
+    // room for eight on the whole machine, and an entry is reclaimed only when a server of the
+    // same name starts again. Starting one and ending it cleanly gives the place back, so
+    // crash tests do not use up JACK for every test that follows.
+    void releaseRegistration()
+    {
+        QProcess again;
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        again.start(QStringLiteral("jackd"),
+                    QStringList{QStringLiteral("-n"), serverName, QStringLiteral("-d"), QStringLiteral("dummy"),
+                                QStringLiteral("-r"), QString::number(rate),
+                                QStringLiteral("-p"), QString::number(frames)} + driverExtra);
+        if (!again.waitForStarted(5000))
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 5000 && again.state() == QProcess::Running
+               && runClient(QStringLiteral("jack_lsp"), {}) != 0)
+            QThread::msleep(50);
+        again.terminate();
+        if (!again.waitForFinished(5000)) {
+            again.kill();
+            again.waitForFinished(5000);
+        }
+    }
+
+    bool killed = false;
     int rate;
     int frames;
     QStringList driverExtra;
