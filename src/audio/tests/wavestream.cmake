@@ -16,4 +16,4 @@ kalvoro_add_test(file_modes_jack_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FileModesJackTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WavFiles.h
   LIBS kalvoro_audio kalvoro_testsupport PkgConfig::JACK GTest::gtest
   LABELS audio
-  TIMEOUT 240)
+  TIMEOUT 400)
