@@ -16,20 +16,32 @@ export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="kvshot-$$"
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Orvenna Research/Kalvoro"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-jackd -n "$JACK_DEFAULT_SERVER" -R -d dummy -r 22050 -p 512 > "$work/jackd.log" 2>&1 &
-jackd_pid=$!
+jackd_pid=
 tone_pid=
 cleanup() {
     [ -n "$tone_pid" ] && kill "$tone_pid" 2>/dev/null || true
-    kill "$jackd_pid" 2>/dev/null || true
+    [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
-i=0
-until jack_lsp > /dev/null 2>&1; do
-    i=$((i + 1)); [ $i -gt 200 ] && { cat "$work/jackd.log"; exit 1; }
-    sleep 0.05
+# JACK admits only a few servers per machine: while others hold them all, try again.
+attempt=0
+while :; do
+    jackd -n "$JACK_DEFAULT_SERVER" -R -d dummy -r 22050 -p 512 > "$work/jackd.log" 2>&1 &
+    jackd_pid=$!
+    i=0
+    until jack_lsp > /dev/null 2>&1; do
+        kill -0 "$jackd_pid" 2>/dev/null || break
+        i=$((i + 1)); [ $i -gt 200 ] && break
+        sleep 0.05
+    done
+    jack_lsp > /dev/null 2>&1 && break
+    kill "$jackd_pid" 2>/dev/null || true
+    wait "$jackd_pid" 2>/dev/null || true
+    attempt=$((attempt + 1))
+    [ $attempt -gt 120 ] && { cat "$work/jackd.log"; exit 1; }
+    sleep 1
 done
 
 # A sine on the ports "tone:output1/2"; RtAudio lists it after "system" as device 1.
