@@ -356,12 +356,21 @@ def escape(text, quote=False):
     return "".join(c if c in "\n\t" or ord(c) >= 0x20 else "&#x%x;" % ord(c) for c in text)
 
 
+class CatalogueError(Exception):
+    pass
+
+
 def read_ts(path):
     """Returns {(context, source, comment): (translation, type)} of an existing .ts file."""
     result = {}
     if not os.path.exists(path):
         return result
-    tree = ET.parse(path)
+    try:
+        tree = ET.parse(path)
+    except (ET.ParseError, OSError) as error:
+        raise CatalogueError(f"{path}: cannot be read ({error}); nothing was changed") from error
+    if tree.getroot().tag != "TS":
+        raise CatalogueError(f"{path}: not a translation catalogue; nothing was changed")
     for ctx in tree.getroot().findall("context"):
         name = ctx.findtext("name", "")
         for msg in ctx.findall("message"):
@@ -392,8 +401,11 @@ def write_ts(path, language, contexts):
             lines.append("    </message>")
         lines.append("</context>")
     lines.append("</TS>")
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
+    # Written beside the catalogue and moved over it, so an interrupted run leaves the old one.
+    temporary = path + ".new"
+    with open(temporary, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
+    os.replace(temporary, path)
 
 
 def merge(catalogue, old):
@@ -448,14 +460,20 @@ def main():
     for w in warnings:
         print("warning: " + w, file=sys.stderr)
 
+    en_path = os.path.join(args.ts_dir, "kalvoro_en.ts")
+    try:
+        old_english = read_ts(en_path)
+    except CatalogueError as error:
+        print("error: " + str(error), file=sys.stderr)
+        return 1
+
     pt_path = os.path.join(args.ts_dir, "kalvoro_pt.ts")
     for msg in catalogue.messages.values():
         msg.translation = ""
         msg.translation_type = "unfinished"
     write_ts(pt_path, "pt_PT", catalogue.by_context())
 
-    en_path = os.path.join(args.ts_dir, "kalvoro_en.ts")
-    contexts = merge(catalogue, read_ts(en_path))
+    contexts = merge(catalogue, old_english)
     write_ts(en_path, "en_GB", contexts)
 
     if not args.quiet:
@@ -464,7 +482,8 @@ def main():
         print(f"{total} messages; {done} translated into English")
         for name, messages in catalogue.by_context():
             print(f"  {name}: {len(messages)}")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -63,6 +63,20 @@ const TsMessage *find(const QList<TsMessage> &messages, const QString &context, 
     return nullptr;
 }
 
+// Runs the script on app/ and ts/ below root; returns its exit code (-1 when it did not run).
+int runScript(const QString &root, QByteArray *output)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(QStandardPaths::findExecutable(QStringLiteral("python3")),
+                 {QStringLiteral(KALVORO_UPDATE_TS), QStringLiteral("--app-dir"), root + QStringLiteral("/app"),
+                  QStringLiteral("--ts-dir"), root + QStringLiteral("/ts"), QStringLiteral("--quiet")});
+    if (!script.waitForFinished(30000))
+        return -1;
+    *output = script.readAll();
+    return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+}
+
 void writeFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -85,6 +99,7 @@ private slots:
     void portugueseCatalogueIsUntranslated();
     void englishMergeKeepsTranslations();
     void catalogueCompilesAndLoads();
+    void damagedEnglishCatalogueIsLeftAlone();
 
 private:
     QTemporaryDir dir;
@@ -155,14 +170,8 @@ Painel::Painel()
     if (python.isEmpty())
         QSKIP("python3 is not installed");
 
-    QProcess script;
-    script.setProcessChannelMode(QProcess::MergedChannels);
-    script.start(python, {QStringLiteral(KALVORO_UPDATE_TS), QStringLiteral("--app-dir"), app,
-                                            QStringLiteral("--ts-dir"), dir.filePath(QStringLiteral("ts")),
-                                            QStringLiteral("--quiet")});
-    QVERIFY(script.waitForFinished(30000));
-    const QByteArray output = script.readAll();
-    QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0, output.constData());
+    QByteArray output;
+    QVERIFY2(runScript(dir.path(), &output) == 0, output.constData());
 
     pt = readTs(dir.filePath(QStringLiteral("ts/kalvoro_pt.ts")));
     en = readTs(dir.filePath(QStringLiteral("ts/kalvoro_en.ts")));
@@ -250,6 +259,22 @@ void UpdateTsScriptTest::catalogueCompilesAndLoads()
     QVERIFY(translator.load(qm));
     QCOMPARE(translator.translate("PainelForm", "Na lista"), QStringLiteral("In the list"));
     QCOMPARE(translator.translate("PainelForm", "Antigo"), QString());
+}
+
+void UpdateTsScriptTest::damagedEnglishCatalogueIsLeftAlone()
+{
+    QTemporaryDir other;
+    writeFile(other.filePath(QStringLiteral("app/A.cpp")), "A::A() { tr(\"Texto\"); }\n");
+    const QByteArray damaged = "<?xml version=\"1.0\"?>\n<TS><context><name>A</name><message>";
+    writeFile(other.filePath(QStringLiteral("ts/kalvoro_en.ts")), damaged);
+
+    QByteArray output;
+    QCOMPARE(runScript(other.path(), &output), 1);
+    QVERIFY2(output.contains("kalvoro_en.ts") && output.contains("nothing was changed"), output.constData());
+    QFile en(other.filePath(QStringLiteral("ts/kalvoro_en.ts")));
+    QVERIFY(en.open(QIODevice::ReadOnly));
+    QCOMPARE(en.readAll(), damaged);
+    QVERIFY(!QFile::exists(other.filePath(QStringLiteral("ts/kalvoro_pt.ts"))));
 }
 
 QTEST_GUILESS_MAIN(UpdateTsScriptTest)
