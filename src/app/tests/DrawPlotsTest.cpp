@@ -118,6 +118,7 @@ private slots:
     void hiddenPlotsTakeNoSamplesAndStopTheTimer();
     void waitingSnapshotIsNotReplaced();
     void feedNeverBlocksOnTheDrawingSide();
+    void periodicVoiceStandsStill_data();
     void periodicVoiceStandsStill();
     void startPlotsNeedsARunningStream_data();
     void startPlotsNeedsARunningStream();
@@ -372,9 +373,23 @@ void DrawPlotsTest::feedNeverBlocksOnTheDrawingSide()
     QVERIFY(plots->snapshotReady);
 }
 
+void DrawPlotsTest::periodicVoiceStandsStill_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<int>("stride");
+    // Each rate's search: 125 offsets with every sample, 250 with every second, 500 with every third.
+    QTest::newRow("11025 Hz") << 11025 << 1;
+    QTest::newRow("22050 Hz") << 22050 << 2;
+    QTest::newRow("44100 Hz") << 44100 << 3;
+}
+
 void DrawPlotsTest::periodicVoiceStandsStill()
 {
-    plots->configureScales(); // 22050 Hz: 250 offsets, every second sample
+    QFETCH(int, sampleRate);
+    QFETCH(int, stride);
+    engine->sampleRate = sampleRate;
+    plots->configureScales();
+    QCOMPARE(plots->searchStride, stride);
     arm();
     const double period = 50.0; // 441 Hz
 
@@ -384,7 +399,7 @@ void DrawPlotsTest::periodicVoiceStandsStill()
     for (int j = 0; j < 512; ++j)
         QCOMPARE(plots->timeValues[j], double(first[j]));
     for (int k = 0; k < 100; ++k)
-        QCOMPARE(plots->alignTemplate[k], first[2 * k]);
+        QCOMPARE(plots->alignTemplate[k], first[stride * k]);
     SpectrumAnalyzer reference;
     reference.analyse(first.data());
     for (int k = 0; k < 512; ++k)
@@ -402,7 +417,7 @@ void DrawPlotsTest::periodicVoiceStandsStill()
         QVERIFY2(worst < 0.05, qPrintable(QString("phase %1: trace moved by %2").arg(phase).arg(worst)));
         // The trace is the frame itself from some offset within the search.
         int offset = -1;
-        for (int i = 0; i < 250 && offset < 0; ++i)
+        for (int i = 0; i < plots->searchLength && offset < 0; ++i)
             if (plots->timeValues[0] == frame[i] && plots->timeValues[511] == frame[i + 511])
                 offset = i;
         QVERIFY(offset >= 0);
