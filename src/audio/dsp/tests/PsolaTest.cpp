@@ -316,6 +316,20 @@ TEST(Psola, NotANumberAndInfinityPassWithoutHangingAndTheShifterRecovers)
     }
 }
 
+// The block the transform cannot take ends the program at construction, before the audio
+// thread ever sees the shifter.
+TEST(Psola, BlockSizeTheTransformRefusesEndsTheProgram)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(PSOLA(2048, 44100), ::testing::ExitedWithCode(0), "^ERROR: TRANSFORM::init:11\n$");
+    EXPECT_EXIT(PSOLA(384, 22050), ::testing::ExitedWithCode(0), "^ERROR: TRANSFORM::init:9\n$");
+    for (int B : {256, 512, 1024}) {
+        PSOLA shifter(B, 22050);
+        EXPECT_EQ(shifter.blockSize(), B);
+        EXPECT_EQ(shifter.frameSize(), 2 * B);
+    }
+}
+
 TEST(Psola, ResetBehavesAsNew)
 {
     const int B = 512;
