@@ -171,6 +171,51 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{1536, "^ERROR: TRANSFORM::init:10\n$"},   // M = 768
                       Refusal{1000, "^ERROR: TRANSFORM::init:9\n$"}));  // M = 500
 
+TEST(Transform, UnknownTypeIsReportedAndTreatedAsTheOrdinaryTransform)
+{
+    const int N = 512;
+    const TRANSFORM transform(N);
+    const std::vector<double> x = randomFrame(N, 9);
+    Frame ordinary = pack(x);
+    transform.direct(ordinary.re.data(), ordinary.im.data(), 0);
+    Frame unknown = pack(x);
+    ::testing::internal::CaptureStderr();
+    transform.direct(unknown.re.data(), unknown.im.data(), 7);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unknown Transform type (DFT considered)\n");
+    EXPECT_EQ(unknown.re, ordinary.re);
+    EXPECT_EQ(unknown.im, ordinary.im);
+
+    ::testing::internal::CaptureStderr();
+    transform.inverse(unknown.re.data(), unknown.im.data(), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unknown Transform type (DFT considered)\n");
+    for (int m = 0; m < N / 2; ++m)
+        ASSERT_NEAR(unknown.re[m], x[2 * m], 1e-12);
+}
+
+// Type 2 only rotates bin k by (2k + 1)(M + 1) pi / (2N); its inverse keeps the real part alone.
+TEST(Transform, RotationType)
+{
+    const int N = 512;
+    const int M = N / 2;
+    const TRANSFORM transform(N);
+    Frame f = pack(randomFrame(N, 4));
+    const Frame before = f;
+    transform.direct(f.re.data(), f.im.data(), 2);
+    for (int k = 0; k < M; ++k) {
+        const cd rotated = cd(before.re[k], before.im[k]) *
+                           std::polar(1.0, -(2.0 * k + 1) * (M + 1) * M_PI / (2.0 * N));
+        ASSERT_NEAR(f.re[k], rotated.real(), 1e-14);
+        ASSERT_NEAR(f.im[k], rotated.imag(), 1e-14);
+    }
+    transform.inverse(f.re.data(), f.im.data(), 2);
+    for (int k = 0; k < 4; ++k) {
+        const double angle = (2.0 * k + 1) * (M + 1) * M_PI / (2.0 * N);
+        const double re = before.im[k] * std::sin(angle) + before.re[k] * std::cos(angle);
+        EXPECT_NEAR(f.re[k], re * std::cos(angle), 1e-14);
+        EXPECT_NEAR(f.im[k], re * std::sin(angle), 1e-14);
+    }
+}
+
 TEST(Transform, LargestSizeIsAccepted)
 {
     const TRANSFORM transform(2048);
