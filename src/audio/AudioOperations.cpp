@@ -87,7 +87,8 @@ bool openDuplex(RtAudio *audio, int outputDeviceId, int outputChannels, int inpu
         return false;
     }
     if (rtAudioFailure.failed || !audio->isStreamOpen()) {
-        *text = QString::fromStdString(rtAudioFailure.text);
+        *text = rtAudioFailure.text.empty() ? QStringLiteral("the stream did not open")
+                                            : QString::fromStdString(rtAudioFailure.text);
         return false;
     }
     return true;
@@ -120,7 +121,8 @@ bool openOutput(RtAudio *audio, int outputDeviceId, int outputChannels, int rate
         return false;
     }
     if (rtAudioFailure.failed || !audio->isStreamOpen()) {
-        *text = QString::fromStdString(rtAudioFailure.text);
+        *text = rtAudioFailure.text.empty() ? QStringLiteral("the stream did not open")
+                                            : QString::fromStdString(rtAudioFailure.text);
         return false;
     }
     return true;
@@ -349,7 +351,10 @@ bool AudioOperations::startLive()
         started = false;
     }
     if (started && (rtAudioFailure.failed || !audio->isStreamRunning())) {
-        streamErrorText = QString::fromStdString(rtAudioFailure.text);
+        // Without a message RtAudio has closed the stream on its own, as it does when the
+        // server drops the client.
+        streamErrorText = rtAudioFailure.text.empty() ? QStringLiteral("the stream stopped as it started")
+                                                      : QString::fromStdString(rtAudioFailure.text);
         started = false;
     }
     if (!started) {
@@ -461,7 +466,10 @@ bool AudioOperations::startFilePlayback()
         started = false;
     }
     if (started && (rtAudioFailure.failed || !audio->isStreamRunning())) {
-        streamErrorText = QString::fromStdString(rtAudioFailure.text);
+        // Without a message RtAudio has closed the stream on its own, as it does when the
+        // server drops the client.
+        streamErrorText = rtAudioFailure.text.empty() ? QStringLiteral("the stream stopped as it started")
+                                                      : QString::fromStdString(rtAudioFailure.text);
         started = false;
     }
     if (!started) {

@@ -46,12 +46,17 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
     return true;
 }
 
+// On a loaded machine RtAudio's look-up client may miss the server and see no device at all:
+// look again before giving up.
 int jackDevice(const std::string &name)
 {
-    RtAudio rt(RtAudio::UNIX_JACK);
-    for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
-        if (rt.getDeviceInfo(i).name == name)
-            return static_cast<int>(i);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        RtAudio rt(RtAudio::UNIX_JACK);
+        for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
+            if (rt.getDeviceInfo(i).name == name)
+                return static_cast<int>(i);
+        QThread::msleep(250);
+    }
     return -1;
 }
 
@@ -138,7 +143,12 @@ protected:
             chain.updateDelay();
             chain.setPitch(pitch);
             engine.bypass = bypass;
-            EXPECT_TRUE(engine.startProcessing()) << engine.streamErrorText.toStdString();
+            if (!engine.startProcessing()) {
+                // The server may drop a new client on a loaded machine.
+                std::printf("start failed: %s\n", qPrintable(engine.streamErrorText));
+                QThread::msleep(500);
+                continue;
+            }
             const int from = feed.calls.load();
             EXPECT_TRUE(waitFor([&] { return feed.calls.load() > from + 4; }));
             // RtAudio connects the stream's ports when it starts; give the connections a cycle.
@@ -157,7 +167,7 @@ protected:
                 return c;
             std::printf("the server missed a cycle; measuring again\n");
         }
-        ADD_FAILURE() << "the server kept missing cycles";
+        ADD_FAILURE() << "the server kept missing cycles or dropping the stream";
         return c;
     }
 

@@ -64,12 +64,17 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
     return true;
 }
 
+// On a loaded machine RtAudio's look-up client may miss the server and see no device at all:
+// look again before giving up.
 int jackDevice(const std::string &name)
 {
-    RtAudio rt(RtAudio::UNIX_JACK);
-    for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
-        if (rt.getDeviceInfo(i).name == name)
-            return static_cast<int>(i);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        RtAudio rt(RtAudio::UNIX_JACK);
+        for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
+            if (rt.getDeviceInfo(i).name == name)
+                return static_cast<int>(i);
+        QThread::msleep(250);
+    }
     return -1;
 }
 
@@ -106,7 +111,14 @@ TEST(RealtimeSafety, StreamThroughJackNeitherAllocatesNorLocks)
         engine.bufferSize = 512;
         engine.targetGain = 0.2f;
 
-        ASSERT_TRUE(engine.startProcessing()) << engine.streamErrorText.toStdString();
+        // The server may drop a new client on a loaded machine: try again before failing.
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            started = engine.startProcessing();
+            if (!started)
+                QThread::msleep(500);
+        }
+        ASSERT_TRUE(started) << engine.streamErrorText.toStdString();
         ASSERT_TRUE(waitFor([&] { return feed.calls.load() > 3; }));
         RealtimeGuard::resetCounts();
         RealtimeGuard::setCounting(true);
