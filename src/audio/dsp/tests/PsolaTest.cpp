@@ -200,6 +200,36 @@ TEST(Psola, OnsetsAndReleasesAreSeamlessAtFactorZero)
         ASSERT_NEAR(r.output[i], x[i - B], 1e-5f) << "sample " << i;
 }
 
+// A voice whose period glides from 90 to 130 samples: the marks of each block continue from the
+// carried ones with the period gliding from block to block, on the analysis side as on the
+// synthesis side, so that at factor 0 the voice still leaves untouched; an octave up halves the
+// gliding period.
+TEST(Psola, GlidingPitchIsFollowed)
+{
+    const int B = 512;
+    const int blocks = 40;
+    std::vector<float> x(blocks * B);
+    double phase = 0.0;
+    for (std::size_t n = 0; n < x.size(); ++n) {
+        phase += 2.0 * M_PI / (90.0 + 40.0 * double(n) / double(x.size()));
+        double v = 0.0;
+        for (int h = 1; h <= 40; ++h)
+            v += std::cos(h * phase);
+        x[n] = float(0.3 * v / 40);
+    }
+    const ShifterRun same = runShifter(B, 22050, x, 0.0f);
+    for (int b = 2; b < blocks; ++b) {
+        EXPECT_TRUE(same.voiced[b]) << "block " << b;
+        EXPECT_GT(same.period[b], same.period[b - 1]) << "block " << b;
+    }
+    for (std::size_t i = B; i < x.size(); ++i)
+        ASSERT_NEAR(same.output[i], x[i - B], 1e-5f) << "sample " << i;
+
+    // Around block 21 the input's period is 111 samples; a short stretch keeps the glide small.
+    const ShifterRun up = runShifter(B, 22050, x, 0.5f);
+    EXPECT_NEAR(periodOf(&up.output[21 * B], B, 10, 200), 111 / 2.0, 1.5);
+}
+
 TEST(Psola, FewerThanTwoCandidatesIsUnvoiced)
 {
     // A lone pulse at the start of the frame has a perfectly flat spectrum: no cepstral peak at
