@@ -40,8 +40,9 @@ class MainWindowCloseTest : public QObject
 
     void startFeedback()
     {
-        click(w->playButton);
-        QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
+        QByteArray why;
+        QVERIFY2(MainWindowTesting::startFeedback(w, *answerer, [this] { click(w->playButton); }, &why),
+                 why.constData());
     }
 
 private slots:

@@ -72,7 +72,7 @@ private slots:
         answerer = new ModalAnswerer;
         w = new MainWindow(QLocale::Portuguese);
         // First run: the welcome message, then the options dialog, both answered.
-        QTRY_COMPARE_WITH_TIMEOUT(answerer->seen().size(), 2, 30000);
+        QVERIFY(waitForStartupAnswered(*answerer));
         w->set_ui_state(MainWindow::UI_READY);
         QCoreApplication::sendPostedEvents();
     }

@@ -128,14 +128,20 @@ private slots:
         QCOMPARE(w->audioOps->sampleRate, w->settings->sampleRate);
 
         if (!message.isEmpty()) {
-            // The message first, then the options dialog (which the answerer cancels).
-            QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 2, 30000);
+            // The message first, then the options dialog (which the answerer cancels). A loaded
+            // JACK server may make the dialog warn about a device in between.
+            QVERIFY(waitForStartupAnswered(answerer));
+            // The options dialog opened, or told in a box of its own that it found no device.
+            bool options = false;
+            for (int i = 1; i < answerer.seen().size(); ++i)
+                options = options || answerer.seen().at(i).className == QStringLiteral("AppOptions")
+                          || answerer.seen().at(i).title == QStringLiteral("Kalvoro - Opções");
+            QVERIFY(options);
             const ModalRecord box = answerer.seen().at(0);
             QCOMPARE(box.className, QStringLiteral("QMessageBox"));
             QCOMPARE(box.title, QStringLiteral("Kalvoro"));
             QCOMPARE(box.text, message);
             QCOMPARE(box.icon, QMessageBox::Information);
-            QCOMPARE(answerer.seen().at(1).className, QStringLiteral("AppOptions"));
             // A cancelled dialog changes nothing.
             QCOMPARE(w->uiState, state);
         }

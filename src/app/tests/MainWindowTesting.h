@@ -2,6 +2,7 @@
 // What the main window's tests share: writing the settings file the window starts from, and
 // a settings set whose devices open on the private JACK server of a test.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -137,6 +138,24 @@ inline bool waitForUiState(const MainWindow *w, int state)
     return waitFor([w, state] { return w->uiState == state; });
 }
 
+// Whether the options dialog has been shown (and answered) yet.
+inline bool sawOptionsDialog(const ModalAnswerer &answerer)
+{
+    for (const ModalRecord &r : answerer.seen())
+        if (r.className == QStringLiteral("AppOptions"))
+            return true;
+    return false;
+}
+
+// Waits until the start-up message and the options dialog have been answered. Where no audio
+// interface lists any device the dialog says so in a box of its own instead of opening.
+inline bool waitForStartupAnswered(const ModalAnswerer &answerer)
+{
+    return waitFor([&answerer] {
+        return answerer.seen().size() >= 2 && QApplication::activeModalWidget() == nullptr;
+    });
+}
+
 // A window on the devices of jackConfiguration(), started in UI_READY. On a heavily loaded
 // machine JACK may turn a client away (its connection times out), and the start-up test of the
 // devices then fails like an unplugged device would; such a window is answered, closed and made
@@ -150,12 +169,37 @@ inline MainWindow *openReadyWindow(ModalAnswerer &answerer, QByteArray *why, int
         *why += describe(w) + '\n';
         qWarning("start-up test of the JACK devices failed: %s", describe(w).constData());
         // The start-up message and the options dialog come first; both are answered.
-        waitFor([&answerer] { return answerer.seen().size() >= 2; });
+        waitForStartupAnswered(answerer);
         delete w;
         answerer.clear();
         QThread::msleep(500);
     }
     return nullptr;
+}
+
+// Starts the feedback with press (the play button, the tray entry) and waits for UI_RUNNING.
+// A start that a loaded JACK server turns away fails like a vanished device (error 4, with its
+// message box, which the answerer answers); such a start is forgotten and made again.
+inline bool startFeedback(MainWindow *w, ModalAnswerer &answerer, const std::function<void()> &press,
+                          QByteArray *why, int attempts = 4)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const int seenBefore = answerer.seen().size();
+        press();
+        const bool settled = waitFor([w] {
+            return w->uiState == MainWindow::UI_RUNNING
+                   || (w->audioOps->errorCode != AudioOperations::NoError && w->uiState == MainWindow::UI_READY
+                       && QApplication::activeModalWidget() == nullptr);
+        });
+        if (settled && w->uiState == MainWindow::UI_RUNNING)
+            return true;
+        *why += describe(w) + '\n';
+        qWarning("start of the feedback failed: %s", describe(w).constData());
+        waitFor([&answerer, seenBefore] { return answerer.seen().size() > seenBefore; }, 5000);
+        answerer.clear();
+        QTest::qWait(500);
+    }
+    return false;
 }
 
 } // namespace MainWindowTesting

@@ -73,8 +73,9 @@ private:
 
     void startFeedback()
     {
-        click(w->playButton);
-        QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
+        QByteArray why;
+        QVERIFY2(MainWindowTesting::startFeedback(w, *answerer, [this] { click(w->playButton); }, &why),
+                 why.constData());
     }
 
 private slots:
@@ -128,8 +129,9 @@ private slots:
         w->stopAction->trigger();
         QVERIFY2(waitForUiState(w, MainWindow::UI_READY), describe(w).constData());
         checkMenu({true, true, false, false, true});
-        w->startAction->trigger();
-        QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
+        QByteArray why;
+        QVERIFY2(MainWindowTesting::startFeedback(w, *answerer, [this] { w->startAction->trigger(); }, &why),
+                 why.constData());
         checkMenu({true, false, true, true, true});
 
         // A click on the icon brings the window back; the open panel plots again.

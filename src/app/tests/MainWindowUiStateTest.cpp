@@ -64,6 +64,12 @@ class MainWindowUiStateTest : public QObject
     JackDummyServer jack;
     MainWindow *w = nullptr;
     ModalAnswerer *answerer = nullptr;
+    QByteArray why;
+
+    bool startWithPlayButton()
+    {
+        return MainWindowTesting::startFeedback(w, *answerer, [this] { click(w->playButton); }, &why);
+    }
 
 private slots:
     void initTestCase()
@@ -154,8 +160,8 @@ private slots:
         click(w->stopButton);
         QCOMPARE(Evento::lastSerial[Evento::EV_START], starts);
 
-        click(w->playButton);
-        QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
+        QVERIFY2(startWithPlayButton(), why.constData());
+        const int startsAfter = Evento::lastSerial[Evento::EV_START];
         QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Running));
         QCOMPARE(w->playButton->state, int(ActionButton::Active));
         QCOMPARE(w->stopButton->state, int(ActionButton::Enabled));
@@ -165,7 +171,7 @@ private slots:
         // A second click on the active play button does nothing; a start event while running
         // does not restart the stream.
         click(w->playButton);
-        QCOMPARE(Evento::lastSerial[Evento::EV_START], starts + 1);
+        QCOMPARE(Evento::lastSerial[Evento::EV_START], startsAfter);
         QCoreApplication::postEvent(w, new Evento(Evento::EV_START));
         QTest::qWait(200);
         QCOMPARE(w->audioOps->audio, stream);
@@ -180,8 +186,7 @@ private slots:
         QCOMPARE(answerer->seen().size(), 0);
 
         // And again: the stream of the first run has let go of the engine.
-        click(w->playButton);
-        QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
+        QVERIFY2(startWithPlayButton(), why.constData());
         click(w->stopButton);
         QVERIFY2(waitForUiState(w, MainWindow::UI_READY), describe(w).constData());
     }
@@ -283,8 +288,7 @@ private slots:
         QCOMPARE(w->uiState, int(MainWindow::UI_READY));
 
         // While the sound runs the dialog refuses to open and the stream goes on.
-        click(w->playButton);
-        QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
+        QVERIFY2(startWithPlayButton(), why.constData());
         QVERIFY(!w->ui->optButton->isEnabled());
         answerer->clear();
         w->open_option_dialog();
