@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -223,7 +224,30 @@ TEST_F(WaveStreamTest, MissingFileDoesNotOpen)
     EXPECT_FALSE(stream.openRead(QString()));
     EXPECT_FALSE(stream.openWrite(path("no/such/folder/x.wav"), 22050));
     EXPECT_FALSE(stream.isWriting());
+    // A folder with a WAV name opens as a stream on Linux, but holds no header.
+    ASSERT_TRUE(QDir().mkpath(path("folder.wav")));
+    EXPECT_FALSE(stream.openRead(path("folder.wav")));
+    EXPECT_FALSE(stream.isReading());
+    EXPECT_FALSE(stream.openWrite(path("folder.wav"), 22050));
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_UNDEFINED__)
+TEST(WaveStreamDeathTest, BufferThatCannotBeAllocatedEndsTheProgram)
+{
+    // The sanitizers reserve address space of their own, so this runs in the normal build only.
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = rlim_t(512) << 20;
+            setrlimit(RLIMIT_AS, &limit);
+            WaveStream s;
+            s.reserve(1 << 30);
+        },
+        ::testing::ExitedWithCode(255), "memoria insuficiente");
+}
+#endif
 
 TEST_F(WaveStreamTest, OtherNamesAreRawSixteenBitMono)
 {
