@@ -127,6 +127,33 @@ private slots:
         QVERIFY(!w->isVisible());
     }
 
+    void languageSwitchAsksThenRestarts()
+    {
+        // Already Portuguese: nothing to ask.
+        w->call_select_language_portuguese();
+        QCOMPARE(answerer->seen().size(), 0);
+
+        answerer->setAnswers({QStringLiteral("No")});
+        w->call_select_language_english();
+        QCOMPARE(answerer->seen().size(), 1);
+        const ModalRecord box = answerer->seen().at(0);
+        QCOMPARE(box.title, QStringLiteral("Kalvoro Modificação de linguagem"));
+        QCOMPARE(box.text, QStringLiteral("This operation will restart Kalvoro.\nConfirm?"));
+        QCOMPARE(box.buttons, QStringList({QStringLiteral("Yes"), QStringLiteral("No")}));
+        QVERIFY(!w->restartRequested);
+        QCOMPARE(w->language, int(QLocale::Portuguese));
+        QVERIFY(w->isVisible());
+
+        // "Yes" closes the window through the usual confirmation; the entry then restarts.
+        answerer->setAnswers({QStringLiteral("Yes"), QStringLiteral("Sim")});
+        w->call_select_language_english();
+        QCOMPARE(answerer->seen().size(), 3);
+        QCOMPARE(answerer->seen().at(2).text, QStringLiteral("Escolheu terminar o Kalvoro. Tem a certeza?"));
+        QVERIFY(w->restartRequested);
+        QCOMPARE(w->language, int(QLocale::English));
+        QVERIFY(!w->isVisible());
+    }
+
     void minimiseWithoutTrayStaysMinimised()
     {
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
