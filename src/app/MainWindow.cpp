@@ -442,6 +442,9 @@ void MainWindow::handleInitMessage()
         QMessageBox::information(this, product(), startupMessage, QMessageBox::Ok);
         open_option_dialog();
     } else if (settings->autoStart) {
+        // By now the window is on screen: the open panels take part in the plotting from the
+        // first block, as they do for a start with the play button.
+        setPlotFlags(ui->timePlotBox->isVisible(), ui->specPlotBox->isVisible());
         postEvento(Evento::EV_START);
     }
 }

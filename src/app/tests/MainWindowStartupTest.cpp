@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QLocale>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <cmath>
 
 #include "AppResources.h"
 #include "AppSettings.h"
 #include "AudioOperations.h"
+#include "DrawPlots.h"
 #include "EffectChain.h"
 #include "JackDummyServer.h"
 #include "MainWindow.h"
@@ -79,7 +81,8 @@ private slots:
         QFETCH(bool, invalid);
         QFETCH(bool, runs);
 
-        const Values start = {{QStringLiteral("Settings/autoStart"), autoStart}};
+        // The time panel is open, so an automatic start has something to plot.
+        const Values start = {{QStringLiteral("Settings/autoStart"), autoStart}, {QStringLiteral("GUI/timeVis"), true}};
         switch (setup) {
         case NoFile:
             removeSettings();
@@ -148,6 +151,10 @@ private slots:
         if (runs) {
             QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
             QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Running));
+            QVERIFY(w->plots->timeVisible);
+            QVERIFY(!w->plots->specVisible);
+            QVERIFY(!w->plots->stopped);
+            QVERIFY(w->plots->timer->isActive());
         } else {
             QTest::qWait(300);
             QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Stopped));
