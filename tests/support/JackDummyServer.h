@@ -5,6 +5,8 @@
 // so every JACK client of the test process (RtAudio included) talks to it and parallel
 // tests never meet. The dummy driver runs in real time without any sound hardware.
 
+#include "JackRegistry.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,6 +45,25 @@ public:
     // in log()) when the server did not come up within the time-out.
     bool start(int timeoutMs = 10000)
     {
+        QElapsedTimer waited;
+        waited.start();
+        while (!startOnce(timeoutMs)) {
+            // JACK admits at most eight servers on a machine; while suites run in parallel a
+            // server may have to wait for a place.
+            process.waitForFinished(100);
+            const bool full = process.state() == QProcess::NotRunning
+                && process.peek(1 << 16).contains("Too many servers already active");
+            if (!full || waited.elapsed() > 120000)
+                return false;
+            // Places held by servers that ended without unregistering come back here.
+            if (JackRegistry::releaseStaleServers() == 0)
+                QThread::msleep(250);
+        }
+        return true;
+    }
+
+    bool startOnce(int timeoutMs)
+    {
         qputenv("JACK_DEFAULT_SERVER", serverName.toUtf8());
         qputenv("JACK_NO_AUDIO_RESERVATION", "1");
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -56,7 +77,8 @@ public:
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < timeoutMs) {
-            if (process.state() != QProcess::Running)
+            // waitForFinished(0) notices a server that exited at once (no place, bad option).
+            if (process.state() != QProcess::Running || process.waitForFinished(0))
                 return false;
             if (runClient(QStringLiteral("jack_lsp"), {}) == 0)
                 return true;
