@@ -50,21 +50,8 @@ class FileModesOnJack : public ::testing::Test
 protected:
     void startServer(int rate)
     {
-        // JACK admits only a few servers per machine at a time ("Too many servers already
-        // active"); with the suite running in parallel, wait for a free place.
-        QByteArray log;
-        QElapsedTimer waited;
-        waited.start();
-        while (!server && waited.elapsed() < 120000) {
-            server = new JackDummyServer(rate, 512);
-            if (server->start(20000))
-                break;
-            log = server->log();
-            delete server;
-            server = nullptr;
-            QThread::msleep(300);
-        }
-        ASSERT_NE(server, nullptr) << log.constData();
+        server = new JackDummyServer(rate, 512);
+        ASSERT_TRUE(server->start(20000)) << server->log().constData();
         ASSERT_TRUE(dir.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
         settings.resetToDefaults();
