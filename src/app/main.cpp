@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QStyleFactory>
 #include <QTranslator>
@@ -19,6 +20,13 @@ void applyStyle()
     QApplication::setStyle(wanted);
 }
 
+// On Windows the executable's icon resource is every window's default icon; elsewhere the
+// application gives it from its own compiled-in pictures.
+void applyWindowIcon()
+{
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/appicons/kalvoro_16x16.png")));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -32,6 +40,7 @@ int main(int argc, char **argv)
                                                       : QStringLiteral(":translations/translations/kalvoro_pt"));
         app->installTranslator(translator);
         applyStyle();
+        applyWindowIcon();
 
         auto *window = new MainWindow(language);
         window->show();

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cmath>
 
@@ -50,6 +51,17 @@ private slots:
         QVERIFY2(startJack(jack), jack.log().constData());
         // Windows close in these tests; the test program itself goes on.
         QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    // The entry loads these by path; a wrong path would go unnoticed, the source texts being
+    // Portuguese already.
+    void entryResources()
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":translations/translations/kalvoro_pt")));
+        QVERIFY(translator.load(QStringLiteral(":translations/translations/kalvoro_en")));
+        QVERIFY(!QIcon(QStringLiteral(":/image/appicons/kalvoro_16x16.png")).isNull());
+        QVERIFY(!QPixmap(QStringLiteral(":/image/timeplot.png")).isNull());
     }
 
     void startup_data()
