@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSemaphore>
 #include <QThread>
 
@@ -152,6 +153,8 @@ TEST_F(EngineJack, OpensStartsStopsAndClosesADuplexStream)
     EXPECT_EQ(feed.frames.load(), 512u);
     EXPECT_EQ(engine->blockSize, 512);
     EXPECT_EQ(engine->bufferSize, 512);
+    EXPECT_NEAR(engine->gainStep, 512.0 * 1000.0 / (500.0 * 22050.0), 1e-6);
+    EXPECT_FLOAT_EQ(engine->currentGain, 0.5f);
 
     engine->state = AudioOperations::Stopped;
     ASSERT_TRUE(waitFor([&] { return stops.load() == 1; }));
@@ -205,6 +208,28 @@ TEST_F(EngineJack, RefusedDeviceIsAStreamOpenError)
     // The engine still works afterwards.
     makeEngine();
     EXPECT_TRUE(startRunning());
+}
+
+TEST_F(EngineJack, FileNamesSetByACallerStillGiveLiveFeedback)
+{
+    engine->inputFileName = QStringLiteral("voz.wav");
+    engine->outputFileName = QStringLiteral("gravado.wav");
+    ASSERT_TRUE(startRunning());
+    EXPECT_TRUE(engine->inputFileName.isEmpty());
+    EXPECT_TRUE(engine->outputFileName.isEmpty());
+    EXPECT_FALSE(engine->recordInput);
+    EXPECT_TRUE(runsCallbacks());
+}
+
+TEST_F(EngineJack, SampleRateBelowOneFailsWithoutAnErrorCode)
+{
+    engine->sampleRate = 0;
+    EXPECT_FALSE(engine->startProcessing());
+    EXPECT_EQ(engine->errorCode, AudioOperations::NoError);
+    EXPECT_EQ(errors.load(), 0);
+    EXPECT_EQ(stops.load(), 1);
+    EXPECT_EQ(engine->streamLock->available(), 1);
+    EXPECT_EQ(engine->audio, nullptr);
 }
 
 TEST_F(EngineJack, ProbeDevicesTellsWhetherTheStreamOpens)
@@ -263,7 +288,62 @@ TEST_F(EngineJack, OptionsDialogClosingAPendingStopDoesNotLoseTheStream)
     EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
 }
 
-TEST_F(EngineJack, DeadServerHangsNeitherTheNextStartNorTheDestructor)
+// When the server dies, RtAudio closes the stream from a thread of its own and libjack cancels
+// its client thread; now and then that cancel lands in a frame that may not unwind and the
+// process aborts ("terminate called without an active exception") inside those libraries,
+// whatever the engine does or does not do. These scenarios therefore run in a child process,
+// started by DeadJackServerInChild below: that abort is reported and the scenario run again,
+// while a hang or a failed expectation still fails.
+class DeadJackServer : public EngineJack
+{
+protected:
+    static bool inChild() { return !qEnvironmentVariableIsEmpty("KALVORO_DEAD_SERVER_CHILD"); }
+
+    void SetUp() override
+    {
+        if (!inChild())
+            GTEST_SKIP() << "runs in a child process";
+        EngineJack::SetUp();
+    }
+};
+
+TEST(DeadJackServerInChild, NeitherTheNextStartNorTheDestructorHangs)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    for (const char *scenario : {"DeadJackServer.NextStartDoesNotHang", "DeadJackServer.DestructorOfARunningStreamReturns"}) {
+        bool passed = false;
+        for (int attempt = 0; attempt < 4 && !passed; ++attempt) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KALVORO_DEAD_SERVER_CHILD"), QStringLiteral("1"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(program, {QStringLiteral("--gtest_filter=") + QLatin1String(scenario)});
+            ASSERT_TRUE(child.waitForStarted(10000));
+            // The scenario waits at most a few stream time-outs; far longer is a hang.
+            const bool finished = child.waitForFinished(240000);
+            const QByteArray output = child.readAll();
+            if (!finished) {
+                child.kill();
+                child.waitForFinished();
+                FAIL() << scenario << " hung:\n" << output.constData();
+            }
+            if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) {
+                passed = output.contains("[  PASSED  ] 1 test");
+                EXPECT_TRUE(passed) << scenario << " did not run:\n" << output.constData();
+                break;
+            }
+            if (child.exitStatus() == QProcess::CrashExit && output.contains("terminate called without an active exception")) {
+                std::printf("%s: libjack aborted while tearing down its client thread; running it again\n", scenario);
+                continue;
+            }
+            FAIL() << scenario << " failed:\n" << output.constData();
+        }
+        EXPECT_TRUE(passed) << scenario << " kept aborting inside libjack";
+    }
+}
+
+TEST_F(DeadJackServer, NextStartDoesNotHang)
 {
     ASSERT_TRUE(startRunning());
     ASSERT_TRUE(runsCallbacks());
@@ -290,7 +370,7 @@ TEST_F(EngineJack, DeadServerHangsNeitherTheNextStartNorTheDestructor)
     EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
 }
 
-TEST_F(EngineJack, DestructorOfARunningStreamOnADeadServerReturns)
+TEST_F(DeadJackServer, DestructorOfARunningStreamReturns)
 {
     ASSERT_TRUE(startRunning());
     ASSERT_TRUE(runsCallbacks());
