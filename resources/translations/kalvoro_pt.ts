@@ -480,7 +480,7 @@ Por favor seleccione um dispositivo compatível do menu de opções da aplicaç�
     </message>
     <message>
         <location filename="../../src/app/MainWindow.cpp" line="197"/>
-        <location filename="../../src/app/MainWindow.cpp" line="780"/>
+        <location filename="../../src/app/MainWindow.cpp" line="783"/>
         <source>Sair do %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -496,151 +496,151 @@ Por favor seleccione um dispositivo compatível do menu de opções da aplicaç�
     </message>
     <message>
         <location filename="../../src/app/MainWindow.cpp" line="256"/>
-        <location filename="../../src/app/MainWindow.cpp" line="560"/>
+        <location filename="../../src/app/MainWindow.cpp" line="563"/>
         <source> ms</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="585"/>
+        <location filename="../../src/app/MainWindow.cpp" line="588"/>
         <source>Desactivar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="588"/>
+        <location filename="../../src/app/MainWindow.cpp" line="591"/>
         <source>Activar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="648"/>
+        <location filename="../../src/app/MainWindow.cpp" line="651"/>
         <source>Não foi possível carregar o ficheiro de ajuda do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="657"/>
+        <location filename="../../src/app/MainWindow.cpp" line="660"/>
         <source>O ficheiro não possui extensão...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="660"/>
+        <location filename="../../src/app/MainWindow.cpp" line="663"/>
         <source>Ocorreu um erro durante a leitura do ficheiro Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="663"/>
+        <location filename="../../src/app/MainWindow.cpp" line="666"/>
         <source>Ocorreu um erro na escrita do ficheiro Wave.
 O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="667"/>
+        <location filename="../../src/app/MainWindow.cpp" line="670"/>
         <source>Não foi possível inicializar o processamento de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="670"/>
+        <location filename="../../src/app/MainWindow.cpp" line="673"/>
         <source>Não foi possível inicializar o &quot;streaming&quot; de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="673"/>
+        <location filename="../../src/app/MainWindow.cpp" line="676"/>
         <source>Ficheiro inválido.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="676"/>
+        <location filename="../../src/app/MainWindow.cpp" line="679"/>
         <source>O formato do ficheiro de entrada não é suportado.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="679"/>
+        <location filename="../../src/app/MainWindow.cpp" line="682"/>
         <source>O formato do ficheiro de saída deve ser Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="682"/>
+        <location filename="../../src/app/MainWindow.cpp" line="685"/>
         <source>Ocorreu um erro durante o processamento do efeito.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="685"/>
+        <location filename="../../src/app/MainWindow.cpp" line="688"/>
         <source>A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="688"/>
+        <location filename="../../src/app/MainWindow.cpp" line="691"/>
         <source>Os ficheiros de origem e destino são idênticos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="714"/>
+        <location filename="../../src/app/MainWindow.cpp" line="717"/>
         <source>Modificação de linguagem</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="719"/>
+        <location filename="../../src/app/MainWindow.cpp" line="722"/>
         <source>Change Language</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="727"/>
+        <location filename="../../src/app/MainWindow.cpp" line="730"/>
         <source>This operation will restart %1.
 Confirm?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="728"/>
+        <location filename="../../src/app/MainWindow.cpp" line="731"/>
         <source>Yes</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="728"/>
+        <location filename="../../src/app/MainWindow.cpp" line="731"/>
         <source>No</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="777"/>
+        <location filename="../../src/app/MainWindow.cpp" line="780"/>
         <source>Restaurar o %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="778"/>
+        <location filename="../../src/app/MainWindow.cpp" line="781"/>
         <source>Iniciar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="779"/>
+        <location filename="../../src/app/MainWindow.cpp" line="782"/>
         <source>Parar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="794"/>
+        <location filename="../../src/app/MainWindow.cpp" line="797"/>
         <source>
 Biofeedback de áudio activo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="795"/>
+        <location filename="../../src/app/MainWindow.cpp" line="798"/>
         <source>
 Biofeedback de áudio inactivo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="803"/>
+        <location filename="../../src/app/MainWindow.cpp" line="806"/>
         <source>Escolheu terminar o %1. Tem a certeza?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="804"/>
+        <location filename="../../src/app/MainWindow.cpp" line="807"/>
         <source>Sim</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="804"/>
+        <location filename="../../src/app/MainWindow.cpp" line="807"/>
         <source>Não</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="816"/>
+        <location filename="../../src/app/MainWindow.cpp" line="819"/>
         <source>Não foi possível guardar as definições do %1 em
 %2</source>
         <translation type="unfinished"></translation>
