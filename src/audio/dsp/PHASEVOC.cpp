@@ -23,6 +23,16 @@ constexpr float InputLimit = 1.0e6f;
 
 inline float toFloat(double v) { return static_cast<float>(v); }
 
+// The chain passes 0.5 to 2. Anything else is outside the contract, but must neither index
+// outside the bins (a negative target) nor overflow the phase arithmetic: NaN and non-positive
+// factors leave the pitch alone, the rest is held to 1/16 .. 16.
+float safeFactor(float factor)
+{
+    if (!(factor > 0.0f))
+        return 1.0f;
+    return std::clamp(factor, 1.0f / 16.0f, 16.0f);
+}
+
 // The transform is radix 2 and would write outside its buffer for any other length. A size like
 // that is a configuration fault, reported the way the other signal-processing records report
 // theirs: one line on the standard error stream, and the program ends.
@@ -90,6 +100,7 @@ void PHASEVOC::reset()
 
 void PHASEVOC::process(const float *input, float *output, float factor)
 {
+    factor = safeFactor(factor);
     for (int i = 0; i < halfSize; ++i) {
         // Read before write: input and output may be the same array.
         float x = input[i];

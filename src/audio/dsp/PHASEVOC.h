@@ -37,7 +37,8 @@ public:
 
     // One block of B samples. input and output may be the same array: each input sample is read
     // before the output sample of the same index is written. factor is the frequency ratio and
-    // must be positive (the chain passes 0.5 to 2; 1 leaves the pitch unchanged).
+    // must be positive (the chain passes 0.5 to 2; 1 leaves the pitch unchanged). A NaN or
+    // non-positive factor is taken as 1, one beyond 1/16 .. 16 as that limit.
     void process(const float *input, float *output, float factor);
 
     // In-place radix-2 complex transform of n complex values stored as 2n interleaved floats;

@@ -258,6 +258,21 @@ TEST(Phasevoc, RecoversFromNonFiniteInput)
     EXPECT_LT(worst, 1e-3);
 }
 
+// Factors outside the chain's 0.5 .. 2 must not send the bin arithmetic outside its arrays.
+TEST(Phasevoc, FactorsOutsideTheContractStaySafe)
+{
+    const int block = 256;
+    const std::vector<float> in = voiceLike(size_t(block) * 16, 22050, 5);
+    for (float factor : {-1.0f, 0.0f, std::nanf(""), INFINITY, 1e30f, 1e-30f}) {
+        PHASEVOC pv(block, 22050);
+        for (float v : run(pv, in, factor))
+            ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 0.85f) << "factor " << factor;
+    }
+    // Not positive: no shift, exactly as factor 1.
+    PHASEVOC unshifted(block, 22050), negative(block, 22050);
+    EXPECT_EQ(run(unshifted, in, 1.0f), run(negative, in, -3.0f));
+}
+
 // A session runs for hours: the accumulated synthesis phases must not lose their precision.
 // Near the top of the band a float phase sum that is never wrapped gains about 170 radians per
 // frame; after about four minutes it carries no fraction of a turn any more and the tone falls
