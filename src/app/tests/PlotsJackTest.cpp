@@ -42,21 +42,6 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
     return true;
 }
 
-// JACK admits only a few servers per machine at a time; while parallel tests hold them all, a new
-// one fails to start. Keep trying for a while instead of failing on a busy machine.
-bool startServer(JackDummyServer &server)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 120000) {
-        if (server.start())
-            return true;
-        server.stop();
-        QThread::msleep(500);
-    }
-    return false;
-}
-
 int jackDevice(const std::string &name)
 {
     RtAudio rt(RtAudio::UNIX_JACK);
@@ -87,7 +72,7 @@ private slots:
 void PlotsJackTest::liveToneIsTracedAndAnalysed()
 {
     JackDummyServer server(Rate, Period);
-    QVERIFY2(startServer(server), server.log().constData());
+    QVERIFY2(server.start(), server.log().constData());
     JackTestSource source("kvplotsource");
     source.load(tone(30.0));
     QVERIFY(source.open());
