@@ -41,8 +41,10 @@ int main()
     const int slider = 50;
     std::printf("CPU time of each callback (driver buffer) over %.0f s of speech-like input, slider %+d\n", Seconds,
                 slider);
-    std::printf("%6s %5s %8s  %-12s %9s %9s %9s %9s %8s %8s\n", "rate", "buf", "period", "method", "median",
-                "p99", "p99.9", "max", "max%", "mean%");
+    std::printf("headroom = period / p99.9: how many times slower a processor may be before one callback in a "
+                "thousand misses its deadline\n");
+    std::printf("%6s %5s %8s  %-12s %9s %9s %9s %9s %8s %8s %9s\n", "rate", "buf", "period", "method", "median",
+                "p99", "p99.9", "max", "max%", "mean%", "headroom");
     std::printf("%6s %5s %8s  %-12s %9s %9s %9s %9s\n", "", "", "ms", "", "us", "us", "us", "us");
     for (int rate : offeredRates()) {
         const std::vector<float> in = SpeechSignal::speechLike(rate, 8.0);
@@ -71,10 +73,12 @@ int main()
                 for (double t : times)
                     total += t;
                 std::sort(times.begin(), times.end());
-                std::printf("%6d %5d %8.2f  %-12s %9.1f %9.1f %9.1f %9.1f %7.1f%% %7.2f%%\n", rate, buffer,
+                const double p999 = quantile(times, 0.999);
+                std::printf("%6d %5d %8.2f  %-12s %9.1f %9.1f %9.1f %9.1f %7.1f%% %7.2f%% %8.0fx\n", rate, buffer,
                             1000.0 * period, methodName(m).c_str(), 1e6 * quantile(times, 0.5),
-                            1e6 * quantile(times, 0.99), 1e6 * quantile(times, 0.999), 1e6 * times.back(),
-                            100.0 * times.back() / period, 100.0 * total / double(times.size()) / period);
+                            1e6 * quantile(times, 0.99), 1e6 * p999, 1e6 * times.back(),
+                            100.0 * times.back() / period, 100.0 * total / double(times.size()) / period,
+                            p999 > 0 ? period / p999 : 0.0);
             }
         }
     }
