@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -622,8 +623,16 @@ void MainWindow::start_feedback()
 
 void MainWindow::stop_audio()
 {
-    if (audioOps->state != AudioOperations::Stopped)
-        audioOps->state = AudioOperations::Stopped;
+    if (audioOps->state == AudioOperations::Stopped)
+        return;
+    audioOps->state = AudioOperations::Stopped;
+    // The next callback ends the stream. A driver that has stopped calling back (its server
+    // went away, the device vanished) never will, and the window would stay running for good:
+    // then the stream is closed from here, which gives the engine back and reports the stop.
+    QTimer::singleShot(AudioOperations::StreamWaitMs, this, [this] {
+        if (audioOps->streamHeld && audioOps->state == AudioOperations::Stopped)
+            audioOps->closeAudio();
+    });
 }
 
 void MainWindow::stop_audio_byaudioops()

@@ -191,6 +191,24 @@ private slots:
         QVERIFY2(waitForUiState(w, MainWindow::UI_READY), describe(w).constData());
     }
 
+    // A server that dies under a running stream never calls back again; the stop still ends
+    // in the ready state with the engine free, and the next start works on a new server.
+    void stopAfterTheServerDied()
+    {
+        QVERIFY2(startWithPlayButton(), why.constData());
+        jack.kill();
+        click(w->stopButton);
+        QVERIFY2(waitForUiState(w, MainWindow::UI_READY), describe(w).constData());
+        QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Stopped));
+        QVERIFY(waitFor([this] { return w->audioOps->streamLock->available() == 1; }));
+        QCOMPARE(w->playButton->state, int(ActionButton::Enabled));
+
+        QVERIFY2(startJack(jack), jack.log().constData());
+        QVERIFY2(startWithPlayButton(), why.constData());
+        click(w->stopButton);
+        QVERIFY2(waitForUiState(w, MainWindow::UI_READY), describe(w).constData());
+    }
+
     void failedStartShowsMessageAndReturnsToReady()
     {
         w->audioOps->inputDeviceId = 42;
