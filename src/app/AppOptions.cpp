@@ -33,6 +33,27 @@ bool allowedCount(int count, int size)
     return count * size <= maxBufferedFrames;
 }
 
+// RtAudio's JACK back end opens a client of its own for every query, and the server now and
+// then refuses one while other clients come and go; the device then reads as absent or not
+// probed. Asking again costs a few milliseconds and keeps a present device in the lists.
+constexpr int queryAttempts = 3;
+
+unsigned int deviceCount(RtAudio *audio)
+{
+    unsigned int count = 0;
+    for (int attempt = 0; attempt < queryAttempts && count == 0; ++attempt)
+        count = audio->getDeviceCount();
+    return count;
+}
+
+RtAudio::DeviceInfo deviceInfo(RtAudio *audio, int index)
+{
+    RtAudio::DeviceInfo info = audio->getDeviceInfo(static_cast<unsigned int>(index));
+    for (int attempt = 1; attempt < queryAttempts && !info.probed; ++attempt)
+        info = audio->getDeviceInfo(static_cast<unsigned int>(index));
+    return info;
+}
+
 } // namespace
 
 AppOptions::AppOptions(QWidget *parent, AudioOperations *engineIn, AppSettings *settingsIn)
@@ -273,7 +294,7 @@ void AppOptions::addApiDevices(RtAudio *audio, int api, const QString &label)
 {
     int count = 0;
     try {
-        count = static_cast<int>(audio->getDeviceCount());
+        count = static_cast<int>(deviceCount(audio));
     } catch (RtAudioError &) {
         count = 0;
     }
@@ -293,7 +314,7 @@ void AppOptions::addApiDevices(RtAudio *audio, int api, const QString &label)
 
     try {
         for (int i = 0; i < count; ++i) {
-            const RtAudio::DeviceInfo info = audio->getDeviceInfo(static_cast<unsigned int>(i));
+            const RtAudio::DeviceInfo info = deviceInfo(audio, i);
             if (info.inputChannels >= 1)
                 addDeviceItem(inputRow, api, info, i, true);
             if (info.outputChannels >= 2)
@@ -396,7 +417,7 @@ bool AppOptions::showDeviceInfo(QTreeWidgetItem *item, bool isInput)
     const int n = item->text(1).toInt();
     RtAudio::DeviceInfo info;
     try {
-        info = currentAudio->getDeviceInfo(static_cast<unsigned int>(n));
+        info = deviceInfo(currentAudio, n);
     } catch (RtAudioError &error) {
         QMessageBox::warning(this, tr("%1 - Opções").arg(productName),
                              tr("Ocorreu um erro durante a aquisição de informação do dispositivo: %1")
@@ -488,8 +509,8 @@ void AppOptions::fillSampleRates()
     RtAudio::DeviceInfo inInfo;
     bool known = true;
     try {
-        outInfo = outAudio->getDeviceInfo(static_cast<unsigned int>(outputDeviceId));
-        inInfo = inAudio->getDeviceInfo(static_cast<unsigned int>(inputDeviceId));
+        outInfo = deviceInfo(outAudio, outputDeviceId);
+        inInfo = deviceInfo(inAudio, inputDeviceId);
     } catch (RtAudioError &) {
         known = false;
     }
@@ -698,10 +719,12 @@ bool AppOptions::applyAudioOptions()
     // Neither side was found nor chosen under an interface the dialog offers: there is nothing
     // to test, and RtAudio would pick an interface of its own.
     const bool offered = apiNumber == AudioInterfaces::Desktop || apiNumber == AudioInterfaces::LowLatency;
-    if (offered
-        && engine->probeDevices(outputDeviceId, 2, inputDeviceId, inputChannels, sampleRate,
-                                static_cast<unsigned int>(bufferSize), numberOfBuffers, apiNumber))
-        return true;
+    // A second try for the same reason as the device queries: one refused client must not
+    // turn a usable choice into an error.
+    for (int attempt = 0; offered && attempt < 2; ++attempt)
+        if (engine->probeDevices(outputDeviceId, 2, inputDeviceId, inputChannels, sampleRate,
+                                 static_cast<unsigned int>(bufferSize), numberOfBuffers, apiNumber))
+            return true;
 
     QMessageBox::information(this, tr("%1 - Opções").arg(productName),
                              QStringLiteral("Não foi possível carregar as novas configurações para o àudio"));

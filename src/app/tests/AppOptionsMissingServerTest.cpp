@@ -11,6 +11,7 @@ class AppOptionsMissingServerTest : public QObject, protected OptionsFixture
 private slots:
     void init() { setUp(false, true); }
     void cleanup() { tearDown(); }
+    void cleanupTestCase() { stopServers(); }
 
     void interfaceWithoutDevicesHasNoRow()
     {

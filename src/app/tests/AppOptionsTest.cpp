@@ -10,6 +10,7 @@ class AppOptionsTest : public QObject, protected OptionsFixture
 private slots:
     void init() { setUp(true, true); }
     void cleanup() { tearDown(); }
+    void cleanupTestCase() { stopServers(); }
 
     void listsDevicesUnderTheirInterface()
     {
@@ -245,8 +246,8 @@ private slots:
     void devicesOfTwoInterfacesWithoutDuplexAreRefused()
     {
         // A JACK server without capture ports: its device plays only, and is not duplex.
-        jack = std::make_unique<JackDummyServer>(44100, 512, QStringList({"-C", "0"}));
-        QVERIFY2(jack->start(), jack->log().constData());
+        replaceJack({QStringLiteral("-C"), QStringLiteral("0")});
+        QVERIFY(jack);
         storeChoice(Desktop, monitorA, sinkB);
         const Stored before = snapshot(*settings);
         QVector<ModalRecord> boxes;

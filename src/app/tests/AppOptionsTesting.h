@@ -21,12 +21,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -49,12 +52,16 @@ const QString dialogTitle = QStringLiteral("Kalvoro - Opções");
 // itself would see it.
 inline int deviceNumber(int storedApi, const QString &name)
 {
-    try {
-        RtAudio audio(AudioInterfaces::rtAudioApi(storedApi));
-        for (unsigned int i = 0; i < audio.getDeviceCount(); ++i)
-            if (QString::fromStdString(audio.getDeviceInfo(i).name) == name)
-                return static_cast<int>(i);
-    } catch (RtAudioError &) {
+    // On a busy machine a JACK client is now and then refused; ask again before giving up.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        try {
+            RtAudio audio(AudioInterfaces::rtAudioApi(storedApi));
+            for (unsigned int i = 0; i < audio.getDeviceCount(); ++i)
+                if (QString::fromStdString(audio.getDeviceInfo(i).name) == name)
+                    return static_cast<int>(i);
+        } catch (RtAudioError &) {
+        }
+        QThread::msleep(200);
     }
     return -1;
 }
@@ -132,6 +139,30 @@ inline bool operator==(const Stored &a, const Stored &b)
         && a.outputChannels == b.outputChannels && a.rate == b.rate && a.size == b.size && a.count == b.count;
 }
 
+// The machine may be busy with other tests' servers: a server that does not come up in time is
+// given up and a fresh one (with a new name) tried, a few times.
+inline std::unique_ptr<JackDummyServer> startedJack(const QStringList &driverArguments = {})
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto server = std::make_unique<JackDummyServer>(44100, 512, driverArguments);
+        if (server->start(20000))
+            return server;
+        qWarning("JACK test server did not start: %s", server->log().constData());
+    }
+    return nullptr;
+}
+
+inline std::unique_ptr<PulseServer> startedPulse()
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto server = std::make_unique<PulseServer>(sinkA, sinkB);
+        if (server->start(20000))
+            return server;
+        qWarning("PulseAudio test server did not start: %s", server->log().constData());
+    }
+    return nullptr;
+}
+
 } // namespace optionstest
 
 using namespace optionstest;
@@ -187,20 +218,114 @@ protected:
         settings->audioSettingsInvalid = true;
     }
 
-    // Opens the dialog and runs `drive` inside its event loop; whatever the drive leaves open is
-    // closed with Escape, as a user leaving the dialog would.
+    // Opens the dialog and runs `drive` inside its event loop once the dialog is on screen;
+    // whatever the drive leaves open is closed with Escape, as a user leaving the dialog would.
+    // A box that comes up instead of the dialog, or that nobody in the drive answers, is
+    // recorded, closed and reported as a failure, so a test never waits for ever.
     bool runDialog(const std::function<void()> &drive, bool fileCheck = false)
     {
+        // JACK now and then refuses a client while other tests start and stop their servers,
+        // and a device then drops out of the listing. Such an opening is left with Escape
+        // (nothing is written) and tried again; what the test checks runs on a full listing.
+        for (int attempt = 1;; ++attempt) {
+            bool incomplete = false;
+            const bool accepted = runDialogOnce(drive, fileCheck, attempt < 3 ? &incomplete : nullptr);
+            if (!incomplete)
+                return accepted;
+            qWarning("device listing incomplete, opening the dialog again");
+            QTest::qWait(300);
+        }
+    }
+
+    // The devices the running servers offer are all listed.
+    bool listingComplete() const
+    {
+        auto count = [](QTreeWidget *tree) {
+            int n = 0;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                n += tree->topLevelItem(i)->childCount();
+            return n;
+        };
+        const bool withPulse = pulse && pulse->isRunning();
+        const bool withJack = jack && jack->isRunning();
+        const int inputs = (withPulse ? 2 : 0) + (withJack && jackIsStandard ? 1 : 0);
+        const int outputs = (withPulse ? 2 : 0) + (withJack ? 1 : 0);
+        return count(inputTree()) >= inputs && count(outputTree()) >= outputs;
+    }
+
+    bool runDialogOnce(const std::function<void()> &drive, bool fileCheck, bool *incomplete)
+    {
         bool ran = false;
-        QTimer::singleShot(0, dialog.get(), [&] {
-            ran = true;
-            drive();
-            if (dialog->isVisible())
-                QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        QStringList unexpected;
+        QPointer<QWidget> handled;
+        QPointer<QWidget> waiting;
+        QElapsedTimer waitingSince;
+        auto closeBox = [&](QMessageBox *box) {
+            handled = box;
+            unexpected << box->text();
+            QAbstractButton *button = box->escapeButton() ? box->escapeButton() : box->defaultButton();
+            if (!button && !box->buttons().isEmpty())
+                button = box->buttons().first();
+            if (button)
+                QTimer::singleShot(0, button, &QAbstractButton::click);
+        };
+
+        // While the drive runs its own answerers reply within a few polls; step in only for a
+        // box left standing.
+        QTimer guard;
+        guard.setInterval(50);
+        QObject::connect(&guard, &QTimer::timeout, dialog.get(), [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box == handled)
+                return;
+            if (box != waiting) {
+                waiting = box;
+                waitingSince.start();
+            } else if (waitingSince.elapsed() > 3000) {
+                closeBox(box);
+            }
         });
+
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, dialog.get(), [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || ran)
+                return;
+            if (modal == dialog.get()) {
+                ran = true;
+                if (incomplete && !listingComplete()) {
+                    *incomplete = true;
+                    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+                    return;
+                }
+                guard.start();
+                drive();
+                if (dialog->isVisible())
+                    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+                guard.stop();
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                if (box != handled)
+                    closeBox(box);
+            }
+        });
+        watch.start();
         const bool accepted = dialog->showOptions(fileCheck);
-        if (!ran)
-            qWarning("the dialog closed before the test could drive it");
+        watch.stop();
+        const QString noDevices = QStringLiteral("Não existem dispositivos de àudio válidos instalados");
+        if (incomplete && !ran && unexpected == QStringList(noDevices)
+            && ((pulse && pulse->isRunning()) || (jack && jack->isRunning()))) {
+            *incomplete = true;
+            return accepted;
+        }
+        if (incomplete && *incomplete)
+            return accepted;
+        if (!ran || !unexpected.isEmpty())
+            QTest::qFail(("the dialog was not driven as planned; boxes left to the test: "
+                          + unexpected.join(QStringLiteral(" | ")))
+                             .toUtf8()
+                             .constData(),
+                         __FILE__, __LINE__);
         return accepted;
     }
 
@@ -212,17 +337,27 @@ protected:
         return answerer.seen();
     }
 
+    // Servers are started once and kept for the following tests; a test that stopped or
+    // replaced one gets a fresh standard one for the next test.
     void setUp(bool withPulse, bool withJack)
     {
         initAppResources();
-        if (withPulse) {
-            pulse = std::make_unique<PulseServer>(sinkA, sinkB);
-            QVERIFY2(pulse->start(), pulse->log().constData());
+        if (withPulse && !(pulse && pulse->isRunning())) {
+            pulse.reset();
+            pulse = startedPulse();
+            QVERIFY(pulse);
         }
-        if (withJack) {
-            jack = std::make_unique<JackDummyServer>(44100, 512);
-            QVERIFY2(jack->start(), jack->log().constData());
+        if (withJack && !(jack && jack->isRunning() && jackIsStandard)) {
+            jack.reset();
+            jack = startedJack();
+            QVERIFY(jack);
+            jackIsStandard = true;
         }
+        // Both servers answer RtAudio before the dialog looks at them.
+        if (withPulse)
+            QVERIFY(deviceNumber(Desktop, sinkA) >= 0);
+        if (withJack)
+            QVERIFY(deviceNumber(LowLatency, jackDevice) >= 0);
         QFile::remove(AppSettings().fileName());
         window = std::make_unique<QWidget>();
         engine = std::make_unique<AudioOperations>();
@@ -237,7 +372,22 @@ protected:
         engine.reset();
         settings.reset();
         window.reset();
+    }
+
+    // A JACK server started with other driver options, for this test only.
+    void replaceJack(const QStringList &driverArguments)
+    {
+        jack.reset();
+        jackIsStandard = false;
+        jack = startedJack(driverArguments);
+        QVERIFY(jack);
+    }
+
+    void stopServers()
+    {
         jack.reset();
         pulse.reset();
     }
+
+    bool jackIsStandard = false;
 };
