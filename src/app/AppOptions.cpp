@@ -106,8 +106,8 @@ void AppOptions::makeConnections()
     connect(form->bufferSizeBox, SIGNAL(currentIndexChanged(int)), this, SLOT(bufferSizeChange(int)));
     connect(form->nmrBuffersBox, SIGNAL(currentIndexChanged(int)), this, SLOT(nmrBuffersChange(int)));
     connect(form->sampleRateBox, SIGNAL(currentIndexChanged(int)), this, SLOT(sampleRateChanged(int)));
-    // Connected twice since the first release; the slot only sets a state, so the second call
-    // changes nothing.
+    // Two connections, as the dialog has always had them: the slot only sets a state, so the
+    // second call changes nothing.
     connect(advancedToggle, SIGNAL(shownew(int)), this, SLOT(show_expand_collapse(int)));
     connect(advancedToggle, SIGNAL(shownew(int)), this, SLOT(show_expand_collapse(int)));
     connect(form->autoSaveCheck, SIGNAL(clicked(bool)), this, SLOT(update_auto_save(bool)));

@@ -24,11 +24,14 @@
 class PulseServer
 {
 public:
+    // Descriptions without spaces: they go into the module arguments as they are.
     PulseServer(QString firstSinkDescription = QStringLiteral("KalvoroSinkA"),
-                QString secondSinkDescription = QStringLiteral("KalvoroSinkB"), int sampleRate = 48000)
+                QString secondSinkDescription = QStringLiteral("KalvoroSinkB"), int sampleRate = 48000,
+                int sinkChannels = 2)
         : firstDescription(std::move(firstSinkDescription)),
           secondDescription(std::move(secondSinkDescription)),
           rate(sampleRate),
+          channels(sinkChannels),
           // Unix socket paths are short (108 bytes): keep the folder directly under /tmp.
           runtime(QDir::tempPath() + QStringLiteral("/kalvoro-pulse-XXXXXX"))
     {
@@ -111,9 +114,11 @@ private:
 
     QString sinkModule(const QString &name, const QString &description) const
     {
-        return QStringLiteral("--load=module-null-sink sink_name=%1 rate=%2 sink_properties=device.description=%3")
+        return QStringLiteral("--load=module-null-sink sink_name=%1 rate=%2 channels=%3 "
+                              "sink_properties=device.description=%4")
             .arg(name)
             .arg(rate)
+            .arg(channels)
             .arg(description);
     }
 
@@ -129,6 +134,7 @@ private:
     QString firstDescription;
     QString secondDescription;
     int rate;
+    int channels;
     QTemporaryDir runtime;
     QProcess process;
 };

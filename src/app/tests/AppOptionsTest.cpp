@@ -329,6 +329,48 @@ private slots:
         QVERIFY(!engine->audio);
     }
 
+    // The settings file accepts at most two channels a device; storing a device's full count
+    // would make the next start throw the whole configuration away.
+    void devicesWithMoreChannelsStoreTwo()
+    {
+        replacePulse(4);
+        storeChoice(Desktop, monitorA, sinkA);
+        const bool accepted = runDialog([&] {
+            pressRow(inputTree(), deviceRow(inputTree(), Desktop, monitorB));
+            QCOMPARE(dialog->inputChannels, 4);
+            pressRow(outputTree(), deviceRow(outputTree(), Desktop, sinkB));
+            QCOMPARE(dialog->outputChannels, 4);
+            QVERIFY(confirm().isEmpty());
+        });
+        QVERIFY(accepted);
+        QCOMPARE(settings->playBackDeviceChannels, 2);
+        QCOMPARE(settings->recordDeviceChannels, 2);
+        QCOMPARE(engine->inputChannels, 2);
+        QVERIFY(settings->save());
+        AppSettings reloaded;
+        QVERIFY(reloaded.load());
+        QCOMPARE(reloaded.recordDeviceName(), sinkB);
+    }
+
+    // A stored device number the interface does not have (a device removed, a file edited by
+    // hand) lists no rate and cannot be confirmed; nothing is lost.
+    void unknownStoredDeviceListsNoRate()
+    {
+        storeChoice(LowLatency, jackDevice, jackDevice, 44100);
+        runDialog([&] { QCOMPARE(dialog->inputApi, LowLatency); });
+        settings->playBackDeviceId = 7;
+        settings->recordDeviceId = 7;
+        const Stored before = snapshot(*settings);
+        const bool accepted = runDialog([&] {
+            QVERIFY(!inputTree()->currentItem() || !inputTree()->currentItem()->isSelected());
+            QCOMPARE(child<QComboBox>("sampleRateBox")->count(), 0);
+            okButton()->setEnabled(true);
+            confirm();
+        });
+        QVERIFY(!accepted);
+        QVERIFY(snapshot(*settings) == before);
+    }
+
     void refusedWhileTheEngineRuns()
     {
         storeChoice(Desktop, monitorA, sinkB);

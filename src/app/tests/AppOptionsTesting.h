@@ -152,10 +152,10 @@ inline std::unique_ptr<JackDummyServer> startedJack(const QStringList &driverArg
     return nullptr;
 }
 
-inline std::unique_ptr<PulseServer> startedPulse()
+inline std::unique_ptr<PulseServer> startedPulse(int sinkChannels = 2)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        auto server = std::make_unique<PulseServer>(sinkA, sinkB);
+        auto server = std::make_unique<PulseServer>(sinkA, sinkB, 48000, sinkChannels);
         if (server->start(20000))
             return server;
         qWarning("PulseAudio test server did not start: %s", server->log().constData());
@@ -342,10 +342,11 @@ protected:
     void setUp(bool withPulse, bool withJack)
     {
         initAppResources();
-        if (withPulse && !(pulse && pulse->isRunning())) {
+        if (withPulse && !(pulse && pulse->isRunning() && pulseIsStandard)) {
             pulse.reset();
             pulse = startedPulse();
             QVERIFY(pulse);
+            pulseIsStandard = true;
         }
         if (withJack && !(jack && jack->isRunning() && jackIsStandard)) {
             jack.reset();
@@ -383,6 +384,15 @@ protected:
         QVERIFY(jack);
     }
 
+    // A PulseAudio daemon whose sinks have another channel count, for this test only.
+    void replacePulse(int sinkChannels)
+    {
+        pulse.reset();
+        pulseIsStandard = false;
+        pulse = startedPulse(sinkChannels);
+        QVERIFY(pulse);
+    }
+
     void stopServers()
     {
         jack.reset();
@@ -390,4 +400,5 @@ protected:
     }
 
     bool jackIsStandard = false;
+    bool pulseIsStandard = false;
 };
