@@ -160,7 +160,7 @@ inline bool waitForStartupAnswered(const ModalAnswerer &answerer)
 // machine JACK may turn a client away (its connection times out), and the start-up test of the
 // devices then fails like an unplugged device would; such a window is answered, closed and made
 // again. Null, with the reasons in why, when every attempt failed.
-inline MainWindow *openReadyWindow(ModalAnswerer &answerer, QByteArray *why, int attempts = 5)
+inline MainWindow *openReadyWindow(ModalAnswerer &answerer, QByteArray *why, int attempts = 10)
 {
     for (int attempt = 0; attempt < attempts; ++attempt) {
         auto *w = new MainWindow(QLocale::Portuguese);
@@ -172,7 +172,7 @@ inline MainWindow *openReadyWindow(ModalAnswerer &answerer, QByteArray *why, int
         waitForStartupAnswered(answerer);
         delete w;
         answerer.clear();
-        QThread::msleep(500);
+        QTest::qWait(500 * (attempt + 1));
     }
     return nullptr;
 }
@@ -181,7 +181,7 @@ inline MainWindow *openReadyWindow(ModalAnswerer &answerer, QByteArray *why, int
 // A start that a loaded JACK server turns away fails like a vanished device (error 4, with its
 // message box, which the answerer answers); such a start is forgotten and made again.
 inline bool startFeedback(MainWindow *w, ModalAnswerer &answerer, const std::function<void()> &press,
-                          QByteArray *why, int attempts = 4)
+                          QByteArray *why, int attempts = 8)
 {
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const int seenBefore = answerer.seen().size();
@@ -197,7 +197,7 @@ inline bool startFeedback(MainWindow *w, ModalAnswerer &answerer, const std::fun
         qWarning("start of the feedback failed: %s", describe(w).constData());
         waitFor([&answerer, seenBefore] { return answerer.seen().size() > seenBefore; }, 5000);
         answerer.clear();
-        QTest::qWait(500);
+        QTest::qWait(500 * (attempt + 1));
     }
     return false;
 }
