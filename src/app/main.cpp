@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QIcon>
 #include <QLocale>
 #include <QStyleFactory>
@@ -27,6 +28,16 @@ void applyWindowIcon()
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/appicons/kalvoro_16x16.png")));
 }
 
+// The forms have fixed geometry, laid out for the 8-point interface font of Windows; desktops
+// elsewhere default to 9 or 10 points, which cuts the ends off labels. The family stays the
+// desktop's own.
+void applyFont()
+{
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    QApplication::setFont(font);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -41,6 +52,7 @@ int main(int argc, char **argv)
         app->installTranslator(translator);
         applyStyle();
         applyWindowIcon();
+        applyFont();
 
         auto *window = new MainWindow(language);
         window->show();
