@@ -138,6 +138,7 @@ bool AppOptions::showOptions(bool check)
         QMessageBox::information(this, tr("%1 - Opções").arg(productName),
                                  tr("Não existem dispositivos de àudio válidos instalados"));
         releaseAudio();
+        setResult(QDialog::Rejected);
         return false;
     }
 
