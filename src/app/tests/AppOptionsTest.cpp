@@ -181,6 +181,15 @@ private slots:
             QCOMPARE(info->topLevelItem(0)->child(0)->text(0), sinkA);
             QCOMPARE(info->topLevelItem(1)->text(0), QStringLiteral("Número de canais de entrada\\saída:"));
             QCOMPARE(info->topLevelItem(1)->child(1)->text(0), QStringLiteral("Saída: 2"));
+            // The lists read as sentences: no separator after their last entry.
+            const QString formats = info->topLevelItem(2)->child(0)->text(0);
+            QVERIFY2(formats.contains(QStringLiteral("32-bit float")) && !formats.endsWith(QLatin1Char(' '))
+                         && !formats.endsWith(QLatin1Char(',')),
+                     qPrintable(formats));
+            QCOMPARE(info->topLevelItem(3)->text(0), QStringLiteral("Frequências de amostragem (nativas):"));
+            const QString rates = info->topLevelItem(3)->child(0)->text(0);
+            QVERIFY2(rates.contains(QStringLiteral("22050Hz, ")) && rates.endsWith(QStringLiteral("000Hz")),
+                     qPrintable(rates));
             pressRow(outputTree(), interfaceRow(outputTree(), Desktop));
             QCOMPARE(info->topLevelItemCount(), 0);
             QVERIFY(!okButton()->isEnabled());
