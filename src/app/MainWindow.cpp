@@ -54,6 +54,18 @@ int askTwoButtons(QWidget *parent, const QString &title, const QString &text,
     return -1;
 }
 
+// The balloon is meant to show for as short a time as the desktop allows. Windows keeps a
+// balloon up for its own minimum whatever the hint says, so the hint there is 1 ms; where Qt
+// draws the balloon itself the hint is taken literally and 1 ms would never be seen.
+int trayBalloonTimeoutMs()
+{
+#if defined(Q_OS_WIN)
+    return 1;
+#else
+    return 5000;
+#endif
+}
+
 // ImageExpand: state 0 shows the collapse picture (panel open), state 1 the expand picture.
 constexpr int PanelOpen = 0;
 constexpr int PanelClosed = 1;
@@ -805,7 +817,7 @@ void MainWindow::show_tray_message()
 {
     const QString text = uiState == UI_RUNNING ? tr("\nBiofeedback de áudio activo.")
                                                : tr("\nBiofeedback de áudio inactivo.");
-    trayIcon->showMessage(product(), text, QSystemTrayIcon::Information, 1);
+    trayIcon->showMessage(product(), text, QSystemTrayIcon::Information, trayBalloonTimeoutMs());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -829,6 +841,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
                                          .arg(product(), settings->fileName()),
                                      QMessageBox::Ok);
         }
+        // The program is ending, not waiting in the tray any more.
+        hiddenInTray = false;
+        trayIcon->hide();
         event->accept();
         return;
     }
@@ -847,6 +862,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
     show_tray_message();
     update_tray_menu();
     event->ignore();
+}
+
+void MainWindow::last_window_closed()
+{
+    // A message box closed while the window waits in the tray leaves no window on screen, yet
+    // the program goes on there: only the close of the window itself ends it.
+    if (!hiddenInTray)
+        QCoreApplication::quit();
 }
 
 void MainWindow::tray_icon_activated(QSystemTrayIcon::ActivationReason reason)

@@ -45,6 +45,10 @@ public:
     void update_tray_menu();
     void show_tray_message();
 
+    // Connected by the entry to the application's lastWindowClosed(): ends the event loop
+    // unless the window is hidden in the tray.
+    void last_window_closed();
+
     // The form and the objects the window owns. They are open to the program's other parts and
     // to the tests in the same way the engine's fields are: plain members, GUI thread only.
     Ui_guiAppClass *ui = nullptr;

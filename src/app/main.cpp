@@ -57,7 +57,10 @@ int main(int argc, char **argv)
         auto *window = new MainWindow(language);
         window->show();
 
-        QObject::connect(app, SIGNAL(lastWindowClosed()), app, SLOT(quit()));
+        // Qt would also end the loop when a message box closes while the window is hidden in
+        // the tray, with no window left on screen; the window decides instead.
+        app->setQuitOnLastWindowClosed(false);
+        QObject::connect(app, &QGuiApplication::lastWindowClosed, window, &MainWindow::last_window_closed);
         app->exec();
 
         const bool restart = window->restartRequested;

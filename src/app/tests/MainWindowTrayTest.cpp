@@ -5,10 +5,12 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "ActionButton.h"
 #include "AppResources.h"
@@ -30,6 +32,27 @@ struct MenuColumn
 {
     bool restore, start, bypass, stop, close;
 };
+
+// Where the desktop has no notification service Qt draws the balloon as a window of its own.
+QStringList balloonTexts()
+{
+    QStringList texts;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || QString::fromLatin1(top->metaObject()->className()) != QStringLiteral("QBalloonTip"))
+            continue;
+        for (QLabel *label : top->findChildren<QLabel *>())
+            texts << label->text();
+    }
+    return texts;
+}
+
+bool balloonShows(const QString &text)
+{
+    for (const QString &t : balloonTexts())
+        if (t.contains(text))
+            return true;
+    return false;
+}
 
 void click(QWidget *widget)
 {
@@ -120,6 +143,8 @@ private slots:
         QCOMPARE(w->bypassAction->text(), QStringLiteral("Activar bypass do áudio"));
         checkMenu({true, false, true, true, true});
         QVERIFY(!w->plots->timeVisible);
+        QVERIFY2(waitFor([] { return balloonShows(QStringLiteral("Biofeedback de áudio activo.")); }, 5000),
+                 qPrintable(balloonTexts().join(QLatin1Char('|'))));
 
         QTest::qWait(500);
         QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Running));
@@ -170,6 +195,43 @@ private slots:
         QCOMPARE(answerer->seen().size(), 2);
         QCOMPARE(w->uiState, int(MainWindow::UI_READY));
         QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Stopped));
+    }
+
+    // The program ends with the window, not with the last box shown while it waits in the
+    // tray (with no window on screen, every closing box is the last window).
+    void onlyTheWindowEndsTheProgram()
+    {
+        connect(qApp, &QGuiApplication::lastWindowClosed, w, &MainWindow::last_window_closed);
+        minimise();
+        const auto runLoop = [](int limitMs) {
+            QTimer limit;
+            limit.setSingleShot(true);
+            connect(&limit, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+            limit.start(limitMs);
+            return QCoreApplication::exec();
+        };
+
+        answerer->setAnswers({QStringLiteral("Não")});
+        QTimer::singleShot(0, w->closeAction, &QAction::trigger);
+        QCOMPARE(runLoop(3000), 7);
+        QCOMPARE(answerer->seen().size(), 1);
+        QVERIFY(w->hiddenInTray);
+        QVERIFY(w->trayIcon->isVisible());
+
+        // A start from the tray that fails shows its message; the program stays in the tray.
+        w->audioOps->inputDeviceId = 42;
+        w->audioOps->outputDeviceId = 42;
+        QTimer::singleShot(0, w->startAction, &QAction::trigger);
+        QCOMPARE(runLoop(3000), 7);
+        QCOMPARE(answerer->seen().size(), 2);
+        QCOMPARE(answerer->seen().at(1).text, QStringLiteral("Não foi possível inicializar o processamento de áudio."));
+        QVERIFY(w->hiddenInTray);
+
+        answerer->setAnswers({QStringLiteral("Sim")});
+        QTimer::singleShot(0, w->closeAction, &QAction::trigger);
+        QCOMPARE(runLoop(30000), 0);
+        QVERIFY(!w->hiddenInTray);
+        QVERIFY(!w->trayIcon->isVisible());
     }
 
     void restoreEntryWithoutDevice()
