@@ -720,8 +720,9 @@ void MainWindow::decode_error_message()
 bool MainWindow::save_ui_settings()
 {
     if (settings->autoSave) {
-        settings->timeVis = ui->timePlotBox->isVisible();
-        settings->specVis = ui->specPlotBox->isVisible();
+        // Whether each panel is open, also while the window itself is hidden in the tray.
+        settings->timeVis = !ui->timePlotBox->isHidden();
+        settings->specVis = !ui->specPlotBox->isHidden();
         settings->delayValue = delay;
         settings->pitchValue = pitch;
         settings->volumnValue = volume;

@@ -14,6 +14,7 @@
 
 #include "ActionButton.h"
 #include "AppResources.h"
+#include "AppSettings.h"
 #include "AudioOperations.h"
 #include "DrawPlots.h"
 #include "ImageExpand.h"
@@ -202,6 +203,7 @@ private slots:
     void onlyTheWindowEndsTheProgram()
     {
         connect(qApp, &QGuiApplication::lastWindowClosed, w, &MainWindow::last_window_closed);
+        click(w->specToggle);
         minimise();
         const auto runLoop = [](int limitMs) {
             QTimer limit;
@@ -232,6 +234,11 @@ private slots:
         QCOMPARE(runLoop(30000), 0);
         QVERIFY(!w->hiddenInTray);
         QVERIFY(!w->trayIcon->isVisible());
+        // The open panel is stored as open, though the window was hidden when it closed.
+        AppSettings reread;
+        QVERIFY(reread.load());
+        QVERIFY(reread.specVis);
+        QVERIFY(!reread.timeVis);
     }
 
     void restoreEntryWithoutDevice()
