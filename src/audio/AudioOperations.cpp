@@ -7,7 +7,6 @@
 #include "SampleRates.h"
 #include "WaveStream.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegExp>
 #include <QSemaphore>
@@ -51,6 +50,19 @@ void clearRtAudioFailure()
 {
     rtAudioFailure.failed = false;
     rtAudioFailure.text.clear();
+}
+
+// Stops a running stream at once, on the calling thread. abortStream deactivates the stream
+// without waiting for the callback thread to drain it, so a server that has gone silent cannot
+// hold it up either.
+void stopStreamNow(RtAudio *audio)
+{
+    try {
+        if (audio->isStreamOpen() && audio->isStreamRunning())
+            audio->abortStream();
+    } catch (RtAudioError &) {
+        // The stream is closed by the deletion that follows all the same.
+    }
 }
 
 // Opens a duplex float stream; false, with the reason in text, when RtAudio refused it.
@@ -609,14 +621,9 @@ bool AudioOperations::probeDevices(int outputDeviceId, int outputChannels, int i
 void AudioOperations::closeAudio()
 {
     if (audio) {
-        // After the stop path RtAudio drains and stops the stream on a thread of its own;
-        // deleting the object under that thread would pull the stream from under it.
-        if (stopPathRan.load()) {
-            QElapsedTimer timer;
-            timer.start();
-            while (audio->isStreamRunning() && timer.elapsed() < 1000)
-                QThread::msleep(2);
-        }
+        // The stream is stopped here, on this thread, so that no other thread is inside
+        // RtAudio when the object goes.
+        stopStreamNow(audio);
         delete audio;
         audio = nullptr;
     }
@@ -688,11 +695,25 @@ int AudioOperations::initialiseCallback()
 
 int AudioOperations::processBuffers(float *output, const float *input, unsigned int nFrames)
 {
-    const int s = state.load(std::memory_order_relaxed);
-    if (s == Stopped || blockLength <= 0)
-        return stopPath();
-
     const unsigned int outputSamples = nFrames * static_cast<unsigned int>(outputStride);
+
+    // Once the stream has ended it only plays silence until the GUI thread stops and closes
+    // it. Asking RtAudio to stop from here (a result of 1) would make it drain and stop the
+    // stream on a detached thread of its own, which races with the GUI thread deleting the
+    // stream: with JACK both then talk to the server at once and can wait on each other
+    // for ever.
+    if (stopPathRan.load(std::memory_order_relaxed)) {
+        if (output)
+            std::fill(output, output + outputSamples, 0.0f);
+        return 0;
+    }
+    const int s = state.load(std::memory_order_relaxed);
+    if (s == Stopped || blockLength <= 0) {
+        stopPath();
+        if (output)
+            std::fill(output, output + outputSamples, 0.0f);
+        return 0;
+    }
 
     // A buffer larger than the one the accumulators were sized for cannot be held: silence
     // rather than writing past them.
@@ -786,7 +807,7 @@ int AudioOperations::processBuffers(float *output, const float *input, unsigned 
     return 0;
 }
 
-int AudioOperations::stopPath()
+void AudioOperations::stopPath()
 {
     audioCallback(nullptr, nullptr, static_cast<unsigned int>(-1), 0.0, 0, this);
     // The last call of the stream: the files are closed here, on the callback thread, so that a
@@ -802,5 +823,4 @@ int AudioOperations::stopPath()
     if (streamHeld.exchange(false))
         streamLock->release();
     emit audioStop();
-    return 1;
 }

@@ -141,7 +141,7 @@ protected:
 private:
     int initialiseCallback();
     int processBuffers(float *output, const float *input, unsigned int nFrames);
-    int stopPath();
+    void stopPath();
     bool acquireStream(bool *timedOut);
     bool prepareAccumulators(unsigned int grantedFrames);
     void failStart();

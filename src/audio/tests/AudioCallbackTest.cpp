@@ -259,7 +259,7 @@ TEST(AudioCallback, ChannelLayouts)
     }
 }
 
-TEST(AudioCallback, StopRunsOnceMoreAndLeavesTheOutputAlone)
+TEST(AudioCallback, StopRunsOnceAndTheEndedStreamPlaysSilence)
 {
     Rig rig(512, 512);
     QSignalSpy stops(&rig.engine, &AudioOperations::audioStop);
@@ -273,11 +273,16 @@ TEST(AudioCallback, StopRunsOnceMoreAndLeavesTheOutputAlone)
     EXPECT_EQ(result, 0);
     const int fedBefore = rig.feed.calls;
 
+    // The stream keeps running until the GUI thread stops it (RtAudio's own stop, asked for
+    // from the callback, would race with the deletion of the stream): every call from the
+    // stop on plays silence, and only the first one ends the stream.
     rig.engine.state = AudioOperations::Stopped;
-    const std::vector<float> out = rig.call(512, s, 512, &result);
-    EXPECT_EQ(result, 1);
-    for (float v : out)
-        ASSERT_EQ(v, -9.0f);
+    for (int n = 0; n < 3; ++n) {
+        const std::vector<float> out = rig.call(512, s, 512, &result);
+        EXPECT_EQ(result, 0);
+        for (float v : out)
+            ASSERT_EQ(v, 0.0f);
+    }
     EXPECT_EQ(stops.count(), 1);
     ASSERT_EQ(progress.count(), 1);
     EXPECT_EQ(progress.at(0).at(0).toFloat(), 0.0f);
@@ -299,7 +304,8 @@ TEST(AudioCallback, BlockSizeThatIsNotPositiveIsAnEffectErrorAndStopsAtOnce)
     EXPECT_EQ(engine.state.load(), AudioOperations::Stopped);
     engine.state = AudioOperations::Running;
     std::vector<float> in(64), out(128, -9.0f);
-    EXPECT_EQ(AudioOperations::audioCallback(out.data(), in.data(), 64, 0.0, 0, &engine), 1);
+    EXPECT_EQ(AudioOperations::audioCallback(out.data(), in.data(), 64, 0.0, 0, &engine), 0);
+    EXPECT_EQ(out, std::vector<float>(128, 0.0f));
 }
 
 TEST(AudioCallback, ResetCallStopsTheEngine)

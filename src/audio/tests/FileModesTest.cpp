@@ -230,8 +230,8 @@ TEST_F(FileModes, CallbackPlaysTheFileAndStopsAtItsEnd)
     EXPECT_FLOAT_EQ(*std::max_element(progress.begin(), progress.end()), 1.0f);
 
     std::vector<float> last(2 * 512, -9.0f);
-    EXPECT_EQ(AudioOperations::audioCallback(last.data(), nullptr, 512, 0.0, 0, &engine), 1);
-    EXPECT_EQ(last[0], -9.0f);
+    EXPECT_EQ(AudioOperations::audioCallback(last.data(), nullptr, 512, 0.0, 0, &engine), 0);
+    EXPECT_EQ(last, std::vector<float>(2 * 512, 0.0f));
     EXPECT_EQ(progress.back(), 0.0f);
 }
 
@@ -289,7 +289,7 @@ TEST_F(FileModes, CallbackRecordsTheRawInput)
     }
     engine.state = AudioOperations::Stopped;
     std::vector<float> out(2 * 256);
-    EXPECT_EQ(AudioOperations::audioCallback(out.data(), out.data(), 256, 0.0, 0, &engine), 1);
+    EXPECT_EQ(AudioOperations::audioCallback(out.data(), out.data(), 256, 0.0, 0, &engine), 0);
     EXPECT_TRUE(engine.outputFilePending);
 
     const QByteArray bytes = readFile(file);
@@ -329,7 +329,8 @@ TEST_F(FileModes, RecordingThatCannotBeWrittenStopsAndGoes)
     EXPECT_LT(calls, 200);
     EXPECT_EQ(engine.errorCode, AudioOperations::NoError);
     EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_EQ(AudioOperations::audioCallback(out.data(), in.data(), 1024, 0.0, 0, &engine), 1);
+    EXPECT_EQ(AudioOperations::audioCallback(out.data(), in.data(), 1024, 0.0, 0, &engine), 0);
+    EXPECT_EQ(out, std::vector<float>(2 * 1024, 0.0f));
 }
 
 } // namespace
