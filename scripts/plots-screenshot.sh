@@ -1,8 +1,8 @@
 #!/bin/sh
 # Picture of the main window with both plot panels open while a tone plays into it: a private
 # JACK server on the dummy driver, jack_simple_client as the voice, an Xvfb display, and a
-# settings file of its own; plots_screenshot presses play and saves the window. Touches nothing
-# of the user's.
+# settings file of its own with both panels open and automatic start. Touches nothing of the
+# user's.
 #
 #   scripts/plots-screenshot.sh [BUILD_DIR] [OUTPUT.png]
 set -eu
@@ -77,10 +77,21 @@ pitchValue=0
 volumnValue=80
 algorithm=1
 autoSave=true
-autoStart=false
+autoStart=true
 firstExecution=false
 INI
 
 mkdir -p "$(dirname "$out")"
 cd "$work"
-xvfb-run -a -s "-screen 0 1024x768x24" "$build/src/app/tests/plots_screenshot" "$out" 4
+# The program starts the feedback by itself; a few seconds later the window is grabbed by its
+# title.
+xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+    "$0/src/app/kalvoro" > kalvoro.log 2>&1 &
+    app=$!
+    sleep 6
+    import -window Kalvoro "$1"
+    status=$?
+    kill $app; wait $app 2>/dev/null || true
+    exit $status
+' "$build" "$out"
+echo "written: $out"

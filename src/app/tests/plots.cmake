@@ -17,11 +17,6 @@ kalvoro_add_test(plots_jack_test
   LABELS audio
   TIMEOUT 300)
 
-# Not a test: takes the documentation's picture of the running plots (scripts/plots-screenshot.sh).
-add_executable(plots_screenshot ${CMAKE_CURRENT_LIST_DIR}/PlotsScreenshot.cpp)
-target_link_libraries(plots_screenshot PRIVATE kalvoro_applib)
-kalvoro_warnings(plots_screenshot)
-
 # Allocations, lock waits and system calls of the plot feed on the audio thread. The guard
 # replaces the C library's allocator, which the sanitizers replace as well.
 if(NOT KALVORO_SANITIZE)
