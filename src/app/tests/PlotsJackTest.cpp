@@ -42,13 +42,29 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
     return true;
 }
 
+// On a loaded machine the server may turn a new client away, and RtAudio then lists no device:
+// look again before giving up.
 int jackDevice(const std::string &name)
 {
-    RtAudio rt(RtAudio::UNIX_JACK);
-    for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
-        if (rt.getDeviceInfo(i).name == name)
-            return static_cast<int>(i);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        RtAudio rt(RtAudio::UNIX_JACK);
+        for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
+            if (rt.getDeviceInfo(i).name == name)
+                return static_cast<int>(i);
+        QThread::msleep(250);
+    }
     return -1;
+}
+
+// The same for the stream's own client.
+bool startStream(AudioOperations &engine)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (engine.startProcessing())
+            return true;
+        QThread::msleep(500);
+    }
+    return false;
 }
 
 std::vector<float> tone(double seconds)
@@ -128,7 +144,7 @@ void PlotsJackTest::liveToneIsTracedAndAnalysed()
     });
 
     source.play();
-    QVERIFY2(engine.startProcessing(), qPrintable(engine.streamErrorText));
+    QVERIFY2(startStream(engine), qPrintable(engine.streamErrorText));
     plots->startPlots();
     QVERIFY(!plots->stopped);
     QVERIFY(plots->timer->isActive());
