@@ -83,13 +83,13 @@ INI
 
 mkdir -p "$(dirname "$out")"
 cd "$work"
-# The program starts the feedback by itself; a few seconds later the window is grabbed by its
-# title.
+# The program starts the feedback by itself; a few seconds later the screen is grabbed and cut
+# to the window.
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
     "$0/src/app/kalvoro" > kalvoro.log 2>&1 &
     app=$!
     sleep 6
-    import -window Kalvoro "$1"
+    "$0/src/app/tests/plots_screen_grab" "$1"
     status=$?
     kill $app; wait $app 2>/dev/null || true
     exit $status
