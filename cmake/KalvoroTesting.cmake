@@ -18,6 +18,12 @@ function(kalvoro_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # Tests with an audio server run one at a time: JACK servers running side by side on one
+  # machine turn clients away now and then (jack_client_open fails), and JACK admits only
+  # eight servers in all. The program itself only ever talks to one server.
+  if("audio" IN_LIST T_LABELS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK audio_server)
+  endif()
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
