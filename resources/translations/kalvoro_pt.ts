@@ -18,37 +18,37 @@
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="77"/>
         <location filename="../../src/app/forms/AppOptions.ui" line="90"/>
-        <location filename="../../src/app/AppOptions.cpp" line="148"/>
+        <location filename="../../src/app/AppOptions.cpp" line="170"/>
         <source>Selecção:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="127"/>
-        <location filename="../../src/app/AppOptions.cpp" line="149"/>
+        <location filename="../../src/app/AppOptions.cpp" line="171"/>
         <source>Dispositivo de saída actualmente seleccionado</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="152"/>
-        <location filename="../../src/app/AppOptions.cpp" line="147"/>
+        <location filename="../../src/app/AppOptions.cpp" line="169"/>
         <source>Dispositivo de entrada actualmente seleccionado</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="187"/>
-        <location filename="../../src/app/AppOptions.cpp" line="159"/>
+        <location filename="../../src/app/AppOptions.cpp" line="181"/>
         <source>Tamanho do buffer</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="200"/>
-        <location filename="../../src/app/AppOptions.cpp" line="161"/>
+        <location filename="../../src/app/AppOptions.cpp" line="183"/>
         <source>Número de buffers</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="216"/>
-        <location filename="../../src/app/AppOptions.cpp" line="162"/>
+        <location filename="../../src/app/AppOptions.cpp" line="184"/>
         <source>Número de buffers para processamento do áudio</source>
         <translation type="unfinished"></translation>
     </message>
@@ -89,7 +89,7 @@
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="267"/>
-        <location filename="../../src/app/AppOptions.cpp" line="160"/>
+        <location filename="../../src/app/AppOptions.cpp" line="182"/>
         <source>Tamanho do buffer para processamento do áudio</source>
         <translation type="unfinished"></translation>
     </message>
@@ -125,37 +125,37 @@
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="400"/>
-        <location filename="../../src/app/AppOptions.cpp" line="158"/>
+        <location filename="../../src/app/AppOptions.cpp" line="180"/>
         <source>Definições avançadas</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="413"/>
-        <location filename="../../src/app/AppOptions.cpp" line="155"/>
+        <location filename="../../src/app/AppOptions.cpp" line="177"/>
         <source>  Informação de dispositivo  </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="459"/>
-        <location filename="../../src/app/AppOptions.cpp" line="157"/>
+        <location filename="../../src/app/AppOptions.cpp" line="179"/>
         <source>Frequência de amostragem do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="509"/>
-        <location filename="../../src/app/AppOptions.cpp" line="156"/>
+        <location filename="../../src/app/AppOptions.cpp" line="178"/>
         <source>Frequência de amostragem</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="561"/>
-        <location filename="../../src/app/AppOptions.cpp" line="144"/>
+        <location filename="../../src/app/AppOptions.cpp" line="166"/>
         <source>Opções de configuração</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="587"/>
-        <location filename="../../src/app/AppOptions.cpp" line="150"/>
+        <location filename="../../src/app/AppOptions.cpp" line="172"/>
         <source>  Outras opções  </source>
         <translation type="unfinished"></translation>
     </message>
@@ -166,19 +166,19 @@
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="605"/>
-        <location filename="../../src/app/AppOptions.cpp" line="151"/>
+        <location filename="../../src/app/AppOptions.cpp" line="173"/>
         <source>Auto Start</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="621"/>
-        <location filename="../../src/app/AppOptions.cpp" line="154"/>
+        <location filename="../../src/app/AppOptions.cpp" line="176"/>
         <source>Guardar modificações automaticamente</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="624"/>
-        <location filename="../../src/app/AppOptions.cpp" line="153"/>
+        <location filename="../../src/app/AppOptions.cpp" line="175"/>
         <source>Auto Save</source>
         <translation type="unfinished"></translation>
     </message>
@@ -188,176 +188,176 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="43"/>
-        <location filename="../../src/app/AppOptions.cpp" line="117"/>
-        <location filename="../../src/app/AppOptions.cpp" line="303"/>
-        <location filename="../../src/app/AppOptions.cpp" line="401"/>
-        <location filename="../../src/app/AppOptions.cpp" line="626"/>
-        <location filename="../../src/app/AppOptions.cpp" line="637"/>
-        <location filename="../../src/app/AppOptions.cpp" line="706"/>
+        <location filename="../../src/app/AppOptions.cpp" line="64"/>
+        <location filename="../../src/app/AppOptions.cpp" line="138"/>
+        <location filename="../../src/app/AppOptions.cpp" line="325"/>
+        <location filename="../../src/app/AppOptions.cpp" line="423"/>
+        <location filename="../../src/app/AppOptions.cpp" line="648"/>
+        <location filename="../../src/app/AppOptions.cpp" line="659"/>
+        <location filename="../../src/app/AppOptions.cpp" line="730"/>
         <source>%1 - Opções</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="57"/>
+        <location filename="../../src/app/AppOptions.cpp" line="78"/>
         <source>Dispositivos de gravação</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="57"/>
-        <location filename="../../src/app/AppOptions.cpp" line="60"/>
+        <location filename="../../src/app/AppOptions.cpp" line="78"/>
+        <location filename="../../src/app/AppOptions.cpp" line="81"/>
         <source>Número</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="60"/>
+        <location filename="../../src/app/AppOptions.cpp" line="81"/>
         <source>Dispositivos de reprodução</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="103"/>
+        <location filename="../../src/app/AppOptions.cpp" line="124"/>
         <source>Não é possível modificar opções durante o processamento</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="118"/>
+        <location filename="../../src/app/AppOptions.cpp" line="139"/>
         <source>Não existem dispositivos de àudio válidos instalados</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="145"/>
+        <location filename="../../src/app/AppOptions.cpp" line="167"/>
         <source>  Dispositivos de áudio  </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="146"/>
+        <location filename="../../src/app/AppOptions.cpp" line="168"/>
         <source>Selecção</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="152"/>
+        <location filename="../../src/app/AppOptions.cpp" line="174"/>
         <source>Iniciar aplicação no arranque</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="304"/>
+        <location filename="../../src/app/AppOptions.cpp" line="326"/>
         <source>Não foi possível obter informação do dispositivo: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="402"/>
+        <location filename="../../src/app/AppOptions.cpp" line="424"/>
         <source>Ocorreu um erro durante a aquisição de informação do dispositivo: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="409"/>
+        <location filename="../../src/app/AppOptions.cpp" line="431"/>
         <source>Nome do dispositivo de áudio:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="417"/>
+        <location filename="../../src/app/AppOptions.cpp" line="439"/>
         <source>Não existe informação acerca do dispositivo seleccionado...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="421"/>
+        <location filename="../../src/app/AppOptions.cpp" line="443"/>
         <source>Número de canais de entrada\saída:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="422"/>
+        <location filename="../../src/app/AppOptions.cpp" line="444"/>
         <source>Entrada: </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="423"/>
+        <location filename="../../src/app/AppOptions.cpp" line="445"/>
         <source>Saída: </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="424"/>
+        <location filename="../../src/app/AppOptions.cpp" line="446"/>
         <source>Duplex: </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="427"/>
+        <location filename="../../src/app/AppOptions.cpp" line="449"/>
         <source>Tipos de dados suportados:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="429"/>
+        <location filename="../../src/app/AppOptions.cpp" line="451"/>
         <source>Não existe suporte de tipos nativos..?!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="434"/>
+        <location filename="../../src/app/AppOptions.cpp" line="456"/>
         <source>8-bit signed, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="436"/>
+        <location filename="../../src/app/AppOptions.cpp" line="458"/>
         <source>16-bit signed, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="438"/>
+        <location filename="../../src/app/AppOptions.cpp" line="460"/>
         <source>24-bit signed, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="440"/>
+        <location filename="../../src/app/AppOptions.cpp" line="462"/>
         <source>32-bit signed, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="442"/>
+        <location filename="../../src/app/AppOptions.cpp" line="464"/>
         <source>32-bit float, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="444"/>
+        <location filename="../../src/app/AppOptions.cpp" line="466"/>
         <source>64-bit float, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="450"/>
+        <location filename="../../src/app/AppOptions.cpp" line="472"/>
         <source>Frequências de amostragem (nativas):</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="454"/>
+        <location filename="../../src/app/AppOptions.cpp" line="476"/>
         <source>Hz, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="454"/>
+        <location filename="../../src/app/AppOptions.cpp" line="476"/>
         <source>Hz</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="506"/>
+        <location filename="../../src/app/AppOptions.cpp" line="528"/>
         <source> Hz</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="627"/>
+        <location filename="../../src/app/AppOptions.cpp" line="649"/>
         <source>Dispositivos que não suportem o modo &quot;full duplex&quot; têm de pertencer à mesma API áudio
 (Ex. Direct Sound)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="638"/>
+        <location filename="../../src/app/AppOptions.cpp" line="660"/>
         <source>O dispositivo de áudio especificado não suporta a reprodução do ficheiro actual.
 Deseja prosseguir?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="640"/>
+        <location filename="../../src/app/AppOptions.cpp" line="662"/>
         <source>                Sim                </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="641"/>
+        <location filename="../../src/app/AppOptions.cpp" line="663"/>
         <source>Não, especificar um novo dispositivo</source>
         <translation type="unfinished"></translation>
     </message>
@@ -365,282 +365,282 @@ Deseja prosseguir?</source>
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="140"/>
+        <location filename="../../src/app/MainWindow.cpp" line="153"/>
         <source>Ocorreu um erro ao carregar as definições dos dispositivos
 de áudio utilizados pelo %1.
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="149"/>
+        <location filename="../../src/app/MainWindow.cpp" line="162"/>
         <source>Bem vindo ao %1.
 Neste momento não existem quaisquer dispositivos de áudio pré-definidos.
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="177"/>
+        <location filename="../../src/app/MainWindow.cpp" line="190"/>
         <source>Parâmetros de biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="178"/>
+        <location filename="../../src/app/MainWindow.cpp" line="191"/>
         <source>Atraso</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="179"/>
+        <location filename="../../src/app/MainWindow.cpp" line="192"/>
         <source>Ajustar atraso</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="180"/>
+        <location filename="../../src/app/MainWindow.cpp" line="193"/>
         <source>Atraso actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="181"/>
+        <location filename="../../src/app/MainWindow.cpp" line="194"/>
         <source>Pitch</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="182"/>
+        <location filename="../../src/app/MainWindow.cpp" line="195"/>
         <source>Modificar tonalidade</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="183"/>
+        <location filename="../../src/app/MainWindow.cpp" line="196"/>
         <source>Pitch actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="184"/>
+        <location filename="../../src/app/MainWindow.cpp" line="197"/>
         <source>Volume</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="185"/>
+        <location filename="../../src/app/MainWindow.cpp" line="198"/>
         <source>Ajustar volume</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="186"/>
+        <location filename="../../src/app/MainWindow.cpp" line="199"/>
         <source>Volume actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="187"/>
+        <location filename="../../src/app/MainWindow.cpp" line="200"/>
         <source>Bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="188"/>
+        <location filename="../../src/app/MainWindow.cpp" line="201"/>
         <source>Processamento no tempo</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="189"/>
+        <location filename="../../src/app/MainWindow.cpp" line="202"/>
         <source>Processamento na frequência</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="190"/>
+        <location filename="../../src/app/MainWindow.cpp" line="203"/>
         <source>Representação temporal do sinal de entrada</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="191"/>
+        <location filename="../../src/app/MainWindow.cpp" line="204"/>
         <source>Representação espectral do sinal de entrada</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="192"/>
+        <location filename="../../src/app/MainWindow.cpp" line="205"/>
         <source>Ajuda</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="193"/>
+        <location filename="../../src/app/MainWindow.cpp" line="206"/>
         <source>Ajuda do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="194"/>
+        <location filename="../../src/app/MainWindow.cpp" line="207"/>
         <source>Opções</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="195"/>
+        <location filename="../../src/app/MainWindow.cpp" line="208"/>
         <source>Opções do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="196"/>
+        <location filename="../../src/app/MainWindow.cpp" line="209"/>
         <source>Sair</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="197"/>
-        <location filename="../../src/app/MainWindow.cpp" line="783"/>
+        <location filename="../../src/app/MainWindow.cpp" line="210"/>
+        <location filename="../../src/app/MainWindow.cpp" line="805"/>
         <source>Sair do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="222"/>
+        <location filename="../../src/app/MainWindow.cpp" line="235"/>
         <source>Iniciar feedback de áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="231"/>
+        <location filename="../../src/app/MainWindow.cpp" line="244"/>
         <source>Parar feedback de áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="256"/>
-        <location filename="../../src/app/MainWindow.cpp" line="563"/>
+        <location filename="../../src/app/MainWindow.cpp" line="269"/>
+        <location filename="../../src/app/MainWindow.cpp" line="576"/>
         <source> ms</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="588"/>
+        <location filename="../../src/app/MainWindow.cpp" line="601"/>
         <source>Desactivar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="591"/>
+        <location filename="../../src/app/MainWindow.cpp" line="604"/>
         <source>Activar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="651"/>
+        <location filename="../../src/app/MainWindow.cpp" line="672"/>
         <source>Não foi possível carregar o ficheiro de ajuda do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="660"/>
+        <location filename="../../src/app/MainWindow.cpp" line="681"/>
         <source>O ficheiro não possui extensão...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="663"/>
+        <location filename="../../src/app/MainWindow.cpp" line="684"/>
         <source>Ocorreu um erro durante a leitura do ficheiro Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="666"/>
+        <location filename="../../src/app/MainWindow.cpp" line="687"/>
         <source>Ocorreu um erro na escrita do ficheiro Wave.
 O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="670"/>
+        <location filename="../../src/app/MainWindow.cpp" line="691"/>
         <source>Não foi possível inicializar o processamento de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="673"/>
+        <location filename="../../src/app/MainWindow.cpp" line="694"/>
         <source>Não foi possível inicializar o &quot;streaming&quot; de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="676"/>
+        <location filename="../../src/app/MainWindow.cpp" line="697"/>
         <source>Ficheiro inválido.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="679"/>
+        <location filename="../../src/app/MainWindow.cpp" line="700"/>
         <source>O formato do ficheiro de entrada não é suportado.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="682"/>
+        <location filename="../../src/app/MainWindow.cpp" line="703"/>
         <source>O formato do ficheiro de saída deve ser Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="685"/>
+        <location filename="../../src/app/MainWindow.cpp" line="706"/>
         <source>Ocorreu um erro durante o processamento do efeito.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="688"/>
+        <location filename="../../src/app/MainWindow.cpp" line="709"/>
         <source>A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="691"/>
+        <location filename="../../src/app/MainWindow.cpp" line="712"/>
         <source>Os ficheiros de origem e destino são idênticos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="717"/>
+        <location filename="../../src/app/MainWindow.cpp" line="739"/>
         <source>Modificação de linguagem</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="722"/>
+        <location filename="../../src/app/MainWindow.cpp" line="744"/>
         <source>Change Language</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="730"/>
+        <location filename="../../src/app/MainWindow.cpp" line="752"/>
         <source>This operation will restart %1.
 Confirm?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="731"/>
+        <location filename="../../src/app/MainWindow.cpp" line="753"/>
         <source>Yes</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="731"/>
+        <location filename="../../src/app/MainWindow.cpp" line="753"/>
         <source>No</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="780"/>
+        <location filename="../../src/app/MainWindow.cpp" line="802"/>
         <source>Restaurar o %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="781"/>
+        <location filename="../../src/app/MainWindow.cpp" line="803"/>
         <source>Iniciar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="782"/>
+        <location filename="../../src/app/MainWindow.cpp" line="804"/>
         <source>Parar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="797"/>
+        <location filename="../../src/app/MainWindow.cpp" line="819"/>
         <source>
 Biofeedback de áudio activo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="798"/>
+        <location filename="../../src/app/MainWindow.cpp" line="820"/>
         <source>
 Biofeedback de áudio inactivo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="806"/>
+        <location filename="../../src/app/MainWindow.cpp" line="828"/>
         <source>Escolheu terminar o %1. Tem a certeza?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="807"/>
+        <location filename="../../src/app/MainWindow.cpp" line="829"/>
         <source>Sim</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="807"/>
+        <location filename="../../src/app/MainWindow.cpp" line="829"/>
         <source>Não</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="819"/>
+        <location filename="../../src/app/MainWindow.cpp" line="841"/>
         <source>Não foi possível guardar as definições do %1 em
 %2</source>
         <translation type="unfinished"></translation>
