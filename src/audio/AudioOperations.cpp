@@ -286,19 +286,8 @@ bool AudioOperations::startLive()
         return false;
     }
 
-    blockSize = bufferSize;
     streamSampleRate = sampleRate;
-    if (effectChain) {
-        effectChain->bufferSize = bufferSize;
-        effectChain->sampleRate = sampleRate;
-        if (effectChain->algorithm == EffectChain::TimeDomain || effectChain->algorithm == EffectChain::FrequencyDomain)
-            effectChain->configure(effectChain->algorithm);
-    }
-
-    currentGain = targetGain.load(std::memory_order_relaxed);
-    blockSize = effectChain ? effectChain->frameSize : 0;
-    gainStep = static_cast<float>(static_cast<double>(std::max(blockSize, bufferSize)) * 1000.0
-                                  / (static_cast<double>(gainRampMs) * streamSampleRate));
+    prepareChain();
 
     if (recordInput) {
         outputFilePending = true;
@@ -319,14 +308,41 @@ bool AudioOperations::startLive()
     if (effectChain)
         effectChain->reset();
 
+    return openAndStartStream(true);
+}
+
+void AudioOperations::prepareChain()
+{
+    blockSize = bufferSize;
+    if (effectChain) {
+        effectChain->bufferSize = bufferSize;
+        effectChain->sampleRate = streamSampleRate;
+        if (effectChain->algorithm == EffectChain::TimeDomain || effectChain->algorithm == EffectChain::FrequencyDomain)
+            effectChain->configure(effectChain->algorithm);
+    }
+
+    currentGain = targetGain.load(std::memory_order_relaxed);
+    blockSize = effectChain ? effectChain->frameSize : 0;
+    gainStep = rampStep(std::max(blockSize, bufferSize));
+}
+
+float AudioOperations::rampStep(int framesPerCallback) const
+{
+    return static_cast<float>(static_cast<double>(framesPerCallback) * 1000.0
+                              / (static_cast<double>(gainRampMs) * streamSampleRate));
+}
+
+bool AudioOperations::openAndStartStream(bool withInput)
+{
     audio = createRtAudio(apiNumber, &streamErrorText);
     bool opened = false;
-    const int requestedBlock = blockSize;
-    const int requestedBuffer = bufferSize;
-    unsigned int frames = static_cast<unsigned int>(std::max(blockSize, bufferSize));
+    const int requestedFrames = std::max(blockSize, bufferSize);
+    unsigned int frames = static_cast<unsigned int>(requestedFrames);
     if (audio) {
-        opened = openDuplex(audio, outputDeviceId, outputChannels, inputDeviceId, inputChannels,
-                            streamSampleRate, &frames, numberOfBuffers, this, &streamErrorText);
+        opened = withInput ? openDuplex(audio, outputDeviceId, outputChannels, inputDeviceId, inputChannels,
+                                        streamSampleRate, &frames, numberOfBuffers, this, &streamErrorText)
+                           : openOutput(audio, outputDeviceId, outputChannels, streamSampleRate, &frames,
+                                        numberOfBuffers, this, &streamErrorText);
     }
     if (opened) {
         // RtAudio writes back the buffer it granted; it is kept for the next start.
@@ -340,9 +356,8 @@ bool AudioOperations::startLive()
         }
         // The ramp is to take gainRampMs at the buffer the callbacks really bring, which a
         // driver with a fixed period (JACK) may have set otherwise than asked.
-        if (static_cast<int>(frames) != std::max(requestedBlock, requestedBuffer))
-            gainStep = static_cast<float>(static_cast<double>(std::max(blockLength, static_cast<int>(frames))) * 1000.0
-                                          / (static_cast<double>(gainRampMs) * streamSampleRate));
+        if (static_cast<int>(frames) != requestedFrames)
+            gainStep = rampStep(std::max(blockLength, static_cast<int>(frames)));
     }
     if (!opened) {
         errorCode = StreamOpenError;
@@ -413,18 +428,7 @@ bool AudioOperations::startFilePlayback()
     }
 
     // The chain runs at the file's rate, which the interface was checked to offer.
-    blockSize = bufferSize;
-    if (effectChain) {
-        effectChain->bufferSize = bufferSize;
-        effectChain->sampleRate = streamSampleRate;
-        if (effectChain->algorithm == EffectChain::TimeDomain || effectChain->algorithm == EffectChain::FrequencyDomain)
-            effectChain->configure(effectChain->algorithm);
-    }
-
-    currentGain = targetGain.load(std::memory_order_relaxed);
-    blockSize = effectChain ? effectChain->frameSize : 0;
-    gainStep = static_cast<float>(static_cast<double>(std::max(blockSize, bufferSize)) * 1000.0
-                                  / (static_cast<double>(gainRampMs) * streamSampleRate));
+    prepareChain();
     recordInput = false;
 
     if (audioCallback(nullptr, nullptr, 0, 0.0, 0, this) < 1) {
@@ -436,63 +440,7 @@ bool AudioOperations::startFilePlayback()
     if (effectChain)
         effectChain->reset();
 
-    audio = createRtAudio(apiNumber, &streamErrorText);
-    bool opened = false;
-    const int requestedBlock = blockSize;
-    const int requestedBuffer = bufferSize;
-    unsigned int frames = static_cast<unsigned int>(std::max(blockSize, bufferSize));
-    if (audio)
-        opened = openOutput(audio, outputDeviceId, outputChannels, streamSampleRate, &frames, numberOfBuffers,
-                            this, &streamErrorText);
-    if (opened) {
-        if (blockSize > bufferSize)
-            blockSize = static_cast<int>(frames);
-        else
-            bufferSize = static_cast<int>(frames);
-        if (!prepareAccumulators(frames)) {
-            streamErrorText = QStringLiteral("the driver granted a buffer of %1 frames").arg(frames);
-            opened = false;
-        }
-        // The ramp is to take gainRampMs at the buffer the callbacks really bring, which a
-        // driver with a fixed period (JACK) may have set otherwise than asked.
-        if (static_cast<int>(frames) != std::max(requestedBlock, requestedBuffer))
-            gainStep = static_cast<float>(static_cast<double>(std::max(blockLength, static_cast<int>(frames))) * 1000.0
-                                          / (static_cast<double>(gainRampMs) * streamSampleRate));
-    }
-    if (!opened) {
-        errorCode = StreamOpenError;
-        closeAudio();
-        notifyStop();
-        return false;
-    }
-    state = Running;
-
-    stopPathRan = false;
-    streamHeld = true;
-    clearRtAudioFailure();
-    bool started = true;
-    try {
-        audio->startStream();
-    } catch (RtAudioError &e) {
-        streamErrorText = QString::fromStdString(e.getMessage());
-        started = false;
-    }
-    if (started && (rtAudioFailure.failed || !audio->isStreamRunning())) {
-        // Without a message RtAudio has closed the stream on its own, as it does when the
-        // server drops the client.
-        streamErrorText = rtAudioFailure.text.empty() ? QStringLiteral("the stream stopped as it started")
-                                                      : QString::fromStdString(rtAudioFailure.text);
-        started = false;
-    }
-    if (!started) {
-        errorCode = StreamStartError;
-        const bool stillHeld = streamHeld.exchange(false);
-        closeAudio();
-        if (stillHeld)
-            notifyStop();
-        return false;
-    }
-    return true;
+    return openAndStartStream(false);
 }
 
 int AudioOperations::readInputFile(float *out, int frames)

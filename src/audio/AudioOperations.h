@@ -144,6 +144,13 @@ private:
     void stopPath();
     bool acquireStream(bool *timedOut);
     bool prepareAccumulators(unsigned int grantedFrames);
+    // Sets the chain up for the stream's rate and the buffer size, and the gain ramp with it.
+    void prepareChain();
+    // The gain step that makes a full-scale change take gainRampMs at that many frames a callback.
+    float rampStep(int framesPerCallback) const;
+    // Opens the prepared stream (with or without the input) and starts it; on a failure sets
+    // the error code, closes everything and notifies the stop.
+    bool openAndStartStream(bool withInput);
     void failStart();
 
     // The callback's state between calls, set by its initialisation.
