@@ -1,6 +1,7 @@
 // The live plots fed by the real audio callback: a private JACK server on the dummy driver, a
 // libjack source playing a tone into the engine's input, both plots open on offscreen widgets.
 
+#include "TestWaits.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "DrawPlots.h"
@@ -28,33 +29,6 @@ constexpr int ToneBin = 20;                                    // 441.4 Hz, the 
 constexpr double ToneHz = (ToneBin + 0.5) * Rate / 1024.0;
 constexpr float ToneAmplitude = 0.5f;
 constexpr double pi = 3.141592653589793;
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-// On a loaded machine the server may turn a new client away, and RtAudio then lists no device:
-// look again before giving up.
-int jackDevice(const std::string &name)
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        RtAudio rt(RtAudio::UNIX_JACK);
-        for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
-            if (rt.getDeviceInfo(i).name == name)
-                return static_cast<int>(i);
-        QThread::msleep(250);
-    }
-    return -1;
-}
 
 // The same for the stream's own client.
 bool startStream(AudioOperations &engine)

@@ -5,6 +5,7 @@
 // fed by the real DrawPlots; and the feed called on a thread of its own that traps every system
 // call.
 
+#include "TestWaits.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "DrawPlots.h"
@@ -35,33 +36,6 @@ namespace {
 constexpr int Rate = 22050;
 constexpr int Period = 512;
 constexpr double pi = 3.141592653589793;
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-// On a loaded machine the server may turn a new client away, and RtAudio then lists no device:
-// look again before giving up.
-int jackDevice(const std::string &name)
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        RtAudio rt(RtAudio::UNIX_JACK);
-        for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
-            if (rt.getDeviceInfo(i).name == name)
-                return static_cast<int>(i);
-        QThread::msleep(250);
-    }
-    return -1;
-}
 
 // The same for the stream's own client.
 bool startStream(AudioOperations &engine)

@@ -2,6 +2,7 @@
 // tone into the engine's input, a libjack sink records both output channels. The delay is
 // measured to the sample on the server's frame clock, the tone's pitch by its spectrum.
 
+#include "TestWaits.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "EffectChain.h"
@@ -32,33 +33,6 @@ constexpr size_t ImpulseAt = 1000;
 constexpr size_t ToneAt = 8000;
 constexpr size_t ToneLength = Rate;
 constexpr float ToneHz = 440.0f;
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-// On a loaded machine RtAudio's look-up client may miss the server and see no device at all:
-// look again before giving up.
-int jackDevice(const std::string &name)
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        RtAudio rt(RtAudio::UNIX_JACK);
-        for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
-            if (rt.getDeviceInfo(i).name == name)
-                return static_cast<int>(i);
-        QThread::msleep(250);
-    }
-    return -1;
-}
 
 std::vector<float> testSignal()
 {

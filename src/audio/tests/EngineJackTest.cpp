@@ -2,6 +2,7 @@
 // opening, starting, stopping and closing duplex streams, refused devices, device tests, a
 // start that has to wait for the previous stream, and a server that dies under a stream.
 
+#include "TestWaits.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "EffectChain.h"
@@ -35,33 +36,6 @@ public:
     std::atomic<int> calls{0};
     std::atomic<unsigned int> frames{0};
 };
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-// On a loaded machine RtAudio's look-up client may miss the server and see no device at all:
-// look again before giving up.
-int jackDevice(const std::string &name)
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        RtAudio rt(RtAudio::UNIX_JACK);
-        for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
-            if (rt.getDeviceInfo(i).name == name)
-                return static_cast<int>(i);
-        QThread::msleep(250);
-    }
-    return -1;
-}
 
 class EngineJack : public ::testing::Test
 {

@@ -1,6 +1,7 @@
 // The engine on the desktop interface (stored number 6, PulseAudio here) against a private
 // daemon with null sinks: device tests and one live stream started and stopped.
 
+#include "TestWaits.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "EffectChain.h"
@@ -25,19 +26,6 @@ public:
     void feedSamples(unsigned int, const float *, float) override { calls.fetch_add(1); }
     std::atomic<int> calls{0};
 };
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 int pulseDevice(const std::string &name)
 {

@@ -2,6 +2,7 @@
 // impulse and a steady voice into the engine's input, a libjack sink records the output. The
 // shifter's block of delay is measured to the sample, the voice's period on the output.
 
+#include "TestWaits.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "EffectChain.h"
@@ -33,28 +34,6 @@ constexpr size_t ImpulseAt = 1000;
 constexpr size_t VoiceAt = 8000;
 constexpr size_t VoiceLength = Rate;
 constexpr int VoicePeriod = 100;   // 220.5 Hz
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-int jackDevice(const std::string &name)
-{
-    RtAudio rt(RtAudio::UNIX_JACK);
-    for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
-        if (rt.getDeviceInfo(i).name == name)
-            return static_cast<int>(i);
-    return -1;
-}
 
 std::vector<float> testSignal()
 {

@@ -4,6 +4,7 @@
 // callback thread is counted while the stream runs; and the callback driven directly on a
 // thread of its own, where each call is also timed and every system call trapped.
 
+#include "TestWaits.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "EffectChain.h"
@@ -50,33 +51,6 @@ public:
     std::atomic<int> calls{0};
     float kept[4096] = {};
 };
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-// On a loaded machine RtAudio's look-up client may miss the server and see no device at all:
-// look again before giving up.
-int jackDevice(const std::string &name)
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        RtAudio rt(RtAudio::UNIX_JACK);
-        for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
-            if (rt.getDeviceInfo(i).name == name)
-                return static_cast<int>(i);
-        QThread::msleep(250);
-    }
-    return -1;
-}
 
 const char *methodName(int algorithm)
 {

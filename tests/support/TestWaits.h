@@ -1,0 +1,39 @@
+#pragma once
+// Waiting in tests that talk to a real audio server.
+
+#include <RtAudio.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <functional>
+#include <string>
+
+// Waits, delivering the GUI thread's events, until the condition holds; false on the time-out.
+inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// RtAudio's index of the JACK device of that name, or -1. On a loaded machine RtAudio's look-up
+// client may miss the server and see no device at all: look again before giving up.
+inline int jackDevice(const std::string &name)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        RtAudio rt(RtAudio::UNIX_JACK);
+        for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
+            if (rt.getDeviceInfo(i).name == name)
+                return static_cast<int>(i);
+        QThread::msleep(250);
+    }
+    return -1;
+}
