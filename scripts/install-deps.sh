@@ -32,4 +32,4 @@ export DEBIAN_FRONTEND=noninteractive
 # jackd2 asks whether to enable real-time scheduling; answer it up front.
 echo "jackd2 jackd/tweak_rt_limits boolean true" | $SUDO debconf-set-selections
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO apt-get install -y -qq "${missing[@]}"
