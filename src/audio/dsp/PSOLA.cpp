@@ -226,19 +226,59 @@ void PSOLA::alignCandidates()
             continue;
         const int h = int(std::floor(halfWindowFactor * float(Q + 1) + 0.5f));
         float best = 0.0f;
-        for (int g = 0;; ++g) {
-            const int offset = gridStart + offsetStep * g;
-            if (offset >= Q)
+        const float *r = rectifiedFrame.data();
+        for (int g0 = 0;; g0 += 4) {
+            if (gridStart + offsetStep * g0 >= Q)
                 break;
-            float sum = 0.0f;
-            int count = 0;
-            for (int u = offset; u < N; u += Q)
-                addWindowSum(u, h, sum, count);
-            const float average = sum / float(1 + count);
-            if (average > best) {
-                best = average;
-                candAlignment[c] = average;
-                candOffset[c] = g;
+            float sums[4] = {0, 0, 0, 0};
+            int counts[4] = {0, 0, 0, 0};
+            int lanes = 0;
+            while (lanes < 4 && gridStart + offsetStep * (g0 + lanes) < Q)
+                ++lanes;
+            if (lanes == 4) {
+                // These sums are most of the shifter's time. Four neighbouring offsets are
+                // summed in one pass over the frame, each in the order it would be summed
+                // alone, so the result is bit for bit that of one offset at a time.
+                int u = gridStart + offsetStep * g0;
+                for (; u + 3 * offsetStep < N; u += Q) {
+                    const int c0 = u, c3 = u + 3 * offsetStep;
+                    if (c0 - h >= 0 && c3 + h <= N - 1) {
+                        float s0 = sums[0], s1 = sums[1], s2 = sums[2], s3 = sums[3];
+                        const float *p = r + c0 - h;
+                        for (int d = 0; d <= 2 * h; ++d) {
+                            s0 += p[d];
+                            s1 += p[d + offsetStep];
+                            s2 += p[d + 2 * offsetStep];
+                            s3 += p[d + 3 * offsetStep];
+                        }
+                        sums[0] = s0;
+                        sums[1] = s1;
+                        sums[2] = s2;
+                        sums[3] = s3;
+                        for (int i = 0; i < 4; ++i)
+                            counts[i] += 2 * h + 1;
+                    } else {
+                        for (int i = 0; i < 4; ++i)
+                            addWindowSum(u + offsetStep * i, h, sums[i], counts[i]);
+                    }
+                }
+                // The last windows, where the later offsets have already left the frame.
+                for (; u < N; u += Q)
+                    for (int i = 0; i < 4; ++i)
+                        if (u + offsetStep * i < N)
+                            addWindowSum(u + offsetStep * i, h, sums[i], counts[i]);
+            } else {
+                for (int i = 0; i < lanes; ++i)
+                    for (int u = gridStart + offsetStep * (g0 + i); u < N; u += Q)
+                        addWindowSum(u, h, sums[i], counts[i]);
+            }
+            for (int i = 0; i < lanes; ++i) {
+                const float average = sums[i] / float(1 + counts[i]);
+                if (average > best) {
+                    best = average;
+                    candAlignment[c] = average;
+                    candOffset[c] = g0 + i;
+                }
             }
         }
     }
