@@ -360,18 +360,32 @@ TEST(Psola, BlockSizeTheTransformRefusesEndsTheProgram)
     }
 }
 
+// After a reset the shifter must run as a new one on any input. An input that opens with
+// silence clears the voiced state by itself, so one that is voiced from its first sample is
+// needed to see a reset that forgets it.
 TEST(Psola, ResetBehavesAsNew)
 {
     const int B = 512;
-    const std::vector<float> x = mixture(B);
-    const ShifterRun fresh = runShifter(B, 22050, x, 0.2f);
-    PSOLA shifter(B, 22050);
-    runShifter(shifter, pulseTrain(7 * B, 133, 0.4f), -0.3f);
-    ASSERT_TRUE(shifter.voiced());
-    shifter.reset();
-    const ShifterRun again = runShifter(shifter, x, 0.2f);
-    EXPECT_EQ(std::memcmp(again.output.data(), fresh.output.data(), sizeof(float) * x.size()), 0);
-    EXPECT_EQ(again.voiced, fresh.voiced);
+    struct Case {
+        const char *what;
+        std::vector<float> input;
+    };
+    const Case cases[] = {
+        {"opening with silence", mixture(B)},
+        {"voiced from the first sample", pulseTrain(10 * B, 120, 0.35f, 17) + mixture(B)},
+    };
+    for (const Case &c : cases) {
+        const ShifterRun fresh = runShifter(B, 22050, c.input, 0.2f);
+        PSOLA shifter(B, 22050);
+        runShifter(shifter, pulseTrain(7 * B, 133, 0.4f), -0.3f);
+        ASSERT_TRUE(shifter.voiced()) << c.what;
+        shifter.reset();
+        const ShifterRun again = runShifter(shifter, c.input, 0.2f);
+        EXPECT_EQ(std::memcmp(again.output.data(), fresh.output.data(), sizeof(float) * c.input.size()), 0)
+            << c.what;
+        EXPECT_EQ(again.voiced, fresh.voiced) << c.what;
+        EXPECT_EQ(again.period, fresh.period) << c.what;
+    }
 }
 
 } // namespace
