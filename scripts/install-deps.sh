@@ -13,6 +13,8 @@ packages=(
   xvfb xauth trayer fonts-dejavu-core libgtest-dev clang libclang-rt-14-dev
   # benchmarks and audio checks
   libbenchmark-dev librubberband-dev libsoundtouch-dev libsndfile1-dev sox espeak-ng aubio-tools
+  # pictures: resources/make-images.sh and resources/assistant/make-images.sh draw them
+  imagemagick
 )
 
 missing=()

@@ -664,9 +664,9 @@ void MainWindow::open_option_dialog()
 
 void MainWindow::open_help()
 {
-    if (assistantLib::helpWindow) {
-        assistantLib::helpWindow->setVisible(true);
-        QApplication::setActiveWindow(assistantLib::helpWindow);
+    if (QWidget *help = assistantLib::helpWindowWidget()) {
+        help->setVisible(true);
+        QApplication::setActiveWindow(help);
         return;
     }
     QMessageBox::critical(this, product(), tr("Não foi possível carregar o ficheiro de ajuda do %1").arg(product()),

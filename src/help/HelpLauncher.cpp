@@ -1,14 +1,15 @@
 #include "HelpLauncher.h"
 
+#include "HelpLocations.h"
+#include "HelpWindowSteps.h"
+
+#include <QFile>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 
+#include <algorithm>
 #include <cstring>
-
-namespace assistantLib {
-
-QMainWindow *helpWindow = nullptr;
-
-} // namespace assistantLib
 
 namespace {
 
@@ -44,7 +45,39 @@ void HelpLauncher::loadProfile(const char *path, int language)
     }
     if (!profilePath)
         return;
-    // The browser itself is not part of this build yet: there is no help window, and the main
-    // window's help button says so.
-    (void)language;
+
+    bool visible = false;
+    const bool firstCreation = !assistantLib::helpWindow;
+    if (!firstCreation) {
+        visible = assistantLib::helpWindowVisible();
+        if (!geometry)
+            geometry = new QRect;
+        *geometry = assistantLib::helpWindowGeometry();
+        assistantLib::closeHelpBrowser();
+    }
+
+    const QByteArray profile =
+        QFile::encodeName(assistantLib::HelpLocations::fromApplicationFolder(QFile::decodeName(profilePath)));
+    char program[] = "assistant.exe";
+    char option[] = "-profile";
+    QByteArray value = profile;
+    char *argv[] = {program, option, value.data()};
+    assistantLib::startHelpBrowser(language, argv);
+
+    if (!assistantLib::helpWindow)
+        return;
+    assistantLib::placeHelpWindow(*this, firstCreation, visible);
+}
+
+QRect HelpLauncher::centredClientRect(const QSize &available, const QSize &frameSize, const QPoint &position,
+                                      const QRect &clientRect)
+{
+    const int left = clientRect.x() - position.x();
+    const int top = clientRect.y() - position.y();
+    const int right = frameSize.width() - clientRect.width() - left;
+    const int bottom = frameSize.height() - clientRect.height() - top;
+    const int outerWidth = std::min(left + right + 1100, available.width());
+    const int outerHeight = std::min(top + bottom + 800, available.height());
+    return QRect((available.width() - outerWidth) / 2 + left, (available.height() - outerHeight) / 2 + top,
+                 outerWidth - left - right, outerHeight - top - bottom);
 }

@@ -4,17 +4,16 @@
 // The main window makes one launcher at start-up and keeps it for the whole run. On return
 // from the constructor assistantLib::helpWindow holds the hidden help window, or is null when
 // no help could be loaded; the main window's help button relies on nothing else.
+//
+// A relative profile path is taken from the executable's folder (HelpLocations), so the help
+// is found whatever the current directory is.
 
-class QMainWindow;
+#include "HelpEntry.h"
+
+class QPoint;
 class QRect;
+class QSize;
 class QWidget;
-
-namespace assistantLib {
-
-// The one help main window, or null when none exists or the last start failed.
-extern QMainWindow *helpWindow;
-
-} // namespace assistantLib
 
 class HelpLauncher
 {
@@ -28,6 +27,13 @@ public:
 
     // (Re)builds the help browser for a profile and a language; a null path keeps the last one.
     void loadProfile(const char *profilePath, int language);
+
+    // The client rectangle of a window first placed: 1100 by 800 where the available area
+    // allows, the whole outer window centred in it. Offsets count from the screen origin (the
+    // available area's own corner is not added); margins come from the window's frame size,
+    // position and client rectangle (an unmapped window has none yet).
+    static QRect centredClientRect(const QSize &available, const QSize &frameSize, const QPoint &position,
+                                   const QRect &clientRect);
 
     QRect *geometry = nullptr;
     char *profilePath = nullptr;

@@ -1,0 +1,92 @@
+#include "DocuParser.h"
+
+#include "DocuParser310.h"
+#include "DocuParser320.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+#include <QXmlSimpleReader>
+
+namespace assistantLib {
+
+DocuParser::~DocuParser() = default;
+
+DocuParser *DocuParser::forFile(const QString &name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+
+    // The version must stand right after the tag name in one piece of a line; each part is one
+    // digit.
+    static const QRegularExpression versionPattern(
+        QStringLiteral("assistantconfig +version=\"(\\d)\\.(\\d)\\.(\\d)\""),
+        QRegularExpression::CaseInsensitiveOption);
+
+    for (;;) {
+        const QByteArray piece = file.readLine(1024);
+        if (piece.isEmpty())
+            return new DocuParser310;
+        const QRegularExpressionMatch match = versionPattern.match(QString::fromUtf8(piece));
+        if (!match.hasMatch())
+            continue;
+        const int major = match.captured(1).toInt();
+        const int minor = match.captured(2).toInt();
+        if (major < 3 || (major == 3 && minor < 2))
+            return new DocuParser310;
+        return new DocuParser320;
+    }
+}
+
+bool DocuParser::parseFile(QFile *file)
+{
+    fileName = QFileInfo(*file).absoluteFilePath();
+    QXmlInputSource source(file);
+    QXmlSimpleReader reader;
+    reader.setContentHandler(this);
+    reader.setErrorHandler(this);
+    return reader.parse(source);
+}
+
+QString DocuParser::resolvePath(const QString &path, bool withFilePrefix) const
+{
+    if (path.isEmpty())
+        return QString();
+    QString resolved;
+    if (QFileInfo(path).isRelative()) {
+        resolved = QFileInfo(fileName).path() + QLatin1Char('/') + path;
+    } else {
+        resolved = path;
+        resolved.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    }
+    if (withFilePrefix)
+        resolved.prepend(QStringLiteral("file:"));
+    return resolved;
+}
+
+void DocuParser::resetForDocument()
+{
+    state = 0;
+    depth = 0;
+    errorText.clear();
+    currentRef.clear();
+    keywordRef.clear();
+    contents.clear();
+    keywords.clear();
+}
+
+void DocuParser::recordFatalError(const QXmlParseException &exception)
+{
+    errorText += QStringLiteral("fatal parsing error: %1 in line %2, column %3\n")
+                     .arg(exception.message())
+                     .arg(exception.lineNumber())
+                     .arg(exception.columnNumber());
+}
+
+} // namespace assistantLib
+
+QT_WARNING_POP

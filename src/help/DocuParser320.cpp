@@ -1,0 +1,159 @@
+#include "DocuParser320.h"
+
+#include "HelpProfile.h"
+
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+
+namespace assistantLib {
+
+namespace {
+
+enum State {
+    Outside = 0,
+    InConfig = 1,
+    InProfile = 2,
+    InProperty = 3,
+    InDcf = 4,
+    InSection = 5,
+    InKeyword = 6
+};
+
+// Properties that name files: made absolute with "file:" in front.
+bool isPathProperty(const QString &name)
+{
+    return name == QLatin1String("startpage") || name == QLatin1String("abouturl")
+           || name == QLatin1String("applicationicon") || name == QLatin1String("assistantdocs");
+}
+
+} // namespace
+
+DocuParser320::DocuParser320()
+    : profileRead(new HelpProfile)
+{
+}
+
+DocuParser320::~DocuParser320()
+{
+    if (ownsProfile)
+        delete profileRead;
+}
+
+HelpProfile *DocuParser320::takeProfile()
+{
+    ownsProfile = false;
+    return profileRead;
+}
+
+bool DocuParser320::startDocument()
+{
+    resetForDocument();
+    return true;
+}
+
+bool DocuParser320::startElement(const QString &, const QString &, const QString &qName,
+                                 const QXmlAttributes &attributes)
+{
+    const QString name = qName.toLower();
+    if (name == QLatin1String("assistantconfig") && state == Outside) {
+        state = InConfig;
+    } else if (name == QLatin1String("dcf") && state == InConfig) {
+        state = InDcf;
+        currentRef = resolvePath(attributes.value(QStringLiteral("ref")), true);
+        docIndexPage = currentRef;
+        docTitle = attributes.value(QStringLiteral("title"));
+        docIcon = resolvePath(attributes.value(QStringLiteral("icon")), true);
+        contents.append(ContentsEntry{docTitle, currentRef, depth});
+    } else if (name == QLatin1String("profile") && state == InConfig) {
+        state = InProfile;
+    } else if (name == QLatin1String("property") && state == InProfile) {
+        state = InProperty;
+        propertyName = attributes.value(QStringLiteral("name"));
+    } else if (name == QLatin1String("section") && (state == InDcf || state == InSection)) {
+        state = InSection;
+        currentRef = resolvePath(attributes.value(QStringLiteral("ref")), true);
+        sectionTitle = attributes.value(QStringLiteral("title"));
+        ++depth;
+        contents.append(ContentsEntry{sectionTitle, currentRef, depth});
+    } else if (name == QLatin1String("keyword") && state == InSection) {
+        state = InKeyword;
+        keywordRef = resolvePath(attributes.value(QStringLiteral("ref")), true);
+    }
+    // Anything else is skipped and leaves the state as it is.
+    return true;
+}
+
+bool DocuParser320::endElement(const QString &, const QString &, const QString &)
+{
+    switch (state) {
+    case InConfig:
+        state = Outside;
+        break;
+    case InProfile:
+        state = InConfig;
+        break;
+    case InProperty:
+        state = InProfile;
+        if (propertyName.isEmpty() || propertyValue.isEmpty())
+            return false;
+        if (isPathProperty(propertyName))
+            propertyValue = resolvePath(propertyValue, true);
+        profileRead->properties[propertyName] = propertyValue;
+        break;
+    case InDcf:
+        state = InConfig;
+        if (!docIcon.isEmpty())
+            profileRead->addDocIcon(docTitle, docIcon);
+        if (currentRef.isEmpty())
+            return false;
+        profileRead->addDocIndexPage(docTitle, docIndexPage);
+        profileRead->addDocFile(fileName, docTitle);
+        break;
+    case InSection:
+        --depth;
+        state = depth > 0 ? InSection : InDcf;
+        break;
+    case InKeyword:
+        state = InSection;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool DocuParser320::characters(const QString &text)
+{
+    const QString simplified = text.simplified();
+    if (simplified.isEmpty())
+        return true;
+    if (state == InProperty) {
+        propertyValue = text;
+        return true;
+    }
+    if (state == InKeyword) {
+        keywords.append(KeywordEntry{simplified, keywordRef});
+        return true;
+    }
+    return false;
+}
+
+bool DocuParser320::fatalError(const QXmlParseException &exception)
+{
+    recordFatalError(exception);
+    return false;
+}
+
+void DocuParser320::mergeInto(HelpProfile *target)
+{
+    for (auto it = profileRead->titleToFile.cbegin(); it != profileRead->titleToFile.cend(); ++it)
+        target->titleToFile[it.key()] = it.value();
+    for (auto it = profileRead->docIcons.cbegin(); it != profileRead->docIcons.cend(); ++it)
+        target->docIcons[it.key()] = it.value();
+    for (auto it = profileRead->indexPages.cbegin(); it != profileRead->indexPages.cend(); ++it)
+        target->indexPages[it.key()] = it.value();
+}
+
+} // namespace assistantLib
+
+QT_WARNING_POP
