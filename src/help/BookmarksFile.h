@@ -1,0 +1,41 @@
+#pragma once
+// The bookmarks file: the pages the user saved in the bookmarks tab, read by the panel and by
+// every help window's Bookmarks menu.
+//
+// File: <cache folder>/bookmarks.<profile>, plain text in UTF-8, two lines per bookmark, each
+// ending with a line feed:
+//
+//   <title>\n
+//   <link>\n
+//
+// No header, count or version. Bookmarks come in tree order, each before its children; they
+// are read back as one flat list. A file with an odd number of lines gives its last bookmark an
+// empty link; a line may also end with CR LF. A title or link holding a line break is written
+// with each run of CR and LF characters as one blank, so that every bookmark stays two lines.
+//
+// The encoding is fixed rather than left to the locale, so that a file written under one
+// locale reads back the same under another, and so that the panel and the menus, which both
+// read through this file, never disagree on an accented title.
+// Writing goes through QSaveFile: a program killed while writing leaves the previous file.
+
+#include <QList>
+#include <QString>
+
+namespace assistantLib {
+
+struct Bookmark
+{
+    QString title;
+    QString link;
+};
+
+class BookmarksFile
+{
+public:
+    // False (and an empty list) when the file cannot be opened.
+    static bool read(const QString &fileName, QList<Bookmark> *bookmarks);
+    // False when the file could not be written; the previous file, if any, is then untouched.
+    static bool write(const QString &fileName, const QList<Bookmark> &bookmarks);
+};
+
+} // namespace assistantLib
