@@ -1,0 +1,63 @@
+#pragma once
+// The contents cache: the table of contents of every documentation file of a profile, kept
+// between runs so that the panel need not parse the documentation at every start.
+//
+// File: <cache folder>/contentdb40.<profile>, a QDataStream of version Qt_4_3 (big-endian).
+// A QString is a quint32 byte count (0xFFFFFFFF for a null string) followed by that many bytes
+// of UTF-16 big-endian code units.
+//
+//   offset  size  field
+//   0       4     age         qint32   HelpDialog::docFilesAge() when the file was written
+//   then, until the end of the file, one block per documentation file, in profile order:
+//           4+2k  file        QString  the documentation file name as the profile lists it
+//           4     count       qint32   number n of entries
+//           n x   entry       QString title, QString reference, qint32 depth, in document order
+//
+// Example: age 1, one file "a" with one entry ("T", "r", 0):
+//   00 00 00 01 | 00 00 00 02 00 61 | 00 00 00 01 | 00 00 00 02 00 54 | 00 00 00 02 00 72 | 00 00 00 00
+//
+// Reading: a file cut short keeps the blocks and entries read in full (a count larger than the
+// entries left is no error, and nothing is reserved by it). Depths outside the parsers' range
+// (0 to 63, rising by at most one from entry to entry once a documentation set has begun) can
+// only come from a damaged file; such a file, or one whose strings are malformed, is reported
+// as damaged so the caller builds the contents again rather than placing items nowhere.
+// Writing goes through QSaveFile: a program killed while writing leaves the previous file.
+
+#include "ContentsEntry.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class QDataStream;
+
+namespace assistantLib {
+
+using ContentsList = QList<ContentsEntry>;
+using ContentsByFile = QList<QPair<QString, ContentsList>>;
+
+class ContentsCache
+{
+public:
+    enum ReadResult {
+        Read,       // the blocks present are in the result
+        Missing,    // no file, or it cannot be opened
+        Stale,      // its age is not the expected one; nothing was read
+        Damaged     // unreadable header, malformed strings or impossible depths; nothing kept
+    };
+
+    // Deepest level the tree keeps a slot for; deeper entries mark a damaged file.
+    static constexpr int MaxDepth = 63;
+
+    static ReadResult read(const QString &fileName, qint32 expectedAge, ContentsByFile *contents);
+    // False when the file could not be written; the previous file, if any, is then untouched.
+    static bool write(const QString &fileName, qint32 age, const ContentsByFile &contents);
+};
+
+// One block's count and entries. readContentsList returns false when the stream was damaged
+// inside the block (malformed strings or impossible depths); entries cut off by the end of the
+// stream are simply not appended.
+bool readContentsList(QDataStream &stream, ContentsList &list);
+void writeContentsList(QDataStream &stream, const ContentsList &list);
+
+} // namespace assistantLib
