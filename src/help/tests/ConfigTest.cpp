@@ -1,0 +1,374 @@
+// The help configuration: its settings keys (a stored format), the default-profile cache and
+// loading a profile file, including the files it must refuse.
+
+#include "Config.h"
+#include "HelpDocTree.h"
+#include "HelpEntry.h"
+#include "HelpProfile.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace assistantLib;
+
+class ConfigTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initHelpResources(); }
+    void init();
+    void cleanup();
+
+    void settingsKeysAreStoredAsWritten();
+    void settingsRoundTrip();
+    void sourceIsKeptPerProfile();
+    void absentSettingsTakeTheirDefaults();
+    void damagedSettingsDoNotBreakTheLoad();
+
+    void firstRunStoresTheBuiltInProfile();
+    void storedDefaultOnRawDocumentationPathsCountsAsAbsent();
+    void shortestCacheListDecides();
+    void fileProfileIsNeverCached();
+
+    void unusableProfileLeavesTheConfigurationAlone_data();
+    void unusableProfileLeavesTheConfigurationAlone();
+    void damagedProfileLoadsWhatItCanAndSaysSo();
+    void secondConfigurationIsRefused();
+
+    void pagesAndTitles();
+    void imagesAndSearchPaths();
+
+private:
+    Config *loadFileProfile(const QString &name)
+    {
+        return Config::loadConfig(HelpDocTree::writeProfile(dir.path(), name));
+    }
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    QDir dir;
+};
+
+void ConfigTest::init()
+{
+    tmp.reset(new QTemporaryDir);
+    dir = QDir(tmp->path());
+    QSettings().clear();
+    QVERIFY(!Config::current);
+}
+
+void ConfigTest::cleanup()
+{
+    delete Config::current;
+    QVERIFY(!Config::current);
+    QSettings().clear();
+}
+
+void ConfigTest::settingsKeysAreStoredAsWritten()
+{
+    Config *config = loadFileProfile("kalvoro");
+    QVERIFY(config);
+    config->pagesAtExit = QStringList({"file:/a.html", "file:/b.html"});
+    config->sideBarTab = 2;
+    config->windowGeometryBytes = "geometry";
+    config->windowStateBytes = "state";
+    config->browserPointSize = 13.5;
+    config->rebuildCaches = false;
+    config->fontSettings.useWindowFont = true;
+    config->fontSettings.useBrowserFont = true;
+    config->fontSettings.windowWritingSystem = QFontDatabase::Greek;
+    config->fontSettings.browserWritingSystem = QFontDatabase::Cyrillic;
+    config->writeSettings();
+
+    // The keys begin with the help browser's settings version, not with that of this Qt.
+    QSettings settings;
+    QCOMPARE(settings.value("4.3/Profile/kalvoro/Source").toStringList(), config->pagesAtExit);
+    QCOMPARE(settings.value("4.3/SideBarPage").toInt(), 2);
+    QCOMPARE(settings.value("4.3/windowGeometry").toByteArray(), QByteArray("geometry"));
+    QCOMPARE(settings.value("4.3/MainWindowState").toByteArray(), QByteArray("state"));
+    QCOMPARE(settings.value("4.3/FontSize").toDouble(), 13.5);
+    QCOMPARE(settings.value("4.3/RebuildDocDB").toBool(), false);
+    QVERIFY(settings.contains("4.3/windowfont"));
+    QVERIFY(settings.contains("4.3/browserfont"));
+    QCOMPARE(settings.value("4.3/usewindowfont").toBool(), true);
+    QCOMPARE(settings.value("4.3/usebrowserfont").toBool(), true);
+    QCOMPARE(settings.value("4.3/windowwritingsystem").toInt(), int(QFontDatabase::Greek));
+    QCOMPARE(settings.value("4.3/browserwritingsystem").toInt(), int(QFontDatabase::Cyrillic));
+    QCOMPARE(settings.allKeys().size(), 12);
+}
+
+void ConfigTest::settingsRoundTrip()
+{
+    Config *config = loadFileProfile("kalvoro");
+    QFont windowFont("DejaVu Sans", 11);
+    QFont browserFont("DejaVu Serif", 9);
+    browserFont.setBold(true);
+    config->pagesAtExit = QStringList("file:/x.html");
+    config->sideBarTab = 3;
+    config->windowGeometryBytes = QByteArray("\x01\x02\x00\xff", 4);
+    config->windowStateBytes = "dock";
+    config->browserPointSize = 15;
+    config->rebuildCaches = false;
+    config->fontSettings.windowFont = windowFont;
+    config->fontSettings.browserFont = browserFont;
+    config->fontSettings.useBrowserFont = true;
+    config->writeSettings();
+    delete config;
+
+    config = loadFileProfile("kalvoro");
+    QCOMPARE(config->pagesAtExit, QStringList("file:/x.html"));
+    QCOMPARE(config->openPages(), QStringList("file:/x.html"));
+    QCOMPARE(config->sideBarTab, 3);
+    QCOMPARE(config->windowGeometry(), QByteArray("\x01\x02\x00\xff", 4));
+    QCOMPARE(config->mainWindowState(), QByteArray("dock"));
+    QCOMPARE(config->browserPointSize, 15.0);
+    QCOMPARE(config->rebuildCaches, false);
+    QCOMPARE(config->fonts().windowFont, windowFont);
+    // The page font takes the stored point size.
+    QCOMPARE(config->fonts().browserFont.family(), browserFont.family());
+    QVERIFY(config->fonts().browserFont.bold());
+    QCOMPARE(config->fonts().browserFont.pointSizeF(), 15.0);
+    QCOMPARE(config->fonts().useBrowserFont, true);
+    QCOMPARE(config->fonts().useWindowFont, false);
+}
+
+void ConfigTest::sourceIsKeptPerProfile()
+{
+    Config *config = loadFileProfile("first");
+    config->pagesAtExit = QStringList("file:/first.html");
+    config->sideBarTab = 1;
+    config->writeSettings();
+    delete config;
+
+    config = loadFileProfile("second");
+    QCOMPARE(config->pagesAtExit, QStringList());
+    QCOMPARE(config->sideBarTab, 1); // shared by every profile
+    delete config;
+
+    config = Config::loadConfig(QString());
+    config->pagesAtExit = QStringList("file:/default.html");
+    config->writeSettings();
+    QCOMPARE(QSettings().value("4.3.4/Profile/default/Source").toStringList(), QStringList("file:/default.html"));
+    QCOMPARE(QSettings().value("4.3/Profile/first/Source").toStringList(), QStringList("file:/first.html"));
+}
+
+void ConfigTest::absentSettingsTakeTheirDefaults()
+{
+    Config *config = loadFileProfile("kalvoro");
+    const QFont applicationFont = QApplication::font();
+    QCOMPARE(config->sideBarTab, 0);
+    QCOMPARE(config->rebuildCaches, true);
+    QCOMPARE(config->browserPointSize, applicationFont.pointSizeF());
+    QCOMPARE(config->windowGeometry(), QByteArray());
+    QCOMPARE(config->fonts().windowFont, applicationFont);
+    QCOMPARE(config->fonts().browserFont.family(), applicationFont.family());
+    QCOMPARE(config->fonts().windowWritingSystem, int(QFontDatabase::Latin));
+    QCOMPARE(config->fonts().browserWritingSystem, int(QFontDatabase::Latin));
+    QCOMPARE(config->sideBarHidden, false);
+}
+
+void ConfigTest::damagedSettingsDoNotBreakTheLoad()
+{
+    {
+        QSettings settings;
+        settings.setValue("4.3/FontSize", "not a number");
+        settings.setValue("4.3/SideBarPage", "x");
+        settings.setValue("4.3/windowfont", 42);
+        settings.setValue("4.3/Profile/kalvoro/Source", 7);
+    }
+    Config *config = loadFileProfile("kalvoro");
+    QVERIFY(config);
+    QCOMPARE(config->browserPointSize, 0.0);
+    QVERIFY(config->fonts().browserFont.pointSizeF() > 0);
+    QCOMPARE(config->sideBarTab, 0);
+    // A "Source" that is no list counts as no saved pages.
+    QCOMPARE(config->openPages(), QStringList("file:" + dir.filePath("index.html")));
+}
+
+void ConfigTest::firstRunStoresTheBuiltInProfile()
+{
+    QVERIFY(!Config::hasStoredDefaultProfile());
+    Config *config = Config::loadConfig(QString());
+    QVERIFY(config);
+    QCOMPARE(Config::current, config);
+    QVERIFY(Config::hasStoredDefaultProfile());
+
+    QSettings settings;
+    const QStringList stored = settings.value("4.3.4/Profile/default/DocFiles").toStringList();
+    QCOMPARE(stored.size(), 5);
+    for (const QString &file : stored)
+        QVERIFY2(file.startsWith("$DOCPATH$/html/"), qPrintable(file));
+    QCOMPARE(settings.value("4.3.4/Profile/default/Titles").toStringList().first(), QString("Build Tool Manual"));
+    QCOMPARE(settings.value("4.3.4/Profile/default/DocIcons").toStringList().first(), QString());
+    QCOMPARE(settings.value("4.3.4/Profile/default/ImageDirs").toStringList(), QStringList({"../../gif/", "../../gif/", "../../gif/", "../../gif/", "../../gif/"}));
+
+    // The profile in use is the stored copy, its paths restored.
+    const QString html = HelpProfile::documentationPath() + "/html/";
+    QCOMPARE(config->currentProfileName(), QString("default"));
+    QCOMPARE(config->docTitleList().size(), 5);
+    QCOMPARE(config->indexPageOf("Za Zuverodez Manual"), html + "assistant-manual.html");
+    QVERIFY(config->docFileList().contains(html + "toolkit.dcf"));
+    QCOMPARE(config->helpProfile->kind, int(HelpProfile::BuiltInProfile));
+    QCOMPARE(config->startPage(), QDir::cleanPath(HelpProfile::documentationPath()) + "/html/index.html");
+}
+
+void ConfigTest::storedDefaultOnRawDocumentationPathsCountsAsAbsent()
+{
+    const QString raw = HelpProfile::documentationPath() + "/html/old.dcf";
+    {
+        QSettings settings;
+        settings.setValue("4.3.4/Profile/default/Titles", QStringList("Old"));
+        settings.setValue("4.3.4/Profile/default/DocFiles", QStringList(raw));
+        settings.setValue("4.3.4/Profile/default/ImageDirs", QStringList(""));
+    }
+    QVERIFY(!Config::hasStoredDefaultProfile());
+    Config *config = Config::loadConfig(QString());
+    // Built and stored again.
+    QCOMPARE(config->docTitleList().size(), 5);
+    QVERIFY(!config->docTitleList().contains("Old"));
+    QVERIFY(QSettings().value("4.3.4/Profile/default/DocFiles").toStringList().first().startsWith("$DOCPATH$"));
+}
+
+void ConfigTest::shortestCacheListDecides()
+{
+    {
+        QSettings settings;
+        const QString d = "4.3.4/Profile/default/";
+        settings.setValue(d + "Titles", QStringList({"A", "B", "C"}));
+        settings.setValue(d + "DocFiles", QStringList({"/doc/a.dcf", "/doc/b.dcf", "/doc/c.dcf"}));
+        settings.setValue(d + "IndexPages", QStringList({"/doc/a.html", "/doc/b.html"}));
+        settings.setValue(d + "DocIcons", QStringList({"a.png", "b.png", "c.png", "d.png"}));
+        settings.setValue(d + "ImageDirs", QStringList({"img", "img", "img"}));
+    }
+    QVERIFY(Config::hasStoredDefaultProfile());
+    Config *config = Config::loadConfig(QString());
+    QCOMPARE(config->docTitleList(), QStringList({"A", "B"}));
+    QCOMPARE(config->docFileList(), QStringList({"/doc/a.dcf", "/doc/b.dcf"}));
+    QCOMPARE(config->helpProfile->docIcons.value("B"), QString("b.png"));
+}
+
+void ConfigTest::fileProfileIsNeverCached()
+{
+    Config *config = loadFileProfile("kalvoro");
+    QCOMPARE(config->helpProfile->kind, int(HelpProfile::FileProfile));
+    QVERIFY(config->helpProfile->parser);
+    config->saveAll();
+    QSettings settings;
+    QVERIFY(!settings.contains("4.3/Profile/kalvoro/Titles"));
+    QVERIFY(!settings.contains("4.3.4/Profile/default/Titles"));
+    QVERIFY(settings.contains("4.3/SideBarPage"));
+}
+
+void ConfigTest::unusableProfileLeavesTheConfigurationAlone_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<bool>("registered");
+    QTest::newRow("missing") << "missing.adp" << "File does not exist: %1" << false;
+    QTest::newRow("missing, with one registered") << "missing.adp" << "File does not exist: %1" << true;
+    QTest::newRow("no parser") << "folder.adp" << "Failed to create parser for file: %1" << false;
+    QTest::newRow("content file") << "manual.dcf" << "File does not contain profile information" << true;
+    QTest::newRow("profile of version 3.1") << "old.adp" << "File does not contain profile information" << false;
+}
+
+void ConfigTest::unusableProfileLeavesTheConfigurationAlone()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, warning);
+    QFETCH(bool, registered);
+    HelpDocTree::writeContentFile(dir.path(), "Manual");
+    HelpDocTree::writeFile(dir.filePath("old.adp"), "<assistantconfig version=\"3.1.0\"><profile/></assistantconfig>\n");
+    dir.mkdir("folder.adp");
+
+    Config *before = registered ? loadFileProfile("registered") : nullptr;
+    const QString path = dir.filePath(file);
+    if (registered)
+        QTest::ignoreMessage(QtWarningMsg, "Multiple configurations not allowed!");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QString(warning).replace("%1", path)));
+    QVERIFY(!Config::loadConfig(path));
+    QCOMPARE(Config::current, before);
+}
+
+void ConfigTest::damagedProfileLoadsWhatItCanAndSaysSo()
+{
+    const QString path = dir.filePath("damaged.adp");
+    HelpDocTree::writeFile(path, "<assistantconfig version=\"3.2.0\">\n<profile>\n"
+                                 "<property name=\"name\">damaged</property>\n<property name=\"title\">T</property>\n"
+                                 "</profile>\n<dcf ref=\"i.html\" title=\"Set\">\n<section ref=\"a.html\" title=\"A\">\n");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Errors in profile .*damaged.adp:\nfatal parsing error: "));
+    Config *config = Config::loadConfig(path);
+    QVERIFY(config);
+    QCOMPARE(config->currentProfileName(), QString("damaged"));
+    QCOMPARE(config->windowTitle(), QString("T"));
+    QVERIFY(config->docTitleList().isEmpty()); // the set never ended
+}
+
+void ConfigTest::secondConfigurationIsRefused()
+{
+    Config *first = loadFileProfile("first");
+    QTest::ignoreMessage(QtWarningMsg, "Multiple configurations not allowed!");
+    Config *second = loadFileProfile("second");
+    QVERIFY(second);
+    QCOMPARE(Config::current, first);
+    QCOMPARE(second->currentProfileName(), QString("second"));
+    delete second;
+    QCOMPARE(Config::current, first);
+}
+
+void ConfigTest::pagesAndTitles()
+{
+    const QString path = dir.filePath("bare.adp");
+    HelpDocTree::writeFile(path, "<assistantconfig version=\"3.2.0\"><profile>"
+                                 "<property name=\"name\">bare</property></profile></assistantconfig>\n");
+    Config *config = Config::loadConfig(path);
+    // No saved pages and no start page: one empty page.
+    QCOMPARE(config->openPages(), QStringList(QString()));
+    QCOMPARE(config->startPage(), QString());
+    QCOMPARE(config->windowTitle(), QString("Za Zuverodez by Davirurad"));
+    QCOMPARE(config->manualPath(), QLibraryInfo::location(QLibraryInfo::DocumentationPath) + "/html");
+    delete config;
+
+    config = loadFileProfile("full");
+    QCOMPARE(config->windowTitle(), QString("Ajuda de teste"));
+    QCOMPARE(config->startPage(), "file:" + dir.filePath("index.html"));
+    QCOMPARE(config->openPages(), QStringList("file:" + dir.filePath("index.html")));
+    QCOMPARE(config->aboutMenuText(), QString("Acerca"));
+    QCOMPARE(config->aboutPage(), "file:" + dir.filePath("page1.html"));
+    QCOMPARE(config->docTitleList(), QStringList("Manual full"));
+    QCOMPARE(config->indexPageOf("Manual full"), "file:" + dir.filePath("index.html"));
+    config->homePage = "file:/home.html";
+    QCOMPARE(config->startPage(), QString("file:/home.html"));
+}
+
+void ConfigTest::imagesAndSearchPaths()
+{
+    QImage picture(5, 7, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(dir.filePath("book.png")));
+    QVERIFY(picture.save(dir.filePath("assistant.png")));
+
+    // A profile file's icons are files ("file:" in front, made absolute by the reader).
+    Config *config = loadFileProfile("pictures");
+    QCOMPARE(config->imageFor("Manual pictures").size(), QSize(5, 7));
+    QCOMPARE(config->appIcon().size(), QSize(5, 7));
+    QVERIFY(config->imageFor("no such set").isNull());
+    QCOMPARE(config->searchPaths(), QStringList(dir.path()));
+    delete config;
+
+    // The built-in profile names pictures of the help browser's own resources.
+    config = Config::loadConfig(QString());
+    QCOMPARE(config->appIcon().size(), QSize(32, 32));
+    QCOMPARE(config->imageFor("Toolkit Reference Documentation").size(), QSize(16, 16));
+    const QString html = HelpProfile::documentationPath() + "/html";
+    QCOMPARE(config->searchPaths(), QStringList({html, QDir::cleanPath(html + "/../../gif/")}));
+}
+
+QTEST_MAIN(ConfigTest)
+#include "ConfigTest.moc"
