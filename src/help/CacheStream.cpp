@@ -41,9 +41,15 @@ bool CacheStream::readString(QDataStream &stream, QString *text, qint64 maxBytes
     return true;
 }
 
-bool CacheStream::openForReading(QFile &file)
+bool CacheStream::readFile(const QString &path, qint64 maxBytes, QByteArray *bytes)
 {
-    return QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly);
+    // Parsing from memory: on a file, every check of the bytes left would ask the system.
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!info.isFile() || info.size() > maxBytes || !file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.read(maxBytes + 1);
+    return bytes->size() <= maxBytes && file.error() == QFileDevice::NoError;
 }
 
 bool CacheStream::save(const QString &path, const std::function<bool(QIODevice *)> &write)

@@ -2,7 +2,7 @@
 
 #include "CacheStream.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QIODevice>
 #include <QStringList>
 #include <QtEndian>
@@ -18,8 +18,12 @@ bool DictionaryFile::save(const QString &path, const QHash<QString, DictEntry> &
 
 bool DictionaryFile::load(const QString &path, int documentCount, QHash<QString, DictEntry> *dictionary)
 {
-    QFile file(path);
-    return CacheStream::openForReading(file) && read(&file, documentCount, dictionary);
+    QByteArray bytes;
+    if (!CacheStream::readFile(path, maxFileBytes, &bytes))
+        return false;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return read(&buffer, documentCount, dictionary);
 }
 
 bool DictionaryFile::write(QIODevice *device, const QHash<QString, DictEntry> &dictionary)

@@ -35,6 +35,8 @@ class DictionaryFile
 public:
     static constexpr int minTermLength = 2;
     static constexpr int maxTermLength = 63;
+    // A larger file is refused unread (10,000 pages of 300 words make about 13 MiB).
+    static constexpr qint64 maxFileBytes = 1024 * 1024 * 1024;
 
     // Written through QSaveFile: a killed program leaves the old file or none.
     static bool save(const QString &path, const QHash<QString, DictEntry> &dictionary);

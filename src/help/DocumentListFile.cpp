@@ -3,7 +3,7 @@
 #include "CacheStream.h"
 
 #include <QDataStream>
-#include <QFile>
+#include <QBuffer>
 #include <QIODevice>
 
 namespace assistantLib {
@@ -20,8 +20,12 @@ bool DocumentListFile::save(const QString &path, const QStringList &documents)
 
 bool DocumentListFile::load(const QString &path, QStringList *documents)
 {
-    QFile file(path);
-    return CacheStream::openForReading(file) && read(&file, documents);
+    QByteArray bytes;
+    if (!CacheStream::readFile(path, maxFileBytes, &bytes))
+        return false;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return read(&buffer, documents);
 }
 
 bool DocumentListFile::write(QIODevice *device, const QStringList &documents)

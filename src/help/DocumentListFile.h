@@ -14,6 +14,7 @@
 // after the list, or claims more pages or longer names than its bytes hold.
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 class QIODevice;
@@ -23,6 +24,9 @@ namespace assistantLib {
 class DocumentListFile
 {
 public:
+    // A larger file is refused unread: 32768 names of 1,000 characters stay far below it.
+    static constexpr qint64 maxFileBytes = 128 * 1024 * 1024;
+
     // Written through QSaveFile: a killed program leaves the old file or none, never half a list.
     static bool save(const QString &path, const QStringList &documents);
     static bool load(const QString &path, QStringList *documents);
