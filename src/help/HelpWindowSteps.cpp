@@ -1,61 +1,76 @@
 #include "HelpWindowSteps.h"
 
+#include "Config.h"
 #include "HelpEntry.h"
 #include "HelpLauncher.h"
+#include "MainWindow.h"
 
-// ---------------------------------------------------------------------------------------------
-// WINDOW STEPS, to be completed when assistantLib::MainWindow lands:
-//   createHelpWindow: new MainWindow (no parent), object name "Assistant"; with the server flag
-//     an AssistantServer whose port goes to stdout ("%d\n", flushed) and whose
-//     showLinkRequest(QString) reaches the window's showLinkFromClient(QString) (a thrown code:
-//     delete the window, return the code, helpWindow stays null); helpWindow := the window; the
-//     window font of Config::fonts() as the application font of "QWidget" when it differs from
-//     the window's; showLink(MainWindow::fileNameToUrl(startFile)) or showLinks(pages).
-//   destroyHelpWindow: delete helpWindow.
-//   helpWindowWidget, helpWindowVisible, helpWindowGeometry: read the window.
-//   placeHelpWindow: on first creation HelpLauncher::centredClientRect() from the default
-//     screen's QScreen::availableGeometry() and the window's frameSize(), pos() and geometry()
-//     into launcher.geometry; then setWindowIcon(QIcon(launcher.iconPath)),
-//     setGeometry(*launcher.geometry) and setVisible(visible).
-// Until then no window is ever made: helpWindow stays null and the help button says the help
-// cannot be loaded.
-// ---------------------------------------------------------------------------------------------
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
 
 namespace assistantLib {
 
 int createHelpWindow(const QStringList &pages, const QString &startFile, bool withServer)
 {
-    (void)pages;
-    (void)startFile;
+    auto *window = new MainWindow;
+    window->setObjectName(QStringLiteral("Assistant"));
+    // The link server (-server) comes with AssistantServer; no caller of this program asks
+    // for it, so until then the flag starts nothing.
     (void)withServer;
+
+    helpWindow = window;
+    const HelpFontSettings fonts = Config::current->fonts();
+    if (window->font() != fonts.windowFont)
+        QApplication::setFont(fonts.windowFont, "QWidget");
+
+    if (!startFile.isEmpty())
+        window->showLink(MainWindow::fileNameToUrl(startFile));
+    else
+        window->showLinks(pages);
     return 0;
 }
 
 void destroyHelpWindow()
 {
+    delete helpWindow;
     helpWindow = nullptr;
 }
 
 QWidget *helpWindowWidget()
 {
-    return nullptr;
+    return helpWindow;
 }
 
 bool helpWindowVisible()
 {
-    return false;
+    return helpWindow && helpWindow->isVisible();
 }
 
 QRect helpWindowGeometry()
 {
-    return QRect();
+    return helpWindow ? helpWindow->geometry() : QRect();
 }
 
 void placeHelpWindow(HelpLauncher &launcher, bool firstCreation, bool visible)
 {
-    (void)launcher;
-    (void)firstCreation;
-    (void)visible;
+    MainWindow *window = helpWindow;
+    if (!window)
+        return;
+    if (firstCreation) {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QSize available = screen ? screen->availableGeometry().size() : QSize(1100, 800);
+        const QRect rect =
+            HelpLauncher::centredClientRect(available, window->frameSize(), window->pos(), window->geometry());
+        if (!launcher.geometry)
+            launcher.geometry = new QRect;
+        *launcher.geometry = rect;
+    }
+    window->setWindowIcon(QIcon(QString::fromLatin1(launcher.iconPath)));
+    if (launcher.geometry)
+        window->setGeometry(*launcher.geometry);
+    window->setVisible(visible);
 }
 
 } // namespace assistantLib

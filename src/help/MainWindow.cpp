@@ -1,0 +1,699 @@
+#include "MainWindow.h"
+
+#include "Config.h"
+#include "FontSettingsDialog.h"
+#include "HelpWindow.h"
+#include "TabbedBrowser.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSet>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCodec>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+#include <QTextStream>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QUrl>
+#include <QWhatsThis>
+
+#include <memory>
+
+namespace assistantLib {
+
+QList<MainWindow *> MainWindow::allWindows;
+bool MainWindow::goSeparatorAdded = false;
+
+MainWindow::MainWindow()
+    : QMainWindow(nullptr)
+{
+    form.setupUi(this);
+
+    setupDone = false;
+    goActionPages = new QMap<QAction *, QString>;
+    allWindows.append(this);
+
+    tabBrowser = new TabbedBrowser(this);
+    connect(tabBrowser, &TabbedBrowser::tabCountChanged, this, &MainWindow::updateTabActions);
+    QWidget *formCentral = centralWidget();
+    setCentralWidget(tabBrowser);
+    delete formCentral;
+
+    updateProfileSettings();
+
+    sideBarDock = new QDockWidget(this);
+    sideBarDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    sideBarDock->setWindowTitle(QObject::tr("SideBar"));
+    sideBarDock->setObjectName(QStringLiteral("sidebar"));
+    // The navigation panel (HelpDialog) becomes the dock's widget here.
+    addDockWidget(Qt::LeftDockWidgetArea, sideBarDock);
+
+    buildGoActions();
+
+    Config *config = Config::current;
+    if (config) {
+        restoreGeometry(config->windowGeometry());
+        restoreState(config->mainWindowState(), 0);
+        if (config->sideBarHidden)
+            sideBarDock->hide();
+    }
+
+    tabBrowser->setup();
+    QTimer::singleShot(0, this, &MainWindow::setup);
+}
+
+MainWindow::~MainWindow()
+{
+    allWindows.removeAll(this);
+    delete goActionPages;
+}
+
+void MainWindow::setup()
+{
+    if (setupDone)
+        return;
+
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    statusBar()->showMessage(tr("Initializing Za Zuverodez..."));
+    setupDone = true;
+    // The navigation panel initialises itself here.
+
+    connect(form.actionGoPrevious, &QAction::triggered, tabBrowser, &TabbedBrowser::backward);
+    connect(form.actionGoNext, &QAction::triggered, tabBrowser, &TabbedBrowser::forward);
+    connect(form.actionEditCopy, &QAction::triggered, tabBrowser, &TabbedBrowser::copy);
+    // actionAddBookmark, the panel's showLink and showSearchLink are connected with the panel.
+    connect(form.bookmarkMenu, &QMenu::triggered, this, &MainWindow::showBookmark);
+    connect(form.actionZoomIn, &QAction::triggered, tabBrowser, &TabbedBrowser::zoomIn);
+    connect(form.actionZoomOut, &QAction::triggered, tabBrowser, &TabbedBrowser::zoomOut);
+    connect(form.actionOpenPage, &QAction::triggered, tabBrowser, QOverload<>::of(&TabbedBrowser::newTab));
+    connect(form.actionClosePage, &QAction::triggered, tabBrowser, &TabbedBrowser::closeTab);
+    connect(form.actionNextPage, &QAction::triggered, tabBrowser, &TabbedBrowser::nextTab);
+    connect(form.actionPrevPage, &QAction::triggered, tabBrowser, &TabbedBrowser::previousTab);
+
+    auto *zoomShortcut = new QShortcut(QKeySequence(tr("SHIFT+CTRL+=")), this);
+    connect(zoomShortcut, &QShortcut::activated, form.actionZoomIn, &QAction::trigger);
+    // Ctrl+T, Ctrl+I, Ctrl+B and Ctrl+S toggle the panel's tabs; they come with the panel.
+    auto *nextTabShortcut = new QShortcut(QKeySequence(tr("Ctrl+]")), this);
+    connect(nextTabShortcut, &QShortcut::activated, tabBrowser, &TabbedBrowser::nextTab);
+    auto *previousTabShortcut = new QShortcut(QKeySequence(tr("Ctrl+[")), this);
+    connect(previousTabShortcut, &QShortcut::activated, tabBrowser, &TabbedBrowser::previousTab);
+
+    setupBookmarkMenu();
+
+    QMenu *windowMenu = createPopupMenu();
+    windowMenu->menuAction()->setText(QObject::tr("&View"));
+    form.viewMenu->addMenu(windowMenu);
+
+    // The panel selects the stored side-bar page here.
+
+    form.actionEditFind->setShortcut(QKeySequence::Find);
+    form.actionEditFindNext->setShortcut(QKeySequence::FindNext);
+    form.actionEditFindPrev->setShortcut(QKeySequence::FindPrevious);
+    connect(form.actionEditFind, &QAction::triggered, tabBrowser, QOverload<>::of(&TabbedBrowser::find));
+    connect(form.actionEditFindNext, &QAction::triggered, tabBrowser, &TabbedBrowser::findNext);
+    connect(form.actionEditFindPrev, &QAction::triggered, tabBrowser, &TabbedBrowser::findPrevious);
+    connect(form.actionEditFont_Settings, &QAction::triggered, this, &MainWindow::showFontSettingsDialog);
+
+    QApplication::restoreOverrideCursor();
+    form.actionGoPrevious->setEnabled(false);
+    form.actionGoNext->setEnabled(false);
+    form.actionEditCopy->setEnabled(false);
+
+    if (HelpWindow *page = tabBrowser->currentPage())
+        connect(page, &QTextEdit::copyAvailable, this, &MainWindow::copyAvailable);
+    // The panel locates the current page in its contents and follows the tabs' URL changes here.
+}
+
+// ---------------------------------------------------------------------------------------------
+// Links
+
+void MainWindow::showLink(const QString &link)
+{
+    if (link.isEmpty())
+        qWarning("The link is empty!");
+    HelpWindow *page = tabBrowser->currentPage();
+    if (page && page->source().toString() == link)
+        return;
+    tabBrowser->setSource(QUrl(link).toString());
+    if ((page = tabBrowser->currentPage()))
+        page->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void MainWindow::showLinks(const QStringList &links)
+{
+    if (links.isEmpty()) {
+        qWarning("MainWindow::showLinks() - Empty link");
+        return;
+    }
+    if (links.size() == 1) {
+        showLink(fileNameToUrl(links.first()));
+        return;
+    }
+
+    QStringList rest = links;
+    HelpWindow *page = tabBrowser->currentPage();
+    if (page && !page->source().isValid()) {
+        pendingLinks.append(qMakePair(page, rest.takeFirst()));
+        tabBrowser->setPageTitle(page, tr("..."));
+    }
+    for (const QString &link : rest) {
+        HelpWindow *next = tabBrowser->makePage();
+        emit tabBrowser->tabCountChanged(tabBrowser->pageList().size());
+        pendingLinks.append(qMakePair(next, link));
+    }
+    startTimer(50);
+}
+
+void MainWindow::timerEvent(QTimerEvent *event)
+{
+    if (pendingLinks.isEmpty()) {
+        killTimer(event->timerId());
+        return;
+    }
+    const QPair<HelpWindow *, QString> next = pendingLinks.takeFirst();
+    if (pendingLinks.isEmpty())
+        killTimer(event->timerId());
+    next.first->setSource(QUrl(fileNameToUrl(next.second)));
+}
+
+void MainWindow::dropPendingLinks(HelpWindow *page)
+{
+    for (int i = 0; i < pendingLinks.size(); ++i) {
+        if (pendingLinks.at(i).first == page) {
+            pendingLinks.removeAt(i);
+            return;
+        }
+    }
+}
+
+void MainWindow::showLinkFromClient(const QString &link)
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    showLink(fileNameToUrl(link));
+    if (isHidden())
+        show();
+}
+
+void MainWindow::showQtHelp()
+{
+    showLink(QLibraryInfo::location(QLibraryInfo::DocumentationPath) + QLatin1String("/html/index.html"));
+}
+
+void MainWindow::showSearchLink(const QString &link, const QStringList &terms)
+{
+    HelpWindow *page = tabBrowser->currentPage();
+    if (!page)
+        return;
+    page->scrollLocked = true;
+    page->viewport()->setCursor(Qt::WaitCursor);
+    if (page->source() == QUrl(link))
+        page->reload();
+    else
+        showLink(link);
+    page->viewport()->setCursor(Qt::ArrowCursor);
+    page->viewport()->setUpdatesEnabled(false);
+
+    QTextCharFormat marked;
+    marked.setForeground(QBrush(Qt::red, Qt::SolidPattern));
+
+    QTextDocument *doc = page->document();
+    QTextCursor editCursor(doc);
+    editCursor.beginEditBlock();
+    QTextCursor first;
+    for (const QString &term : terms) {
+        QTextCursor hit(doc);
+        hit.movePosition(QTextCursor::Start);
+        for (;;) {
+            hit = doc->find(term, hit, QTextDocument::FindWholeWords);
+            if (hit.isNull())
+                break;
+            hit.mergeCharFormat(marked);
+            if (first.isNull() || hit.position() < first.position())
+                first = hit;
+        }
+    }
+    if (first.isNull()) {
+        first = page->textCursor();
+        first.movePosition(QTextCursor::Start);
+    }
+    first.clearSelection();
+    editCursor.endEditBlock();
+    page->setTextCursor(first);
+
+    page->scrollLocked = false;
+    page->viewport()->setUpdatesEnabled(true);
+}
+
+void MainWindow::on_actionGoHome_triggered()
+{
+    showLink(fileNameToUrl(Config::current->startPage()));
+}
+
+void MainWindow::on_actionHelpAssistant_triggered()
+{
+    showLink(Config::current->manualPath() + QLatin1String("/assistant-manual.html"));
+}
+
+QString MainWindow::fileNameToUrl(const QString &name)
+{
+    QString result = name;
+    const QUrl url(name);
+    // A scheme never holds the colon, so every name is converted, "file:" ones included.
+    if (url.isValid() && !url.scheme().isEmpty() && url.scheme().toLower() == QLatin1String("file:"))
+        return result;
+
+#ifdef Q_OS_WIN
+    const int hash = result.indexOf(QLatin1Char('#'));
+    const QString anchor = hash >= 0 ? result.mid(hash) : QString();
+    result = result.toLower();
+    if (hash >= 0)
+        result = result.left(hash) + anchor;
+#endif
+    result.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QFileInfoList drives = QDir::drives();
+    for (const QFileInfo &drive : drives) {
+        if (result.startsWith(drive.absolutePath().toLower())) {
+            result.prepend(QLatin1String("file:"));
+            break;
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Go actions, profile, bookmarks
+
+void MainWindow::buildGoActions()
+{
+    for (QAction *action : qAsConst(goActionList)) {
+        form.goMenu->removeAction(action);
+        form.goActionToolbar->removeAction(action);
+        delete action;
+    }
+    goActionList.clear();
+    goActionPages->clear();
+
+    Config *config = Config::current;
+    const QStringList titles = config ? config->docTitleList() : QStringList();
+    for (const QString &title : titles) {
+        const QPixmap icon = config->imageFor(title);
+        if (icon.isNull())
+            continue;
+        if (!goSeparatorAdded) {
+            form.goMenu->addSeparator();
+            goSeparatorAdded = true;
+        }
+        auto *action = new QAction(this);
+        action->setText(title);
+        action->setWhatsThis(tr("Displays the main page of a specific documentation set."));
+        action->setIcon(QIcon(icon));
+        form.goActionToolbar->addAction(action);
+        form.goMenu->addAction(action);
+        goActionList.append(action);
+        goActionPages->insert(action, config->indexPageOf(title));
+        connect(action, &QAction::triggered, this, &MainWindow::showGoActionLink);
+    }
+    form.goActionToolbar->setVisible(!goActionList.isEmpty());
+}
+
+void MainWindow::showGoActionLink()
+{
+    QObject *origin = sender();
+    if (!origin || QString::fromLatin1(origin->metaObject()->className()) != QLatin1String("QAction"))
+        return;
+    auto *action = static_cast<QAction *>(origin);
+    showLink(fileNameToUrl(goActionPages->value(action)));
+}
+
+void MainWindow::updateProfileSettings()
+{
+    Config *config = Config::current;
+    if (!config)
+        return;
+    setWindowIcon(QIcon(config->appIcon()));
+    form.helpMenu->clear();
+    if (!config->aboutMenuText().isEmpty())
+        form.helpMenu->addAction(form.actionAboutApplication);
+    form.helpMenu->addSeparator();
+    form.helpMenu->addAction(form.actionHelpWhatsThis);
+    form.actionAboutApplication->setText(config->aboutMenuText());
+    if (!config->windowTitle().isNull())
+        setWindowTitle(config->windowTitle());
+}
+
+void MainWindow::setupBookmarkMenu()
+{
+    form.bookmarkMenu->clear();
+    bookmarkLinks.clear();
+    form.bookmarkMenu->addAction(form.actionAddBookmark);
+
+    if (!Config::current)
+        return;
+    QFile file(QDir::homePath() + QLatin1String("/.assistant/bookmarks.") + Config::current->currentProfileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    form.bookmarkMenu->addSeparator();
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    while (!in.atEnd()) {
+        const QString title = in.readLine();
+        const QString link = in.readLine();
+        QAction *action = form.bookmarkMenu->addAction(title);
+        bookmarkLinks.insert(action, link);
+    }
+}
+
+void MainWindow::updateBookmarkMenu()
+{
+    for (MainWindow *window : qAsConst(allWindows))
+        window->setupBookmarkMenu();
+}
+
+void MainWindow::showBookmark(QAction *action)
+{
+    if (bookmarkLinks.contains(action))
+        showLink(bookmarkLinks.value(action));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Print, save, about
+
+void MainWindow::on_actionFilePrint_triggered()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    auto *dialog = new QPrintDialog(&printer, this);
+    if (dialog->exec() == QDialog::Accepted)
+        printCurrentPage(&printer);
+    delete dialog;
+}
+
+void MainWindow::printCurrentPage(QPrinter *printer)
+{
+    if (HelpWindow *page = tabBrowser->currentPage())
+        page->document()->print(printer);
+}
+
+void MainWindow::on_actionSaveAs_triggered()
+{
+    HelpWindow *page = tabBrowser->currentPage();
+    if (!page)
+        return;
+    QString proposed;
+    if (page->source().isValid())
+        proposed = QFileInfo(page->source().toLocalFile()).fileName();
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Guardar página actual..."), proposed, tr("Qualquer (*.*)"));
+    if (fileName.isEmpty())
+        return;
+    if (!savePage(fileName))
+        QMessageBox::critical(this, tr("Save Page"), tr("Cannot open file for writing!"), QMessageBox::Ok);
+}
+
+bool MainWindow::savePage(const QString &fileName)
+{
+    HelpWindow *page = tabBrowser->currentPage();
+    if (!page)
+        return false;
+
+    // Written beside the target and renamed over it at the end: a failed save leaves what was
+    // there before.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+
+    const QFileInfo target(fileName);
+    QString imageDirName = target.fileName();
+    const int dot = imageDirName.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        imageDirName.truncate(dot);
+    imageDirName += QLatin1String("_images");
+    const QString imageDirPath = target.absolutePath() + QDir::separator() + imageDirName;
+    QDir imageDir(imageDirPath);
+    if (!imageDir.exists())
+        QDir().mkpath(imageDirPath);
+
+    std::unique_ptr<QTextDocument> copy(page->document()->clone());
+    const QUrl source = page->source();
+    if (source.isValid() && imageDir.exists()) {
+        // Each destination name is given to one source image only; a second image of the same
+        // name gets a numbered name instead of overwriting the first.
+        QMap<QString, QString> copiedAs;     // resolved source -> destination name
+        QSet<QString> usedNames;
+        for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                    continue;
+                QTextImageFormat image = fragment.charFormat().toImageFormat();
+                if (image.name().isEmpty())
+                    continue;
+                const QUrl resolved = source.resolved(QUrl(image.name()));
+                if (!resolved.isValid())
+                    continue;
+                const QString sourcePath = resolved.toLocalFile();
+                QString destination = copiedAs.value(sourcePath);
+                if (destination.isEmpty()) {
+                    const QString path = resolved.path();
+                    const QString baseName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+                    if (baseName.isEmpty() || sourcePath.isEmpty() || !QFileInfo(sourcePath).isFile())
+                        continue;
+                    destination = baseName;
+                    const QFileInfo named(baseName);
+                    for (int n = 2; usedNames.contains(destination); ++n) {
+                        destination = named.completeSuffix().isEmpty()
+                            ? QStringLiteral("%1-%2").arg(named.baseName()).arg(n)
+                            : QStringLiteral("%1-%2.%3").arg(named.baseName()).arg(n).arg(named.completeSuffix());
+                    }
+                    const QString destinationPath = imageDir.filePath(destination);
+                    // A file left by an earlier save of the same page is replaced.
+                    QFile::remove(destinationPath);
+                    if (!QFile::copy(sourcePath, destinationPath))
+                        continue;
+                    usedNames.insert(destination);
+                    copiedAs.insert(sourcePath, destination);
+                }
+                image.setName(QLatin1String("./") + imageDirName + QLatin1Char('/') + destination);
+                QTextCursor cursor(copy.get());
+                cursor.setPosition(fragment.position());
+                cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+                cursor.setCharFormat(image);
+            }
+        }
+    }
+
+    QTextStream out(&file);
+    out.setCodec("utf-8");
+    out << copy->toHtml("utf-8");
+    out.flush();
+    if (out.status() != QTextStream::Ok)
+        return false;
+    return file.commit();
+}
+
+void MainWindow::about()
+{
+    QMessageBox box(this);
+    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(tr("Assistente"));
+    const QString text = QStringLiteral(
+        "<center><img src=\":/davirurad/assistant/images/assistant-128.png\">"
+        "<h3>%1</h3><p>Version %2 %3</p></center>"
+        "<p>%4</p><p>%5</p>"
+        "<p>This program is provided AS IS with NO WARRANTY OF ANY KIND, INCLUDING THE WARRANTY "
+        "OF DESIGN, MERCHANTABILITY AND FITNESS FOR A PARTICULAR PURPOSE.</p>"
+        "<p>The documentation it shows belongs to the program it comes with.</p>");
+    box.setText(text.arg(tr("Assistente"), QStringLiteral("4.3.4"), QString(), QString(), QString()));
+    box.exec();
+}
+
+void MainWindow::on_actionAboutAssistant_triggered()
+{
+    about();
+}
+
+void MainWindow::on_actionAboutApplication_triggered()
+{
+    Config *config = Config::current;
+    QString url = config->aboutPage();
+    if (url == QLatin1String("about_qt")) {
+        QMessageBox::aboutQt(this, QStringLiteral("Za Zuverodez"));
+        return;
+    }
+    if (url.startsWith(QLatin1String("file:")))
+        url = url.mid(5);
+
+    QString text;
+    QFile file(url);
+    if (file.exists() && file.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(file.readAll());
+    else
+        text = tr("Não foi possível abrir o ficheiro ácerca do conteúdo: '%1'").arg(url);
+
+    const QString directory = QDir::cleanPath(QFileInfo(url).absolutePath());
+    const QStringList paths = QDir::searchPaths(QStringLiteral("aboutImages"));
+    if (!paths.contains(directory))
+        QDir::setSearchPaths(QStringLiteral("aboutImages"), paths + QStringList(directory));
+
+    QMessageBox box(this);
+    box.setTextFormat(Qt::RichText);
+    box.setText(text);
+    box.setWindowTitle(config->aboutMenuText());
+    box.setIcon(QMessageBox::NoIcon);
+    box.exec();
+}
+
+void MainWindow::on_actionSyncToc_triggered()
+{
+    if (!tabBrowser->currentPage())
+        return;
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    // The panel locates the page in its contents and shows its contents tab here.
+    QApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fonts
+
+void MainWindow::showFontSettingsDialog()
+{
+    Config *config = Config::current;
+    HelpFontSettings settings = config->fonts();
+    FontSettingsDialog dialog;
+    if (!dialog.run(settings))
+        return;
+    config->browserPointSize = settings.browserFont.pointSizeF();
+    config->fontSettings = settings;
+    applyFontSettings(settings);
+}
+
+void MainWindow::applyFontSettings(const HelpFontSettings &settings)
+{
+    if (font() != settings.windowFont)
+        QApplication::setFont(settings.windowFont, "QWidget");
+    const QList<HelpWindow *> pages = tabBrowser->pageList();
+    for (HelpWindow *page : pages) {
+        if (page->font() != settings.browserFont)
+            page->setFont(settings.browserFont);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings, windows, actions
+
+void MainWindow::saveSettings()
+{
+    Config *config = Config::current;
+    if (!config)
+        return;
+    // The navigation panel stores its current tab (the side-bar page) here.
+    config->windowGeometryBytes = saveGeometry();
+    config->windowStateBytes = saveState(0);
+    QStringList pages;
+    const QList<HelpWindow *> list = tabBrowser->pageList();
+    for (HelpWindow *page : list)
+        pages << page->source().toString();
+    config->pagesAtExit = pages;
+    config->writeSettings();
+    config->writeDefaultProfile(config->helpProfile);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    saveSettings();
+    event->accept();
+}
+
+MainWindow *MainWindow::newWindow()
+{
+    saveSettings();
+    auto *window = new MainWindow;
+    window->move(geometry().topLeft());
+    if (isMaximized())
+        window->showMaximized();
+    else
+        window->show();
+    window->on_actionGoHome_triggered();
+    return window;
+}
+
+void MainWindow::on_actionNewWindow_triggered()
+{
+    newWindow()->show();
+}
+
+void MainWindow::on_actionClose_triggered()
+{
+    close();
+}
+
+void MainWindow::on_actionHelpWhatsThis_triggered()
+{
+    QWhatsThis::enterWhatsThisMode();
+}
+
+void MainWindow::updateTabActions(int index)
+{
+    const bool several = index > 1;
+    form.actionPrevPage->setEnabled(several);
+    form.actionNextPage->setEnabled(several);
+    form.actionClosePage->setEnabled(several);
+}
+
+void MainWindow::browserTabChanged()
+{
+    if (HelpWindow *page = tabBrowser->currentPage()) {
+        form.actionGoPrevious->setEnabled(page->isBackwardAvailable());
+        form.actionGoNext->setEnabled(page->isForwardAvailable());
+    }
+}
+
+void MainWindow::backwardAvailable(bool yes)
+{
+    form.actionGoPrevious->setEnabled(yes);
+}
+
+void MainWindow::forwardAvailable(bool yes)
+{
+    form.actionGoNext->setEnabled(yes);
+}
+
+void MainWindow::copyAvailable(bool yes)
+{
+    form.actionEditCopy->setEnabled(yes);
+}
+
+void MainWindow::fillNavigationMenu(QMenu *menu)
+{
+    menu->addAction(form.actionOpenPage);
+    menu->addAction(form.actionClosePage);
+    menu->addSeparator();
+    menu->addAction(form.actionSaveAs);
+    menu->addSeparator();
+    menu->addAction(form.actionGoPrevious);
+    menu->addAction(form.actionGoNext);
+    menu->addAction(form.actionGoHome);
+    menu->addSeparator();
+    menu->addAction(form.actionZoomIn);
+    menu->addAction(form.actionZoomOut);
+    menu->addSeparator();
+    menu->addAction(form.actionEditCopy);
+    menu->addAction(form.actionEditFind);
+}
+
+} // namespace assistantLib
