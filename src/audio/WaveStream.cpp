@@ -1,6 +1,7 @@
 #include "WaveStream.h"
 
-#include <QFile>
+#include "RegularFile.h"
+
 
 #include <algorithm>
 #include <climits>
@@ -22,10 +23,10 @@ bool hasWaveSuffix(const QString &fileName)
     return fileName.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive);
 }
 
+// Only regular files: a name that is a pipe or a device would block the start that opens it.
 std::FILE *openFile(const QString &fileName, const char *mode)
 {
-    const QByteArray path = QFile::encodeName(fileName);
-    return path.isEmpty() ? nullptr : std::fopen(path.constData(), mode);
+    return RegularFile::openStream(fileName, mode);
 }
 
 bool seekTo(std::FILE *file, std::int64_t offset)

@@ -3,6 +3,7 @@
 // buffers, the way a driver calls it.
 
 #include "AppSettings.h"
+#include "PipeWaits.h"
 #include "AudioOperations.h"
 #include "EffectChain.h"
 #include "WaveStream.h"
@@ -21,6 +22,8 @@
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace wavfiles;
 
@@ -176,6 +179,41 @@ TEST_F(FileModes, RecordingStartFailures)
         EXPECT_EQ(stops, 1);
     }
     EXPECT_FALSE(QFile::exists(path("voice.mp3")));
+}
+
+// A WAV name that is a pipe counts as a file that cannot be opened, at once: a player waiting
+// for a writer (or a recording waiting for a reader) would hang the start on the GUI thread.
+TEST_F(FileModes, PipeNamedLikeAWaveFileFailsTheStartAtOnce)
+{
+    const QString fifo = path("pipe.wav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case
+    {
+        const char *what;
+        bool recording;
+        int error;
+    } cases[] = {{"playing it", false, AudioOperations::WaveReadError},
+                 {"recording into it", true, AudioOperations::WaveWriteError}};
+    for (const Case &c : cases) {
+        stops = 0;
+        engine.errorCode = AudioOperations::NoError;
+        engine.inputFileName = c.recording ? QString() : fifo;
+        engine.outputFileName = c.recording ? fifo : QString();
+        engine.recordInput = c.recording;
+        prepareChain(22050);
+        engine.streamLock->acquire();
+        bool started = true;
+        EXPECT_TRUE(endsWithoutWaitingOnPipe([&] { started = c.recording ? engine.startLive() : engine.startFilePlayback(); },
+                                             fifo))
+            << c.what;
+        EXPECT_FALSE(started) << c.what;
+        EXPECT_EQ(engine.errorCode, c.error) << c.what;
+        EXPECT_EQ(engine.streamLock->available(), 1) << c.what;
+        EXPECT_EQ(stops, 1) << c.what;
+        // The pipe is left as it was.
+        EXPECT_FALSE(QFileInfo(fifo).isFile()) << c.what;
+        EXPECT_TRUE(QFileInfo::exists(fifo)) << c.what;
+    }
 }
 
 // The input file read by the callback: every buffer carries the file's next samples (first

@@ -3,15 +3,18 @@
 #include "SampleRates.h"
 #include "WaveStream.h"
 #include "WavFiles.h"
+#include "PipeWaits.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -292,6 +295,34 @@ TEST_F(WaveStreamTest, WriteFailureIsReported)
     EXPECT_TRUE(failed);
     EXPECT_FALSE(stream.closeWrite());
     EXPECT_FALSE(stream.isWriting());
+}
+
+// Only regular files are played, and recordings go to regular files or character devices
+// (/dev/null): a pipe would make the opening wait for its other end, a folder or a disk is
+// nothing to write a recording over.
+TEST_F(WaveStreamTest, NamesThatAreNoFileDoNotOpen)
+{
+    const QString fifo = path("pipe.wav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = path("null.wav");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+    struct Case
+    {
+        QString name;
+        bool writable;
+    } cases[] = {{fifo, false}, {dir.path(), false}, {device, true}};
+    for (const Case &c : cases) {
+        bool read = true;
+        bool written = !c.writable;
+        EXPECT_TRUE(endsWithoutWaitingOnPipe([&] { read = stream.openRead(c.name); }, fifo)) << qPrintable(c.name);
+        EXPECT_TRUE(endsWithoutWaitingOnPipe([&] { written = stream.openWrite(c.name, 22050); }, fifo))
+            << qPrintable(c.name);
+        EXPECT_FALSE(read) << qPrintable(c.name);
+        EXPECT_EQ(written, c.writable) << qPrintable(c.name);
+        stream.closeWrite();
+    }
+    EXPECT_TRUE(QFileInfo::exists(fifo));
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
 }
 
 TEST_F(WaveStreamTest, ReopeningClosesThePreviousFile)

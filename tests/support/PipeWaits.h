@@ -1,0 +1,37 @@
+#pragma once
+// Running something that must not wait on a named pipe (FIFO) standing where a file belongs.
+
+#include <QFile>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// Runs what on a thread of its own; true when it ended within the time. A thread stuck opening
+// the pipe (for reading or for writing) is let go by opening the pipe's other ends, so a
+// failing test still ends.
+inline bool endsWithoutWaitingOnPipe(const std::function<void()> &what, const QString &fifo, int timeoutMs = 2000)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        what();
+        done = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool inTime = done;
+    while (!done) {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    worker.join();
+    return inTime;
+}
