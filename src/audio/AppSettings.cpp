@@ -1,10 +1,17 @@
 #include "AppSettings.h"
 
 #include "AudioInterfaces.h"
+#include "RegularFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryFile>
+
+#include <cctype>
+#include <memory>
 
 namespace {
 
@@ -17,44 +24,91 @@ bool inRange(int value, int low, int high)
     return value >= low && value <= high;
 }
 
-QSettings *openSettingsFile()
+// The INI file QSettings keeps for this organisation and application in the user's settings
+// folder. Asked of an object whose own files lie below that name, so the asking opens nothing:
+// whatever stands at the name itself (a pipe, a damaged file) is not touched.
+QString userSettingsPath()
 {
-    return new QSettings(QSettings::IniFormat, QSettings::UserScope,
-                         QString::fromLatin1(organisation), QString::fromLatin1(application));
+    const QString below = QString::fromLatin1(organisation) + QLatin1Char('/') + QString::fromLatin1(application)
+                          + QStringLiteral(".ini/probe");
+    const QSettings probe(QSettings::IniFormat, QSettings::UserScope, below, QStringLiteral("probe"));
+    return QFileInfo(QFileInfo(probe.fileName()).path()).path();
 }
 
-// QSettings keeps the first error it met for the rest of its life, so a store that once met a
-// damaged file or a full disk would report every later save as failed. A fresh object starts
-// clean.
-void reopenAfterError(QSettings *&file)
+QSettings *openSettingsFile(const QString &path)
 {
-    if (file->status() == QSettings::NoError)
-        return;
-    delete file;
-    file = openSettingsFile();
+    auto *file = new QSettings(path, QSettings::IniFormat);
+    // The store writes UTF-8 and reads it back as UTF-8, whether or not the file begins with a
+    // byte-order mark (with one, Qt would otherwise switch to UTF-8 for the reading object only
+    // and the next start would read the same bytes as Latin-1).
+    file->setIniCodec("UTF-8");
+    return file;
 }
 
-bool fileHolds(const QSettings &expected)
+// Qt turns a value written as "@Variant(...)" or "@DateTime(...)" into an object read from
+// the bytes inside, and a count there of billions makes it allocate until the program ends.
+// The store itself writes only numbers, booleans and strings (a string that begins with "@"
+// is written with "@@"), so any value or list element that would be read that way marks a
+// damaged file. The
+// value is looked at as Qt reads it: with its escapes (\x40, \100) resolved and its continued
+// lines joined.
+int hexDigit(char c)
 {
-    // The object that wrote still carries the error of the damaged file it replaced, so ask a
-    // fresh reader whether the file now holds what was written.
-    QSettings reader(QSettings::IniFormat, QSettings::UserScope,
-                     QString::fromLatin1(organisation), QString::fromLatin1(application));
-    if (reader.status() != QSettings::NoError)
-        return false;
-    const QStringList keys = expected.allKeys();
-    if (reader.allKeys().size() != keys.size())
-        return false;
-    for (const QString &key : keys)
-        if (reader.value(key).toString() != expected.value(key).toString())
-            return false;
-    return true;
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+bool holdsSerialisedValue(const QByteArray &bytes)
+{
+    QByteArray text;
+    text.reserve(bytes.size());
+    for (int i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\\' || i + 1 >= bytes.size()) {
+            text.append(c);
+            continue;
+        }
+        const char next = bytes.at(i + 1);
+        if (next == 'x' || next == 'X') {
+            unsigned int code = 0;
+            int j = i + 2;
+            while (j < bytes.size() && std::isxdigit(static_cast<unsigned char>(bytes.at(j))) && code < 0x110000u)
+                code = code * 16u + static_cast<unsigned int>(hexDigit(bytes.at(j++)));
+            text.append(code == 0x40u ? '@' : '?');
+            i = j - 1;
+        } else if (next >= '0' && next <= '7') {
+            unsigned int code = 0;
+            int j = i + 1;
+            while (j < bytes.size() && bytes.at(j) >= '0' && bytes.at(j) <= '7' && code < 0x110000u)
+                code = code * 8u + static_cast<unsigned int>(bytes.at(j++) - '0');
+            text.append(code == 0x40u ? '@' : '?');
+            i = j - 1;
+        } else if (next == '\n' || next == '\r') {
+            // A line continued on the next one.
+            i += (next == '\r' && i + 2 < bytes.size() && bytes.at(i + 2) == '\n') ? 2 : 1;
+        } else {
+            // Any other escape stands for a character that cannot begin a tag, or for itself.
+            text.append(next);
+            ++i;
+        }
+    }
+    for (const char *tag : {"@Variant(", "@DateTime("}) {
+        for (int at = text.indexOf(tag); at >= 0; at = text.indexOf(tag, at + 1)) {
+            // Only a value, or an element of a list, that begins with the tag is read as an
+            // object ("@@Variant(" is the escaped string "@Variant(", which is text).
+            int before = at - 1;
+            while (before >= 0 && (text.at(before) == ' ' || text.at(before) == '\t'))
+                --before;
+            if (before >= 0 && (text.at(before) == '=' || text.at(before) == ',' || text.at(before) == '"'))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
 
 AppSettings::AppSettings()
-    : settingsFile(openSettingsFile())
+    : path(userSettingsPath())
 {
     firstExecution = true;
     setDefaults();
@@ -150,62 +204,76 @@ QString AppSettings::recordDeviceName() const
 
 QString AppSettings::fileName() const
 {
-    return settingsFile->fileName();
+    return path;
 }
 
 void AppSettings::removeObsoleteFile()
 {
-    QSettings obsolete(QSettings::IniFormat, QSettings::UserScope,
-                       QString::fromLatin1(organisation), QString::fromLatin1(obsoleteApplication));
-    const QString path = obsolete.fileName();
-    QFile::remove(path);
+    // It lies beside the current file. Its name is made here rather than asked of a QSettings
+    // object for it, which would read the file first (and wait for ever on a pipe of that name).
+    QFile::remove(QFileInfo(path).path() + QLatin1Char('/') + QString::fromLatin1(obsoleteApplication)
+                  + QStringLiteral(".ini"));
 }
 
 bool AppSettings::load()
 {
     audioSettingsInvalid = false;
-    QSettings &s = *settingsFile;
-    // Picks up changes made to the file since the store was opened (or since the last load).
-    s.sync();
 
-    s.beginGroup(QStringLiteral("IniInfo"));
-    iniVersion = s.value(QStringLiteral("IniVersion"), 0).toInt();
-    s.endGroup();
+    // Only a regular file free of serialised objects reaches QSettings; anything else counts
+    // as a file that cannot be read, and every key keeps its default.
+    bool unreadable = false;
+    const RegularFile::Kind kind = RegularFile::kindOf(path);
+    if (kind == RegularFile::Kind::Other) {
+        unreadable = true;
+    } else if (kind == RegularFile::Kind::Regular) {
+        QByteArray bytes;
+        unreadable = !RegularFile::readAll(path, &bytes) || holdsSerialisedValue(bytes);
+    }
+    if (unreadable || kind == RegularFile::Kind::Missing) {
+        delete settingsFile;
+        settingsFile = nullptr;
+    } else if (!settingsFile) {
+        settingsFile = openSettingsFile(path);
+    } else {
+        // Picks up changes made to the file since the last load.
+        settingsFile->sync();
+    }
 
-    s.beginGroup(QStringLiteral("AudioIO"));
-    currentPlayBackDeviceName = s.value(QStringLiteral("PlayBackDeviceName"), defaultPlayBackDeviceName).toString();
-    playBackDeviceId = s.value(QStringLiteral("PlayBackDeviceId"), defaultPlayBackDeviceId).toInt();
-    playBackDeviceChannels = s.value(QStringLiteral("PlayBackDeviceChannels"), defaultPlayBackDeviceChannels).toInt();
-    currentRecordDeviceName = s.value(QStringLiteral("RecordDeviceName"), defaultRecordDeviceName).toString();
-    recordDeviceId = s.value(QStringLiteral("RecordDeviceId"), defaultRecordDeviceId).toInt();
-    recordDeviceChannels = s.value(QStringLiteral("RecordDeviceChannels"), defaultRecordDeviceChannels).toInt();
-    sampleRate = s.value(QStringLiteral("SampleRate"), defaultSampleRate).toInt();
-    bufferSize = s.value(QStringLiteral("BufferSize"), defaultBufferSize).toInt();
-    nmrBuffers = s.value(QStringLiteral("NmrBuffers"), defaultNmrBuffers).toInt();
-    apiNumber = s.value(QStringLiteral("APINumber"), defaultApiNumber).toInt();
-    s.endGroup();
+    QSettings *s = settingsFile;
+    auto value = [s](const char *key, const QVariant &fallback) {
+        return s ? s->value(QLatin1String(key), fallback) : fallback;
+    };
 
-    s.beginGroup(QStringLiteral("GUI"));
-    timeVis = s.value(QStringLiteral("timeVis"), defaultTimeVis).toBool();
-    specVis = s.value(QStringLiteral("specVis"), defaultSpecVis).toBool();
-    advnVis = s.value(QStringLiteral("advnVis"), defaultAdvnVis).toBool();
-    s.endGroup();
+    iniVersion = value("IniInfo/IniVersion", 0).toInt();
 
-    s.beginGroup(QStringLiteral("Settings"));
-    delayValue = s.value(QStringLiteral("delayValue"), defaultDelayValue).toInt();
-    pitchValue = s.value(QStringLiteral("pitchValue"), defaultPitchValue).toInt();
-    volumnValue = s.value(QStringLiteral("volumnValue"), defaultVolumnValue).toInt();
-    algorithm = s.value(QStringLiteral("algorithm"), defaultAlgorithm).toInt();
-    autoSave = s.value(QStringLiteral("autoSave"), defaultAutoSave).toBool();
-    autoStart = s.value(QStringLiteral("autoStart"), defaultAutoStart).toBool();
-    firstExecution = s.value(QStringLiteral("firstExecution"), defaultFirstExecution).toBool();
-    s.endGroup();
+    currentPlayBackDeviceName = value("AudioIO/PlayBackDeviceName", defaultPlayBackDeviceName).toString();
+    playBackDeviceId = value("AudioIO/PlayBackDeviceId", defaultPlayBackDeviceId).toInt();
+    playBackDeviceChannels = value("AudioIO/PlayBackDeviceChannels", defaultPlayBackDeviceChannels).toInt();
+    currentRecordDeviceName = value("AudioIO/RecordDeviceName", defaultRecordDeviceName).toString();
+    recordDeviceId = value("AudioIO/RecordDeviceId", defaultRecordDeviceId).toInt();
+    recordDeviceChannels = value("AudioIO/RecordDeviceChannels", defaultRecordDeviceChannels).toInt();
+    sampleRate = value("AudioIO/SampleRate", defaultSampleRate).toInt();
+    bufferSize = value("AudioIO/BufferSize", defaultBufferSize).toInt();
+    nmrBuffers = value("AudioIO/NmrBuffers", defaultNmrBuffers).toInt();
+    apiNumber = value("AudioIO/APINumber", defaultApiNumber).toInt();
+
+    timeVis = value("GUI/timeVis", defaultTimeVis).toBool();
+    specVis = value("GUI/specVis", defaultSpecVis).toBool();
+    advnVis = value("GUI/advnVis", defaultAdvnVis).toBool();
+
+    delayValue = value("Settings/delayValue", defaultDelayValue).toInt();
+    pitchValue = value("Settings/pitchValue", defaultPitchValue).toInt();
+    volumnValue = value("Settings/volumnValue", defaultVolumnValue).toInt();
+    algorithm = value("Settings/algorithm", defaultAlgorithm).toInt();
+    autoSave = value("Settings/autoSave", defaultAutoSave).toBool();
+    autoStart = value("Settings/autoStart", defaultAutoStart).toBool();
+    firstExecution = value("Settings/firstExecution", defaultFirstExecution).toBool();
 
     // A damaged file: what could be read stays, and the caller asks the user for a new
     // configuration. The values still go through the checks below, because the owners pass
     // them on to the engine and the controls, and a damaged file is exactly where a wild value
     // comes from; a bad one brings back the defaults without marking the devices as invalid.
-    const bool damaged = s.status() != QSettings::NoError;
+    const bool damaged = unreadable || (s && s->status() != QSettings::NoError);
 
     if (!inRange(sampleRate, 8000, 44100))
         audioSettingsInvalid = true;
@@ -246,59 +314,84 @@ bool AppSettings::load()
 
 bool AppSettings::save()
 {
-    lastSaveFailed = false;
-    reopenAfterError(settingsFile);
-    QSettings &s = *settingsFile;
-    // Only a damaged file on disk leaves a fresh object in error; the rewrite below replaces it.
-    const bool overwritingDamagedFile = s.status() != QSettings::NoError;
+    lastSaveFailed = !writeFile();
+    return !lastSaveFailed;
+}
 
-    s.clear();
+bool AppSettings::writeFile()
+{
+    // A pipe, a device or a folder where the file belongs stays as it is.
+    if (RegularFile::kindOf(path) == RegularFile::Kind::Other)
+        return false;
+    const QString folder = QFileInfo(path).path();
+    if (!QDir().mkpath(folder))
+        return false;
 
-    s.beginGroup(QStringLiteral("AudioIO"));
-    s.setValue(QStringLiteral("PlayBackDeviceName"), currentPlayBackDeviceName);
-    s.setValue(QStringLiteral("PlayBackDeviceId"), playBackDeviceId);
-    s.setValue(QStringLiteral("PlayBackDeviceChannels"), playBackDeviceChannels);
-    s.setValue(QStringLiteral("RecordDeviceName"), currentRecordDeviceName);
-    s.setValue(QStringLiteral("RecordDeviceId"), recordDeviceId);
-    s.setValue(QStringLiteral("RecordDeviceChannels"), recordDeviceChannels);
-    s.setValue(QStringLiteral("SampleRate"), sampleRate);
-    s.setValue(QStringLiteral("BufferSize"), bufferSize);
-    s.setValue(QStringLiteral("NmrBuffers"), nmrBuffers);
-    s.setValue(QStringLiteral("APINumber"), apiNumber);
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("GUI"));
-    s.setValue(QStringLiteral("timeVis"), timeVis);
-    s.setValue(QStringLiteral("specVis"), specVis);
-    s.setValue(QStringLiteral("advnVis"), advnVis);
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("Settings"));
-    s.setValue(QStringLiteral("delayValue"), delayValue);
-    s.setValue(QStringLiteral("pitchValue"), pitchValue);
-    s.setValue(QStringLiteral("volumnValue"), volumnValue);
-    s.setValue(QStringLiteral("algorithm"), algorithm);
-    s.setValue(QStringLiteral("autoSave"), autoSave);
-    s.setValue(QStringLiteral("autoStart"), autoStart);
-    s.setValue(QStringLiteral("firstExecution"), firstExecution);
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("IniInfo"));
-    s.setValue(QStringLiteral("IniVersion"), iniVersion);
-    s.endGroup();
-
-    s.sync();
-
-    bool written = s.status() == QSettings::NoError;
-    if (!written && overwritingDamagedFile) {
-        written = fileHolds(s);
-        // The error belonged to the file just replaced; later loads must not see it.
-        if (written)
-            reopenAfterError(settingsFile);
+    // The values go into a new file beside the old one, which then takes its place in one
+    // step: the old file is never parsed again (a damaged one could end the program there),
+    // keys the store does not know are gone, and a failure at any point leaves the old file
+    // whole. So the result says exactly whether the file now holds what was saved.
+    QString fresh;
+    {
+        QTemporaryFile reserved(path + QStringLiteral(".XXXXXX"));
+        reserved.setAutoRemove(false);
+        if (!reserved.open())
+            return false;
+        fresh = reserved.fileName();
+        if (RegularFile::kindOf(path) == RegularFile::Kind::Regular)
+            reserved.setPermissions(QFile(path).permissions());
     }
+
+    bool written;
+    {
+        std::unique_ptr<QSettings> file(openSettingsFile(fresh));
+        QSettings &s = *file;
+
+        s.beginGroup(QStringLiteral("AudioIO"));
+        s.setValue(QStringLiteral("PlayBackDeviceName"), currentPlayBackDeviceName);
+        s.setValue(QStringLiteral("PlayBackDeviceId"), playBackDeviceId);
+        s.setValue(QStringLiteral("PlayBackDeviceChannels"), playBackDeviceChannels);
+        s.setValue(QStringLiteral("RecordDeviceName"), currentRecordDeviceName);
+        s.setValue(QStringLiteral("RecordDeviceId"), recordDeviceId);
+        s.setValue(QStringLiteral("RecordDeviceChannels"), recordDeviceChannels);
+        s.setValue(QStringLiteral("SampleRate"), sampleRate);
+        s.setValue(QStringLiteral("BufferSize"), bufferSize);
+        s.setValue(QStringLiteral("NmrBuffers"), nmrBuffers);
+        s.setValue(QStringLiteral("APINumber"), apiNumber);
+        s.endGroup();
+
+        s.beginGroup(QStringLiteral("GUI"));
+        s.setValue(QStringLiteral("timeVis"), timeVis);
+        s.setValue(QStringLiteral("specVis"), specVis);
+        s.setValue(QStringLiteral("advnVis"), advnVis);
+        s.endGroup();
+
+        s.beginGroup(QStringLiteral("Settings"));
+        s.setValue(QStringLiteral("delayValue"), delayValue);
+        s.setValue(QStringLiteral("pitchValue"), pitchValue);
+        s.setValue(QStringLiteral("volumnValue"), volumnValue);
+        s.setValue(QStringLiteral("algorithm"), algorithm);
+        s.setValue(QStringLiteral("autoSave"), autoSave);
+        s.setValue(QStringLiteral("autoStart"), autoStart);
+        s.setValue(QStringLiteral("firstExecution"), firstExecution);
+        s.endGroup();
+
+        s.beginGroup(QStringLiteral("IniInfo"));
+        s.setValue(QStringLiteral("IniVersion"), iniVersion);
+        s.endGroup();
+
+        s.sync();
+        written = s.status() == QSettings::NoError;
+    }
+
+    if (written)
+        written = RegularFile::replace(fresh, path);
     if (!written) {
-        lastSaveFailed = true;
+        QFile::remove(fresh);
         return false;
     }
+    // The reading object holds the file as it was; the next load reads the new one.
+    delete settingsFile;
+    settingsFile = nullptr;
     return true;
 }

@@ -5,6 +5,18 @@
 // The owners (main window, options dialog) read and write the current values directly;
 // only the two device names go through accessors. Nothing is written to the file except
 // through save(), so a crash or an abandoned dialog never leaves a half-written file.
+//
+// The file: <user settings folder>/Orvenna Research/Kalvoro/Config.ini, in QSettings' INI
+// syntax, UTF-8 without a byte-order mark (one at the front is read past):
+//   [AudioIO]   PlayBackDeviceName, PlayBackDeviceId, PlayBackDeviceChannels, RecordDeviceName,
+//               RecordDeviceId, RecordDeviceChannels, SampleRate, BufferSize, NmrBuffers, APINumber
+//   [GUI]       timeVis, specVis, advnVis
+//   [IniInfo]   IniVersion
+//   [Settings]  delayValue, pitchValue, volumnValue, algorithm, autoSave, autoStart, firstExecution
+// one "key=value" line each; numbers in decimal, booleans as true or false, strings with
+// QSettings' escapes (control characters as \x.., a leading "@" doubled). A value that QSettings
+// would read as a serialised object ("@Variant(...)", "@DateTime(...)") is never written, and a
+// file holding one counts as damaged, as does a name that is not a regular file.
 
 #include <QString>
 
@@ -25,7 +37,8 @@ public:
     bool load();
 
     // Rewrites the whole file from the current values; keys the program does not know are
-    // dropped. False, with lastSaveFailed set, when the file could not be written.
+    // dropped. False, with lastSaveFailed set, exactly when the file on disk does not hold
+    // what was saved (the old file then stays as it was).
     bool save();
 
     void setDefaults();
@@ -105,6 +118,11 @@ public:
     int iniVersion = 0;
 
 private:
+    bool writeFile();
+
+    // The file's location, fixed at construction.
+    QString path;
+    // Reads the file once it has been found safe to read; null before, and after a save.
     QSettings *settingsFile = nullptr;
     QString currentPlayBackDeviceName;
     QString currentRecordDeviceName;

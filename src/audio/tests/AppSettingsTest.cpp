@@ -2,6 +2,7 @@
 // settings folder at a temporary folder of its own.
 
 #include "AppSettings.h"
+#include "PipeWaits.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 
 #include <map>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -425,6 +428,165 @@ TEST_F(AppSettingsTest, DestructionWritesNothing)
         s.resetToDefaults();
     }
     EXPECT_FALSE(QFile::exists(configFile));
+}
+
+// A value Qt would read as a serialised list of billions of elements: it must count as a
+// damaged file, wherever it stands and however it is spelled, and the next save must write a
+// clean file (the rewrite once went through the old content and ended the program there).
+TEST_F(AppSettingsTest, SerialisedValueWithAHugeCountIsADamagedFile)
+{
+    const QByteArray hugeList = "@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)";
+    struct Case
+    {
+        const char *what;
+        QByteArray line;
+        QByteArray group;
+    };
+    const Case cases[] = {
+        {"as a key the store reads", "PlayBackDeviceName=" + hugeList, "AudioIO"},
+        {"in a group the store does not know", "Key=" + hugeList, "Other"},
+        {"as an element of a list", "Key=a, " + hugeList, "Other"},
+        {"with its @ written as an escape", "Key=\\x40Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)", "Other"},
+        {"as a date", "Key=@DateTime(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)", "Settings"},
+    };
+    for (const Case &c : cases) {
+        writeRaw("[AudioIO]\nSampleRate=44100\nBufferSize=256\n[" + c.group + "]\n" + c.line + "\n");
+        AppSettings s;
+        EXPECT_FALSE(s.load()) << c.what;
+        EXPECT_FALSE(s.audioSettingsInvalid) << c.what;
+        // Nothing of a damaged file is trusted.
+        EXPECT_EQ(s.sampleRate, 22050) << c.what;
+        EXPECT_EQ(s.playBackDeviceName(), QStringLiteral("Não definido")) << c.what;
+        s.delayValue = 90;
+        EXPECT_TRUE(s.save()) << c.what;
+        EXPECT_FALSE(s.lastSaveFailed) << c.what;
+        const QByteArray text = readRaw();
+        EXPECT_FALSE(text.contains("Variant")) << c.what;
+        EXPECT_FALSE(text.contains("DateTime")) << c.what;
+        AppSettings next;
+        EXPECT_TRUE(next.load()) << c.what;
+        EXPECT_EQ(next.delayValue, 90) << c.what;
+    }
+}
+
+// A name that only looks like a serialised value is an ordinary string.
+TEST_F(AppSettingsTest, NameBeginningWithAnAtSignRoundTrips)
+{
+    writeFile();
+    AppSettings s;
+    ASSERT_TRUE(s.load());
+    s.setPlayBackDeviceName(QStringLiteral("@Variant(Mic)"));
+    s.setRecordDeviceName(QStringLiteral("Phones @DateTime(1)"));
+    ASSERT_TRUE(s.save());
+    AppSettings next;
+    ASSERT_TRUE(next.load());
+    EXPECT_EQ(next.playBackDeviceName(), QStringLiteral("@Variant(Mic)"));
+    EXPECT_EQ(next.recordDeviceName(), QStringLiteral("Phones @DateTime(1)"));
+}
+
+// A file Qt reads with a complaint that save() then replaces whole: the save succeeded and must
+// say so, and so must the loads that follow. A save that cannot reach the file still fails.
+TEST_F(AppSettingsTest, SaveOverAFileQtComplainedAboutReportsWhatHappened)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray prefix;
+        QByteArray suffix;
+    };
+    const Case cases[] = {
+        {"a line that is not key=value in an unknown group", "", "[Other]\njust some words\n"},
+        {"a byte-order mark", "\xef\xbb\xbf", ""},
+        {"both", "\xef\xbb\xbf", "[Other]\nno equals sign here\n"},
+    };
+    for (const Case &c : cases) {
+        writeRaw(c.prefix + "[AudioIO]\nSampleRate=44100\nBufferSize=256\nNmrBuffers=4\n" + c.suffix);
+        AppSettings s;
+        s.load();
+        EXPECT_EQ(s.sampleRate, 44100) << c.what;
+        s.delayValue = 150;
+        EXPECT_TRUE(s.save()) << c.what;
+        EXPECT_FALSE(s.lastSaveFailed) << c.what;
+        const QByteArray text = readRaw();
+        EXPECT_TRUE(text.contains("delayValue=150")) << c.what;
+        EXPECT_FALSE(text.contains("[Other]")) << c.what;
+        EXPECT_TRUE(s.load()) << c.what;
+        EXPECT_TRUE(s.save()) << c.what;
+
+        // The same file, but the place of the file taken before the save: that save fails.
+        writeRaw(c.prefix + "[AudioIO]\nSampleRate=44100\n" + c.suffix);
+        AppSettings blocked;
+        blocked.load();
+        ASSERT_TRUE(QFile::remove(configFile));
+        ASSERT_TRUE(QDir().mkpath(configFile));
+        EXPECT_FALSE(blocked.save()) << c.what;
+        EXPECT_TRUE(blocked.lastSaveFailed) << c.what;
+        ASSERT_TRUE(QDir(configFile).removeRecursively());
+    }
+}
+
+// Non-ASCII device names come back exactly, from a file with a byte-order mark, from one
+// without, and from one an earlier release wrote in UTF-8 without the mark, over two starts.
+TEST_F(AppSettingsTest, NonAsciiDeviceNamesRoundTripOverTwoStarts)
+{
+    const QString input = QStringLiteral("Micro étude");
+    const QString output = QStringLiteral("Auscultadores ção 声");
+    struct Case
+    {
+        const char *what;
+        QByteArray prefix;
+    };
+    const Case cases[] = {{"with a byte-order mark", "\xef\xbb\xbf"}, {"in UTF-8 without the mark", ""}};
+    for (const Case &c : cases) {
+        writeRaw(c.prefix + "[AudioIO]\nPlayBackDeviceName=" + input.toUtf8() + "\nRecordDeviceName="
+                 + output.toUtf8() + "\n[Settings]\nfirstExecution=false\n");
+        for (int start = 0; start < 3; ++start) {
+            AppSettings s;
+            EXPECT_TRUE(s.load()) << c.what << ", start " << start;
+            EXPECT_EQ(s.playBackDeviceName(), input) << c.what << ", start " << start;
+            EXPECT_EQ(s.recordDeviceName(), output) << c.what << ", start " << start;
+            EXPECT_TRUE(s.save()) << c.what << ", start " << start;
+        }
+    }
+    // And names Qt wrote as escapes read as before.
+    writeRaw("[AudioIO]\nPlayBackDeviceName=Micro \\xe9tude\n");
+    AppSettings s;
+    EXPECT_TRUE(s.load());
+    EXPECT_EQ(s.playBackDeviceName(), input);
+}
+
+TEST_F(AppSettingsTest, PipeWhereAFileBelongsIsUnreadableAndNeverWaitedFor)
+{
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    const QString obsolete = configDir + QStringLiteral("/KRDUBLAX.ini");
+    for (const QString &fifo : {configFile, obsolete}) {
+        QFile::remove(configFile);
+        QFile::remove(obsolete);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        bool loaded = true;
+        bool saved = true;
+        QString name;
+        const bool inTime = endsWithoutWaitingOnPipe(
+            [&] {
+                AppSettings s;
+                loaded = s.load();
+                name = s.fileName();
+                saved = s.save();
+            },
+            fifo);
+        EXPECT_TRUE(inTime) << fifo.toStdString();
+        EXPECT_EQ(name, configFile);
+        if (fifo == configFile) {
+            EXPECT_FALSE(loaded);
+            // The pipe is not replaced or written to.
+            EXPECT_FALSE(saved);
+            EXPECT_FALSE(QFileInfo(configFile).isFile());
+        } else {
+            EXPECT_TRUE(loaded);
+            EXPECT_TRUE(saved);
+            EXPECT_FALSE(QFileInfo::exists(obsolete));
+        }
+    }
 }
 
 } // namespace
