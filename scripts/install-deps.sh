@@ -9,6 +9,8 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqwt-qt5-dev librtaudio-dev qt6-l10n-tools qt5-style-plugins
   # audio servers the program talks to (and the tests start)
   jackd2 libjack-jackd2-dev pulseaudio
+  # the faces that stand in for the fonts the fixed forms ask for (src/app/InterfaceLook.cpp)
+  fonts-liberation
   # tests: displays, tray, fonts, fuzzing, test frameworks
   xvfb xauth trayer fonts-dejavu-core libgtest-dev clang libclang-rt-14-dev
   # benchmarks and audio checks

@@ -23,6 +23,7 @@
 #endif
 
 #include "AudioOperations.h"
+#include "SmoothPlotCurve.h"
 #include "SpectrumAnalyzer.h"
 #include "escalaFreq.h"
 #include "poeImagem.h"
@@ -345,9 +346,9 @@ void DrawPlots::createPlot(QWidget *container, QwtPlotCurve **curve, double xMin
     grid->setZ(0);
     grid->attach(p);
 
-    QwtPlotCurve *c = new QwtPlotCurve();
+    // Smoothed by Qwt's spline fitter, as a function of x (SmoothPlotCurve.h).
+    QwtPlotCurve *c = new SmoothPlotCurve();
     c->attach(p);
-    c->setCurveAttribute(QwtPlotCurve::Fitted, true);
     c->setPen(QPen(curveColour));
     *curve = c;
     *plot = p;

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ActionButton.h"
+#include "AppResources.h"
 #include "AppOptions.h"
 #include "AppSettings.h"
 #include "AudioOperations.h"
@@ -78,6 +79,9 @@ MainWindow::MainWindow(int lang)
     ui = new Ui_guiAppClass;
     ui->setupUi(this);
     setWindowTitle(product());
+    // All three sizes: the title bar takes the 16-pixel picture, task bars and window switchers
+    // the larger ones, which they would otherwise blow up from the smallest.
+    setWindowIcon(applicationIcon());
     restartRequested = false;
 
     helpLauncher = new HelpLauncher(this, language,

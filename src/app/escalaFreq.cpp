@@ -83,14 +83,34 @@ escalaFreq::escalaFreq(QWidget *parent, float *spanValue)
 {
 }
 
+QVector<escalaFreq::Label> escalaFreq::labels() const
+{
+    const QFontMetrics &metrics = resources()->metrics;
+    const int w = width();
+    const ScaleValues v = scaleValues(*this);
+    QVector<Label> row;
+
+    const QString first = QString::number(static_cast<int>(std::trunc(v.B - 0.5f)));
+    row.append({first, v.B < 10.0f ? 2 : 0});
+
+    for (int i = 1; i <= labelCount - 2; ++i) {
+        const float f = static_cast<float>(i) * step;
+        const QString text = middleLabel(v, f);
+        const int x = static_cast<int>(std::trunc((w - 6) * f + 0.5f)) + 5
+                      - static_cast<int>(std::trunc(metrics.horizontalAdvance(text) / 2.0));
+        row.append({text, x});
+    }
+
+    const QString last = QString::number(static_cast<int>(std::trunc(v.C - 0.5f)));
+    row.append({last, w - metrics.horizontalAdvance(last)});
+    return row;
+}
+
 QStringList escalaFreq::labelTexts() const
 {
-    const ScaleValues v = scaleValues(*this);
     QStringList texts;
-    texts << QString::number(static_cast<int>(std::trunc(v.B - 0.5f)));
-    for (int i = 1; i <= labelCount - 2; ++i)
-        texts << middleLabel(v, static_cast<float>(i) * step);
-    texts << QString::number(static_cast<int>(std::trunc(v.C - 0.5f)));
+    for (const Label &label : labels())
+        texts << label.text;
     return texts;
 }
 
@@ -107,22 +127,7 @@ void escalaFreq::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setPen(r->pen);
     painter.setFont(r->font);
-
-    const int w = width();
     const int baseline = 7;
-    const ScaleValues v = scaleValues(*this);
-
-    const QString first = QString::number(static_cast<int>(std::trunc(v.B - 0.5f)));
-    painter.drawText(v.B < 10.0f ? 2 : 0, baseline, first);
-
-    for (int i = 1; i <= labelCount - 2; ++i) {
-        const float f = static_cast<float>(i) * step;
-        const QString text = middleLabel(v, f);
-        const int x = static_cast<int>(std::trunc((w - 6) * f + 0.5f)) + 5
-                      - static_cast<int>(std::trunc(r->metrics.horizontalAdvance(text) / 2.0));
-        painter.drawText(x, baseline, text);
-    }
-
-    const QString last = QString::number(static_cast<int>(std::trunc(v.C - 0.5f)));
-    painter.drawText(w - r->metrics.horizontalAdvance(last), baseline, last);
+    for (const Label &label : labels())
+        painter.drawText(label.x, baseline, label.text);
 }

@@ -3,6 +3,7 @@
 // full scale in its own unit, e.g. kHz or ms) and repaints the scale when it changes.
 
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 class escalaFreq : public QWidget
@@ -12,7 +13,15 @@ class escalaFreq : public QWidget
 public:
     escalaFreq(QWidget *parent, float *span);
 
-    // The texts of the label row, left to right, as the next paint draws them.
+    // One label of the row: its text and the x of its left end; every baseline is at y = 7.
+    struct Label
+    {
+        QString text;
+        int x;
+    };
+
+    // The label row, left to right, as the next paint draws it: the paint draws exactly these.
+    QVector<Label> labels() const;
     QStringList labelTexts() const;
 
     QWidget *owner;

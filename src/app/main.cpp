@@ -1,44 +1,10 @@
 #include "AppResources.h"
+#include "InterfaceLook.h"
 #include "MainWindow.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QIcon>
 #include <QLocale>
-#include <QStyleFactory>
 #include <QTranslator>
-
-namespace {
-
-// The program's look is Cleanlooks; where the style plugin is not installed, Fusion is the
-// closest built-in style.
-void applyStyle()
-{
-    const QStringList styles = QStyleFactory::keys();
-    const QString wanted = styles.contains(QStringLiteral("Cleanlooks"), Qt::CaseInsensitive)
-                               ? QStringLiteral("Cleanlooks")
-                               : QStringLiteral("Fusion");
-    QApplication::setStyle(wanted);
-}
-
-// On Windows the executable's icon resource is every window's default icon; elsewhere the
-// application gives it from its own compiled-in pictures.
-void applyWindowIcon()
-{
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/appicons/kalvoro_16x16.png")));
-}
-
-// The forms have fixed geometry, laid out for the 8-point interface font of Windows; desktops
-// elsewhere default to 9 or 10 points, which cuts the ends off labels. The family stays the
-// desktop's own.
-void applyFont()
-{
-    QFont font = QApplication::font();
-    font.setPointSize(8);
-    QApplication::setFont(font);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -50,9 +16,7 @@ int main(int argc, char **argv)
         translator->load(language == QLocale::English ? QStringLiteral(":translations/translations/kalvoro_en")
                                                       : QStringLiteral(":translations/translations/kalvoro_pt"));
         app->installTranslator(translator);
-        applyStyle();
-        applyWindowIcon();
-        applyFont();
+        applyInterfaceLook();
 
         auto *window = new MainWindow(language);
         window->show();

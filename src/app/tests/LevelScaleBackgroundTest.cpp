@@ -8,9 +8,13 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <qwt_thermo.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -46,6 +50,8 @@ private slots:
     void scaleLabels();
     void scaleFollowsItsOwnersSpan();
     void scalePaintsOnlyWhenHorizontal();
+    void scalePaintsEachLabelInItsPlace_data();
+    void scalePaintsEachLabelInItsPlace();
 
     void backgroundStaysAfterTheHelperIsDeleted();
     void backgroundWithWrongPathIsEmpty();
@@ -203,6 +209,75 @@ void LevelScaleBackgroundTest::scalePaintsOnlyWhenHorizontal()
     QVERIFY(inked > 20);
     // The last label ends at the right edge.
     QVERIFY2(rightmost >= 440, qPrintable(QString::number(rightmost)));
+}
+
+void LevelScaleBackgroundTest::scalePaintsEachLabelInItsPlace_data()
+{
+    QTest::addColumn<float>("span");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("labels");
+    const QStringList spectrum{"0", "1.0", "2.4", "3.9", "5.3", "6.8", "8.2", "9.6", "11"};
+    const QStringList trace{"0", "2.5", "5.5", "8.4", "11.4", "14.4", "17.3", "20.3", "23"};
+    // 450: the scales under the plots of the main window.
+    QTest::newRow("spectrum at 22050 Hz") << 11.025f << 450 << spectrum;
+    QTest::newRow("time trace at 22050 Hz") << 23.22f << 450 << trace;
+    QTest::newRow("spectrum, narrower row") << 11.025f << 301 << spectrum;
+}
+
+// What the paint puts on the screen, pixel for pixel: each label drawn alone at the place the
+// row gives it (the first 2 pixels in, the middle ones centred on eighths of the width less 6
+// pixels and shifted 5 to the right, the last ending at the right edge), in the scale's font and
+// grey, and nothing else.
+void LevelScaleBackgroundTest::scalePaintsEachLabelInItsPlace()
+{
+    QFETCH(float, span);
+    QFETCH(int, width);
+    QFETCH(QStringList, labels);
+    QWidget owner;
+    owner.resize(width + 10, 20);
+    escalaFreq scale(&owner, &span);
+    scale.setGeometry(0, 0, width, 10);
+    scale.horizontal = true;
+
+    QImage painted(scale.size(), QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    scale.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    QFont font(QStringLiteral("Verdana"), 7, 50, false);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    const QFontMetrics metrics(font);
+    QVector<int> xs;
+    for (int i = 0; i < labels.size(); ++i) {
+        const QString &text = labels.at(i);
+        if (i == 0)
+            xs << 2;
+        else if (i == labels.size() - 1)
+            xs << width - metrics.horizontalAdvance(text);
+        else
+            xs << int(std::trunc((width - 6) * (i * 0.125f) + 0.5f)) + 5 - int(std::trunc(metrics.horizontalAdvance(text) / 2.0));
+    }
+
+    QImage expected(scale.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    // Points at the widget's resolution, not at an image's 72 dpi.
+    expected.setDotsPerMeterX(qRound(scale.logicalDpiX() / 0.0254));
+    expected.setDotsPerMeterY(qRound(scale.logicalDpiY() / 0.0254));
+    {
+        QPainter p(&expected);
+        p.setFont(font);
+        p.setPen(QColor(145, 145, 145));
+        for (int i = 0; i < labels.size(); ++i)
+            p.drawText(xs.at(i), 7, labels.at(i));
+    }
+
+    for (int i = 0; i < labels.size(); ++i) {
+        const int left = std::max(0, xs.at(i) - 1);
+        const int right = std::min(width, xs.at(i) + metrics.horizontalAdvance(labels.at(i)) + 1);
+        QVERIFY2(painted.copy(left, 0, right - left, 10) == expected.copy(left, 0, right - left, 10),
+                 qPrintable(QStringLiteral("label %1 \"%2\" at x %3 is not painted as it should be")
+                                .arg(i).arg(labels.at(i)).arg(xs.at(i))));
+    }
+    QVERIFY2(painted == expected, "the row paints something besides its labels");
 }
 
 void LevelScaleBackgroundTest::backgroundStaysAfterTheHelperIsDeleted()

@@ -10,6 +10,12 @@ kalvoro_add_test(draw_plots_test
   LIBS kalvoro_applib Qt5::Test
   LABELS gui)
 
+# The curves as they are drawn: smoothed, and a function of x.
+kalvoro_add_test(plot_curve_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlotCurveTest.cpp
+  LIBS kalvoro_applib Qt5::Test
+  LABELS gui unit)
+
 # The plots fed by the real audio callback on a private JACK server.
 kalvoro_add_test(plots_jack_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlotsJackTest.cpp
