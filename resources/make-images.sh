@@ -46,6 +46,12 @@ button() {
     out=$1 top=$2 bottom=$3 edge=$4 symbol=$5 symcol=$6 text=$7 textcol=$8 pressed=$9
     w=$((81 * S)) h=$((24 * S)) r=$((6 * S))
     if [ "$pressed" = yes ]; then grad="$bottom-$top"; gloss=0.10; dy=$S; else grad="$top-$bottom"; gloss=0.35; dy=0; fi
+    # The word starts 26 pixels in and keeps 4 clear of the right edge; a word too long for the
+    # 51 pixels between gets a smaller size.
+    size=$((9 * S))
+    width=$(convert -font "$FONT_BOLD" -pointsize $size label:"$text" -format %w info:)
+    room=$((51 * S))
+    [ "$width" -gt "$room" ] && size=$((size * room / width))
     case $symbol in
         play) shape="polygon $((9*S)),$((6*S+dy)) $((9*S)),$((18*S+dy)) $((20*S)),$((12*S+dy))" ;;
         stop) shape="roundrectangle $((9*S)),$((7*S+dy)) $((19*S)),$((17*S+dy)) $S,$S" ;;
@@ -59,7 +65,7 @@ button() {
         -fill none -stroke "$edge" -strokewidth $S \
         -draw "roundrectangle $((S/2)),$((S/2)) $((w-1-S/2)),$((h-1-S/2)) $r,$r" \
         -stroke "rgba(0,0,0,0.25)" -strokewidth $((S/2)) -fill "$symcol" -draw "$shape" \
-        -stroke none -fill "$textcol" -font "$FONT_BOLD" -pointsize $((9 * S)) \
+        -stroke none -fill "$textcol" -font "$FONT_BOLD" -pointsize $size \
         -gravity West -annotate +$((26*S))+$((dy)) "$text" \
         -resize 81x24 "$out"
 }

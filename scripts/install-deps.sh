@@ -11,8 +11,8 @@ packages=(
   jackd2 libjack-jackd2-dev pulseaudio
   # the faces that stand in for the fonts the fixed forms ask for (src/app/InterfaceLook.cpp)
   fonts-liberation
-  # tests: displays, tray, fonts, fuzzing, test frameworks
-  xvfb xauth trayer fonts-dejavu-core libgtest-dev clang libclang-rt-14-dev
+  # tests and pictures: displays, tray, pressing buttons, fonts, fuzzing, test frameworks
+  xvfb xauth trayer xdotool fonts-dejavu-core libgtest-dev clang libclang-rt-14-dev
   # benchmarks and audio checks
   libbenchmark-dev librubberband-dev libsoundtouch-dev libsndfile1-dev sox espeak-ng aubio-tools
   # pictures: resources/make-images.sh and resources/assistant/make-images.sh draw them

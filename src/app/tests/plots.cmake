@@ -33,7 +33,7 @@ if(NOT KALVORO_SANITIZE)
     TIMEOUT 300)
 endif()
 
-# Not a test: cuts the windows on an X display into a picture (scripts/plots-screenshot.sh).
+# Not a test: cuts the windows on an X display into pictures (scripts/screenshots.sh).
 add_executable(plots_screen_grab ${CMAKE_CURRENT_LIST_DIR}/ScreenGrab.cpp)
 target_link_libraries(plots_screen_grab PRIVATE Qt5::Gui)
 kalvoro_warnings(plots_screen_grab)
