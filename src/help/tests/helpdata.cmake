@@ -14,3 +14,11 @@ kalvoro_add_test(help_config_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConfigTest.cpp
   LIBS ${help_data_libs}
   LABELS unit)
+kalvoro_add_test(help_entry_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HelpEntryTest.cpp
+  LIBS ${help_data_libs}
+  LABELS unit)
+kalvoro_add_test(help_launcher_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HelpLauncherTest.cpp
+  LIBS ${help_data_libs}
+  LABELS unit)
