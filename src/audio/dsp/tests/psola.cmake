@@ -16,3 +16,7 @@ kalvoro_add_test(psola_allocation_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PsolaAllocationTest.cpp
   LIBS kalvoro_dsp GTest::gtest GTest::gtest_main
   LABELS unit)
+kalvoro_add_test(psola_reference_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PsolaReferenceTest.cpp
+  LIBS kalvoro_dsp GTest::gtest GTest::gtest_main
+  LABELS unit)
