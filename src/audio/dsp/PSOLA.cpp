@@ -17,6 +17,11 @@ PSOLA::PSOLA(int blockSize, int rate)
       outputHistory(historySize),
       scaledFrame(frameLength),
       rectifiedFrame(frameLength),
+      // A window reaches at most 0.15 (N/2 + 1) + 0.5 samples to either side of its centre, and
+      // a group of eight vectors 124 samples of offsets beyond its first.
+      alignPad(frameLength / 8 + 128),
+      alignFrame(std::size_t(frameLength + 2 * alignPad)),
+      paddedFrame(std::size_t(frameLength + 2 * alignPad + 16), 0.0f),
       segment(frameLength),
       window(frameLength),
       crossfade(1 + std::size_t(blockSize) * (blockSize + 1) / 2),
@@ -200,9 +205,11 @@ void PSOLA::analyse()
     std::copy(scaledFrame.begin(), scaledFrame.end(), segment.frame.begin());
     segment.dirsegtrans(transform, window);
     segment.logspec(N);
+    // logPower holds 10 log10(power) in double: the same value, rounded the same way, as
+    // computing it again here.
     float sum = 0.0f;
     for (int k = 0; k < B; ++k)
-        sum += float(10.0 * std::log10(segment.power[k]));
+        sum += float(segment.logPower[k]);
     energy = sum / float(B);
     segment.pitchpeaks(transform, float(sampleRate), N);
 
@@ -215,71 +222,155 @@ void PSOLA::analyse()
     }
 }
 
-// For every candidate period, the grid offset whose pitch-synchronous windows collect the most
-// positive signal: where the pulses of the voice lie for that period.
-void PSOLA::alignCandidates()
+// The rectified frame, padded with zeros, into the four-lane layout the alignment sums use.
+void PSOLA::prepareAlignment()
 {
     const int N = frameLength;
+    std::copy(rectifiedFrame.begin(), rectifiedFrame.end(), paddedFrame.begin() + alignPad);
+    const float *r = paddedFrame.data();
+    const int entries = N + 2 * alignPad;
+    for (int p = 0; p < entries; ++p) {
+        const Lanes v = {r[p], r[p + offsetStep], r[p + 2 * offsetStep], r[p + 3 * offsetStep]};
+        alignFrame[std::size_t(p)] = v;
+    }
+}
+
+namespace {
+
+// acc[j] += p[d + 16 j] for d = 0 .. span, d by d, for the first Vectors accumulators. Copied
+// into named locals for the loop, so that the sums stay in registers.
+template <int Vectors, typename Lanes>
+inline void addWindowLanes(const Lanes *p, int span, Lanes *acc)
+{
+    constexpr int Next = 16; // entries from one vector's offsets to the next's: four grid steps
+    Lanes a0 = acc[0], a1 = acc[1], a2 = acc[2], a3 = acc[3], a4 = acc[4], a5 = acc[5],
+          a6 = acc[6], a7 = acc[7];
+    for (int d = 0; d <= span; ++d) {
+        a0 += p[d];
+        if constexpr (Vectors > 1) a1 += p[d + Next];
+        if constexpr (Vectors > 2) a2 += p[d + 2 * Next];
+        if constexpr (Vectors > 3) a3 += p[d + 3 * Next];
+        if constexpr (Vectors > 4) a4 += p[d + 4 * Next];
+        if constexpr (Vectors > 5) a5 += p[d + 5 * Next];
+        if constexpr (Vectors > 6) a6 += p[d + 6 * Next];
+        if constexpr (Vectors > 7) a7 += p[d + 7 * Next];
+    }
+    acc[0] = a0, acc[1] = a1, acc[2] = a2, acc[3] = a3, acc[4] = a4, acc[5] = a5, acc[6] = a6,
+    acc[7] = a7;
+}
+
+} // namespace
+
+// 4 * Vectors neighbouring grid offsets of candidate c, from grid index firstOffset on. Each
+// vector holds four offsets a grid step apart; Vectors independent sums keep the adder busy.
+// Every lane adds its windows in the order of the plain loop (window after window, sample after
+// sample, in single precision), so its sum is bit for bit that of the offset summed alone.
+template <int Vectors>
+void PSOLA::alignGroup(int c, int Q, int h, int firstOffset, float &best)
+{
+    constexpr int Offsets = 4 * Vectors;
+    const int N = frameLength;
+    const int first = gridStart + offsetStep * firstOffset;
+
+    // Windows per offset: those with a centre u = offset + k Q below N. Later offsets have no
+    // more windows than earlier ones, so the last valid offset's count is common to all.
+    int valid = 0;
+    int windows[Offsets];
+    for (int i = 0; i < Offsets; ++i) {
+        const int o = first + offsetStep * i;
+        if (o >= Q)
+            break;
+        windows[i] = (N - o + Q - 1) / Q;
+        ++valid;
+    }
+    const int common = windows[valid - 1];
+
+    Lanes acc[8] = {};
+    const int span = 2 * h;
+    auto addWindow = [&](int k) {
+        addWindowLanes<Vectors>(alignFrame.data() + (alignPad + first + k * Q - h), span, acc);
+    };
+    float sums[Offsets];
+    auto keep = [&](int k) {
+        for (int i = 0; i < valid; ++i)
+            if (windows[i] > k)
+                sums[i] = acc[i / 4][i % 4];
+    };
+    for (int k = 0; k < common; ++k)
+        addWindow(k);
+    keep(-1);
+    // The windows that only the earlier offsets still have: every lane adds them, and only
+    // those whose offset has them keep the result.
+    for (int k = common; k < windows[0]; ++k) {
+        addWindow(k);
+        keep(k);
+    }
+
+    for (int i = 0; i < valid; ++i) {
+        const int o = first + offsetStep * i;
+        const float sum = sums[i];
+        // Samples inside the frame: the divisor counts no padding.
+        int count = 0;
+        for (int k = 0; k < windows[i]; ++k) {
+            const int u = o + k * Q;
+            const int lo = std::max(u - h, 0);
+            const int hi = std::min(u + h, N - 1);
+            if (hi >= lo)
+                count += hi - lo + 1;
+        }
+        const float average = sum / float(1 + count);
+        if (average > best) {
+            best = average;
+            candAlignment[c] = average;
+            candOffset[c] = firstOffset + i;
+        }
+    }
+}
+
+// For every candidate period, the grid offset whose pitch-synchronous windows collect the most
+// positive signal: where the pulses of the voice lie for that period. These sums are most of
+// the shifter's time.
+void PSOLA::alignCandidates()
+{
+    if (candidates > 0)
+        prepareAlignment();
     for (int c = 0; c < candidates; ++c) {
         const int Q = candPeriod[c];
         if (Q < 1)
             continue;
         const int h = int(std::floor(halfWindowFactor * float(Q + 1) + 0.5f));
         float best = 0.0f;
-        const float *r = rectifiedFrame.data();
-        for (int g0 = 0;; g0 += 4) {
-            if (gridStart + offsetStep * g0 >= Q)
-                break;
-            float sums[4] = {0, 0, 0, 0};
-            int counts[4] = {0, 0, 0, 0};
-            int lanes = 0;
-            while (lanes < 4 && gridStart + offsetStep * (g0 + lanes) < Q)
-                ++lanes;
-            if (lanes == 4) {
-                // These sums are most of the shifter's time. Four neighbouring offsets are
-                // summed in one pass over the frame, each in the order it would be summed
-                // alone, so the result is bit for bit that of one offset at a time.
-                int u = gridStart + offsetStep * g0;
-                for (; u + 3 * offsetStep < N; u += Q) {
-                    const int c0 = u, c3 = u + 3 * offsetStep;
-                    if (c0 - h >= 0 && c3 + h <= N - 1) {
-                        float s0 = sums[0], s1 = sums[1], s2 = sums[2], s3 = sums[3];
-                        const float *p = r + c0 - h;
-                        for (int d = 0; d <= 2 * h; ++d) {
-                            s0 += p[d];
-                            s1 += p[d + offsetStep];
-                            s2 += p[d + 2 * offsetStep];
-                            s3 += p[d + 3 * offsetStep];
-                        }
-                        sums[0] = s0;
-                        sums[1] = s1;
-                        sums[2] = s2;
-                        sums[3] = s3;
-                        for (int i = 0; i < 4; ++i)
-                            counts[i] += 2 * h + 1;
-                    } else {
-                        for (int i = 0; i < 4; ++i)
-                            addWindowSum(u + offsetStep * i, h, sums[i], counts[i]);
-                    }
-                }
-                // The last windows, where the later offsets have already left the frame.
-                for (; u < N; u += Q)
-                    for (int i = 0; i < 4; ++i)
-                        if (u + offsetStep * i < N)
-                            addWindowSum(u + offsetStep * i, h, sums[i], counts[i]);
-            } else {
-                for (int i = 0; i < lanes; ++i)
-                    for (int u = gridStart + offsetStep * (g0 + i); u < N; u += Q)
-                        addWindowSum(u, h, sums[i], counts[i]);
-            }
-            for (int i = 0; i < lanes; ++i) {
-                const float average = sums[i] / float(1 + counts[i]);
+        if (h + 4 * offsetStep * 7 + 1 > alignPad - 16) {
+            // No candidate period is this long (they are lags below N/2); should one be, the
+            // plain loop is the definition.
+            for (int g = 0; gridStart + offsetStep * g < Q; ++g) {
+                float sum = 0.0f;
+                int count = 0;
+                for (int u = gridStart + offsetStep * g; u < frameLength; u += Q)
+                    addWindowSum(u, h, sum, count);
+                const float average = sum / float(1 + count);
                 if (average > best) {
                     best = average;
                     candAlignment[c] = average;
-                    candOffset[c] = g0 + i;
+                    candOffset[c] = g;
                 }
             }
+            continue;
+        }
+        for (int g = 0; gridStart + offsetStep * g < Q;) {
+            const int remaining = (Q - (gridStart + offsetStep * g) + offsetStep - 1) / offsetStep;
+            const int vectors = std::min(8, (remaining + 3) / 4);
+            switch (vectors) {
+            case 1: alignGroup<1>(c, Q, h, g, best); break;
+            case 2: alignGroup<2>(c, Q, h, g, best); break;
+            case 3: alignGroup<3>(c, Q, h, g, best); break;
+            case 4: alignGroup<4>(c, Q, h, g, best); break;
+            case 5: alignGroup<5>(c, Q, h, g, best); break;
+            case 6: alignGroup<6>(c, Q, h, g, best); break;
+            case 7: alignGroup<7>(c, Q, h, g, best); break;
+            default: alignGroup<8>(c, Q, h, g, best); break;
+            }
+            g += 4 * vectors;
         }
     }
 }

@@ -76,6 +76,9 @@ public:
 private:
     void analyse();
     void alignCandidates();
+    void prepareAlignment();
+    template <int Vectors>
+    void alignGroup(int c, int Q, int h, int firstOffset, float &best);
     void chooseCandidate();
     void placeAnalysisMarks();
     void placeFirstSynthesisMark();
@@ -109,6 +112,16 @@ private:
     std::vector<float> outputHistory;
     std::vector<double> scaledFrame;
     std::vector<float> rectifiedFrame;
+    // The rectified frame with alignPad zeros on either side, as four-lane vectors: lane i of
+    // entry p is padded sample p + 4 i. Lane i of a sum over entries is then the sum of the
+    // window one grid step later than lane i - 1's, so four neighbouring grid offsets are summed
+    // by one vector addition, each lane in the order the offset would be summed alone. Adding
+    // the padding's zeros to a sum of non-negative samples leaves it bit for bit as it was, so
+    // windows reaching past the frame need no clipping.
+    typedef float Lanes __attribute__((vector_size(16)));
+    int alignPad = 0;
+    std::vector<Lanes> alignFrame;
+    std::vector<float> paddedFrame;
     STATSEG segment;
     WINDOW window;
     // Entry L (1 <= L <= B) holds L values falling from 1 toward 0; entry 0 is the single 0.5.

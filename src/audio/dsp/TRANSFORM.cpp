@@ -106,6 +106,18 @@ void TRANSFORM::swapEntries(double *re, double *im) const
     }
 }
 
+namespace {
+
+// Two doubles at a time, loaded and stored unaligned. The butterflies of one stage do not
+// depend on each other and each pair is computed by the same operations in the same order as
+// one at a time, so the results are bit for bit those of the scalar loops.
+typedef double Pair __attribute__((vector_size(16), aligned(8)));
+
+inline Pair load(const double *p) { return *reinterpret_cast<const Pair *>(p); }
+inline void store(double *p, Pair v) { *reinterpret_cast<Pair *>(p) = v; }
+
+} // namespace
+
 void TRANSFORM::forwardStages(double *re, double *im, const double *cosTable,
                               const double *sinTable) const
 {
@@ -114,7 +126,21 @@ void TRANSFORM::forwardStages(double *re, double *im, const double *cosTable,
         const double *wc = cosTable + h - 1;
         const double *ws = sinTable + h - 1;
         for (int start = 0; start < M; start += 2 * h) {
-            for (int k = 0; k < h; ++k) {
+            int k = 0;
+            for (; k + 1 < h; k += 2) {
+                const int a = start + k;
+                const int b = a + h;
+                const Pair c = load(wc + k), s = load(ws + k);
+                const Pair rb = load(re + b), ib = load(im + b);
+                const Pair ra = load(re + a), ia = load(im + a);
+                const Pair tr = c * rb - s * ib;
+                const Pair ti = c * ib + s * rb;
+                store(re + b, ra - tr);
+                store(im + b, ia - ti);
+                store(re + a, ra + tr);
+                store(im + a, ia + ti);
+            }
+            for (; k < h; ++k) {
                 const int a = start + k;
                 const int b = a + h;
                 const double tr = wc[k] * re[b] - ws[k] * im[b];
@@ -138,7 +164,21 @@ void TRANSFORM::inverseStages(double *re, double *im, const double *cosTable,
         const double *wc = cosTable + entry;
         const double *ws = sinTable + entry;
         for (int start = 0; start < M; start += span) {
-            for (int k = 0; k < half; ++k) {
+            int k = 0;
+            for (; k + 1 < half; k += 2) {
+                const int a = start + k;
+                const int b = a + half;
+                const Pair c = load(wc + k), s = load(ws + k);
+                const Pair ra = load(re + a), ia = load(im + a);
+                const Pair rb = load(re + b), ib = load(im + b);
+                const Pair dr = ra - rb;
+                const Pair di = ia - ib;
+                store(re + a, ra + rb);
+                store(im + a, ia + ib);
+                store(re + b, dr * c - di * s);
+                store(im + b, dr * s + di * c);
+            }
+            for (; k < half; ++k) {
                 const int a = start + k;
                 const int b = a + half;
                 const double dr = re[a] - re[b];
