@@ -1,5 +1,7 @@
 #include "PHASEVOC.h"
 
+#include "PHASEMATH.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -60,19 +62,18 @@ PHASEVOC::PHASEVOC(int blockSize, int rate)
       fifoPos(2 * blockSize - blockSize / 2),
       binWidth(static_cast<float>(rate) / static_cast<float>(2 * blockSize)),
       expectedStep(toFloat(double(TwoPi) * double(blockSize / 2) / double(2 * blockSize))),
+      paddedBins((blockSize + 3) / 4 * 4),
       inFifo(frameSize, 0.0f),
       outFifo(halfSize, 0.0f),
       window(frameSize),
-      work(workSize, 0.0f),
-      anaMagn(halfSize, 0.0f),
-      anaFreq(halfSize, 0.0f),
-      lastPhase(halfSize, 0.0f),
+      anaMagn(paddedBins, 0.0f),
+      anaFreq(paddedBins, 0.0f),
+      lastPhase(paddedBins, 0.0f),
       accum(workSize, 0.0f),
-      synMagn(halfSize, 0.0f),
-      synFreq(halfSize, 0.0f),
-      sumPhase(halfSize, 0.0f),
-      transform(frameSize),
-      frame(frameSize, 0.0f)
+      synMagn(paddedBins, 0.0f),
+      synFreq(paddedBins, 0.0f),
+      sumPhase(paddedBins, 0.0f),
+      transform(frameSize)
 {
     // Periodic Hann window, in single precision like the rest of the frame arithmetic.
     for (int j = 0; j < frameSize; ++j) {
@@ -88,7 +89,6 @@ void PHASEVOC::reset()
     std::fill(inFifo.begin(), inFifo.end(), 0.0f);
     std::fill(outFifo.begin(), outFifo.end(), 0.0f);
     std::fill(accum.begin(), accum.end(), 0.0f);
-    std::fill(work.begin(), work.end(), 0.0f);
     std::fill(anaMagn.begin(), anaMagn.end(), 0.0f);
     std::fill(anaFreq.begin(), anaFreq.end(), 0.0f);
     std::fill(lastPhase.begin(), lastPhase.end(), 0.0f);
@@ -118,47 +118,61 @@ void PHASEVOC::process(const float *input, float *output, float factor)
     }
 }
 
+// The frame's arithmetic is that of the plain per-bin loops, operation for operation, four
+// bins at a time (PHASEMATH.h); only atan2, cos and sin are computed in double and rounded
+// once instead of by the float library functions.
 void PHASEVOC::processFrame(float factor)
 {
+    using namespace phasemath;
     const int bins = halfSize;
-    float *const w = work.data();
+    float *const spectrum = transform.bins();
+    float *const samples = transform.samples();
     // Multiplications in double instead of divisions: the products differ from the quotients
     // in the last bit of a double at most, far below the float each is rounded to.
     const double binsPerRadian = double(oversampling) / double(TwoPi);
     const double binsPerHz = 1.0 / double(binWidth);
+    const D2 lanesLow = {0.0, 1.0}, lanesHigh = {2.0, 3.0};
 
-    for (int j = 0; j < frameSize; ++j)
-        frame[j] = inFifo[j] * window[j];
+    for (int j = 0; j < frameSize; j += 4)
+        store(samples + j, load(&inFifo[j]) * load(&window[j]));
 
     // Bins 0 .. N/2; the input is real, so the other half mirrors them and is not needed.
-    transform.forward(frame.data(), w);
+    transform.forward();
+    const float nyquist = spectrum[frameSize];
 
     // Analysis: magnitude and true frequency of every bin from the phase advance since the
-    // previous frame. Bin N/2 is not analysed.
-    for (int k = 0; k < bins; ++k) {
-        const float re = w[2 * k];
-        const float im = w[2 * k + 1];
-        const float magnitude = 2.0f * std::sqrt(toFloat(double(re) * re + double(im) * im));
-        const float phase = std::atan2(im, re);
+    // previous frame. Bin N/2 is not analysed. (Lanes past the last bin compute into the
+    // arrays' padding and are never read.) Each double step runs on the two halves.
+    for (int k = 0; k < bins; k += 4) {
+        const F4 lo = load(spectrum + 2 * k), hi = load(spectrum + 2 * k + 4);
+        const F4 re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
+        const F4 im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
+        const D2 re0 = low(re), re1 = high(re), im0 = low(im), im1 = high(im);
+        const F4 power = join(re0 * re0 + im0 * im0, re1 * re1 + im1 * im1);
+        const F4 magnitude = 2.0f * squareRoot(power);
+        const F4 phase = join(phasemath::atan2(im0, re0), phasemath::atan2(im1, re1));
 
-        float d = phase - lastPhase[k];
-        lastPhase[k] = phase;
-        d = toFloat(double(d) - double(k) * double(expectedStep));
+        F4 d = phase - load(&lastPhase[k]);
+        store(&lastPhase[k], phase);
+        const D2 index0 = lanesLow + double(k), index1 = lanesHigh + double(k);
+        const double step = double(expectedStep);
+        d = join(low(d) - index0 * step, high(d) - index1 * step);
 
         // Wrap into -pi .. pi by an even multiple of pi (-1 rounds to -2 in two's complement).
-        int q = static_cast<int>(d / Pi);
-        if (q >= 0)
-            q += q & 1;
-        else
-            q -= q & 1;
-        d = toFloat(double(d) - double(q) * double(Pi));
+        I4 q = __builtin_convertvector(d / Pi, I4);
+        const I4 odd = q & 1;
+        const I4 negative = q < 0;
+        q = q + (odd ^ negative) - negative;
+        const F4 wraps = __builtin_convertvector(q, F4); // exact: |q| is far below 2^24
+        d = join(low(d) - low(wraps) * double(Pi), high(d) - high(wraps) * double(Pi));
 
-        d = toFloat(double(d) * binsPerRadian);
-        anaMagn[k] = magnitude;
-        anaFreq[k] = toFloat(double(d) * binWidth + double(k) * binWidth);
-        synMagn[k] = 0.0f;
-        synFreq[k] = 0.0f;
+        d = join(low(d) * binsPerRadian, high(d) * binsPerRadian);
+        const double width = double(binWidth);
+        store(&anaMagn[k], magnitude);
+        store(&anaFreq[k], join(low(d) * width + index0 * width, high(d) * width + index1 * width));
     }
+    std::fill(synMagn.begin(), synMagn.end(), 0.0f);
+    std::fill(synFreq.begin(), synFreq.end(), 0.0f);
 
     // Shift: each bin moves to the bin nearest below factor times its index; where several
     // land on one bin their magnitudes add and the highest source's frequency stays.
@@ -170,34 +184,50 @@ void PHASEVOC::processFrame(float factor)
         }
     }
 
-    // Synthesis with accumulated phases.
-    for (int k = 0; k < bins; ++k) {
-        const float deviation = toFloat((double(synFreq[k]) - double(k) * binWidth) * binsPerHz);
-        float d = toFloat(double(deviation) * double(TwoPi) / oversampling);
-        d = toFloat(double(d) + double(k) * double(expectedStep));
-        // The phase sum is kept within one turn: left to grow, a float sum loses the fractional
-        // phase after a few minutes and the upper bins turn into noise. cos and sin do not see
-        // the difference.
-        double sum = double(sumPhase[k]) + double(d);
-        const double turns = sum * (1.0 / ExactTwoPi);
-        sum -= ExactTwoPi * double(static_cast<long long>(turns + (turns >= 0.0 ? 0.5 : -0.5)));
-        sumPhase[k] = toFloat(sum);
-        const float magnitude = synMagn[k];
-        const float phase = sumPhase[k];
-        w[2 * k] = std::cos(phase) * magnitude;
-        w[2 * k + 1] = std::sin(phase) * magnitude;
+    // Synthesis with accumulated phases, into the Hermitian spectrum whose inverse is the
+    // resynthesis: the bins between 0 and N/2 halved (exactly: a power of two).
+    for (int k = 0; k < bins; k += 4) {
+        const D2 index[2] = {lanesLow + double(k), lanesHigh + double(k)};
+        const F4 frequency = load(&synFreq[k]);
+        const D2 freq[2] = {low(frequency), high(frequency)};
+        const F4 phaseSum = load(&sumPhase[k]);
+        const D2 sums[2] = {low(phaseSum), high(phaseSum)};
+        D2 phase[2];
+        for (int h = 0; h < 2; ++h) {
+            const D2 deviation = low(join((freq[h] - index[h] * double(binWidth)) * binsPerHz, splat(0.0)));
+            D2 d = low(join(deviation * double(TwoPi) / double(oversampling), splat(0.0)));
+            d = low(join(d + index[h] * double(expectedStep), splat(0.0)));
+            // The phase sum is kept within one turn: left to grow, a float sum loses the
+            // fractional phase after a few minutes and the upper bins turn into noise. cos and
+            // sin do not see the difference.
+            D2 sum = sums[h] + d;
+            const D2 turns = sum * (1.0 / ExactTwoPi);
+            sum -= ExactTwoPi * truncate(turns + withSignOf(turns, splat(0.5)));
+            phase[h] = sum;
+        }
+        const F4 phaseOut = join(phase[0], phase[1]);
+        store(&sumPhase[k], phaseOut);
+        D2 c0, s0, c1, s1;
+        cosSin(low(phaseOut), c0, s0);
+        cosSin(high(phaseOut), c1, s1);
+        const F4 magnitude = load(&synMagn[k]);
+        const F4 half = k == 0 ? F4{1.0f, 0.5f, 0.5f, 0.5f} : splat(0.5f);
+        const F4 re = join(c0, c1) * magnitude * half;
+        const F4 im = join(s0, s1) * magnitude * half;
+        store(spectrum + 2 * k, __builtin_shufflevector(re, im, 0, 4, 1, 5));
+        store(spectrum + 2 * k + 4, __builtin_shufflevector(re, im, 2, 6, 3, 7));
     }
-
-    // The real part of bin N/2 keeps what the forward transform left there, the bins above it
-    // stay empty; only the real part of the inverse is used.
-    std::fill(w + frameSize + 1, w + workSize, 0.0f);
-    transform.inverseReal(w, frame.data());
+    // The real part of bin N/2 keeps what the forward transform left there; the imaginary
+    // parts of bins 0 and N/2 do not reach the real resynthesis.
+    spectrum[frameSize] = nyquist;
+    spectrum[frameSize + 1] = 0.0f;
+    transform.inverse();
 
     // oversampling * N/2 is a power of two, so multiplying by its inverse is exact and gives
     // the quotient bit for bit.
-    const float inverseScale = 1.0f / static_cast<float>(oversampling * bins);
-    for (int j = 0; j < frameSize; ++j)
-        accum[j] += frame[j] * (window[j] * 2.0f) * inverseScale;
+    const F4 inverseScale = splat(1.0f / static_cast<float>(oversampling * bins));
+    for (int j = 0; j < frameSize; j += 4)
+        store(&accum[j], load(&accum[j]) + load(samples + j) * (load(&window[j]) * 2.0f) * inverseScale);
 
     std::memcpy(outFifo.data(), accum.data(), sizeof(float) * hop);
     std::memmove(accum.data(), accum.data() + hop, sizeof(float) * frameSize);

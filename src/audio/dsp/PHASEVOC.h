@@ -64,11 +64,12 @@ private:
     int fifoPos;
     float binWidth;
     float expectedStep;
+    // The per-bin arrays are rounded up to whole groups of four bins.
+    int paddedBins;
 
     std::vector<float> inFifo;
     std::vector<float> outFifo;
     std::vector<float> window;
-    std::vector<float> work;
     std::vector<float> anaMagn;
     std::vector<float> anaFreq;
     std::vector<float> lastPhase;
@@ -76,8 +77,8 @@ private:
     std::vector<float> synMagn;
     std::vector<float> synFreq;
     std::vector<float> sumPhase;
-    // The frame's two transforms for real signals at half the cost of fft(); they agree with
-    // it to float rounding.
+    // The frame's two transforms for real signals, by FFTW; they agree with fft() to float
+    // rounding. Its buffers are the frame's: the windowed input, then the resynthesis, and the
+    // spectrum in between.
     REALFFT transform;
-    std::vector<float> frame; // N real samples: the windowed input, then the resynthesis
 };
