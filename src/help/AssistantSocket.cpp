@@ -16,6 +16,11 @@ AssistantSocket::AssistantSocket(qintptr socketDescriptor, QObject *parent)
     setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite);
 }
 
+AssistantSocket::~AssistantSocket()
+{
+    disconnect(this, nullptr, this, nullptr);
+}
+
 void AssistantSocket::readClient()
 {
     QByteArray last;

@@ -17,6 +17,9 @@ public:
 
     // Adopts an accepted connection.
     AssistantSocket(qintptr socketDescriptor, QObject *parent);
+    // QAbstractSocket's destructor closes a live connection and signals it; by then this part
+    // of the object is gone, so its slots are disconnected first.
+    ~AssistantSocket() override;
 
 signals:
     void showLinkRequest(const QString &link);

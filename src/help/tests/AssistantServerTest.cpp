@@ -168,6 +168,21 @@ private slots:
         QVERIFY(server->findChildren<AssistantSocket *>().isEmpty());
     }
 
+    // The server owns its connections: deleting it closes them, and nothing signals from a
+    // socket half destroyed.
+    void deletingTheServerClosesItsConnections()
+    {
+        QPointer<AssistantSocket> serverSide;
+        const auto client = connectClient(&serverSide);
+        QVERIFY(client && serverSide);
+        sendBatch(client.get(), "unfinished");
+        QTRY_COMPARE_WITH_TIMEOUT(serverSide->bytesAvailable(), qint64(10), waitMs);
+        links.reset();
+        server.reset();
+        QVERIFY(serverSide.isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, waitMs);
+    }
+
     void lineLimitEndsTheConnection_data()
     {
         const int limit = int(AssistantSocket::maxLineLength);
