@@ -3,7 +3,8 @@
 // synthetic documentation of 100, 1,000 and 10,000 pages (tests/support/DocumentationTree.h:
 // 300 words a page, Zipf-distributed over 20,000 words, one word of its own per page, a phrase
 // on every 10th page). Each figure is the median of several runs; the last column of each table
-// is the cost per page, which stays about flat when cost grows linearly.
+// is the cost per page, which stays about flat when cost grows linearly; for the queries the
+// last column compares the growth of the latency with the growth of the documentation.
 //
 // usage: kalvoro_fulltext [pages ...]     (default: 100 1000 10000)
 
@@ -111,18 +112,28 @@ int main(int argc, char **argv)
         rows.append(row);
     }
 
-    std::printf("\nQuery latency, ms (pages found):\n\n| query |");
+    // Growth from the second largest to the largest size against the growth in pages: about 1
+    // (or below) where cost grows linearly with the documentation.
+    std::printf("\nQuery latency, microseconds (pages found):\n\n| query |");
     for (const Row &r : qAsConst(rows))
         std::printf(" %d pages |", r.pages);
-    std::printf(" ms per 1,000 pages at the largest |\n|---|");
-    for (int i = 0; i <= rows.size(); ++i)
+    const bool ratio = rows.size() >= 2;
+    if (ratio)
+        std::printf(" growth / page growth, last step |");
+    std::printf("\n|---|");
+    for (int i = 0; i < rows.size() + (ratio ? 1 : 0); ++i)
         std::printf("---|");
     std::printf("\n");
     for (int q = 0; q < queries.size(); ++q) {
         std::printf("| %s |", queries.at(q).label);
         for (const Row &r : qAsConst(rows))
-            std::printf(" %.3f (%d) |", r.queries.at(q).second, r.queries.at(q).first);
-        std::printf(" %.3f |\n", rows.last().queries.at(q).second * 1000.0 / rows.last().pages);
+            std::printf(" %.1f (%d) |", r.queries.at(q).second * 1000.0, r.queries.at(q).first);
+        if (ratio) {
+            const Row &a = rows.at(rows.size() - 2), &b = rows.last();
+            std::printf(" %.2f |", (b.queries.at(q).second / std::max(a.queries.at(q).second, 1e-6))
+                                       / (double(b.pages) / a.pages));
+        }
+        std::printf("\n");
     }
     return 0;
 }

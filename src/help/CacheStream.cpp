@@ -48,8 +48,9 @@ bool CacheStream::readFile(const QString &path, qint64 maxBytes, QByteArray *byt
     QFile file(path);
     if (!info.isFile() || info.size() > maxBytes || !file.open(QIODevice::ReadOnly))
         return false;
-    *bytes = file.read(maxBytes + 1);
-    return bytes->size() <= maxBytes && file.error() == QFileDevice::NoError;
+    // As many bytes as the file has: read(n) would first allocate all n.
+    *bytes = file.read(info.size());
+    return bytes->size() == info.size() && file.error() == QFileDevice::NoError;
 }
 
 bool CacheStream::save(const QString &path, const std::function<bool(QIODevice *)> &write)

@@ -31,20 +31,43 @@ bool byDocument(const Posting &p, int document)
 }
 
 // Keeps the postings of `result` whose document `other` holds too, adding its frequency. Both
-// are in document order, so one forward pass with binary steps does it.
+// are in document order, so one forward pass does it: galloping steps, then a binary search
+// in the last step, cost about r log(t / r) for r postings against t.
 void intersect(QVector<Posting> &result, const QVector<Posting> &other)
 {
     QVector<Posting> kept;
     kept.reserve(std::min(result.size(), other.size()));
-    auto from = other.cbegin();
+    const Posting *from = other.constData();
+    const Posting *const end = from + other.size();
     for (const Posting &p : qAsConst(result)) {
-        from = std::lower_bound(from, other.cend(), int(p.document), byDocument);
-        if (from == other.cend())
+        std::ptrdiff_t step = 1;
+        while (step < end - from && from[step - 1].document < p.document)
+            step *= 2;
+        from = std::lower_bound(from + step / 2, from + std::min<std::ptrdiff_t>(step, end - from), int(p.document), byDocument);
+        if (from == end)
             break;
         if (from->document == p.document)
             kept.append(Posting(p.document, saturatedSum(p.frequency, from->frequency)));
     }
     result.swap(kept);
+}
+
+// Highest frequency first, equal frequencies in document order. Frequencies are 16-bit, so
+// a counting sort does it in one pass whatever the number of pages.
+void rankByFrequency(QVector<Posting> &postings)
+{
+    int highest = 0;
+    for (const Posting &p : qAsConst(postings))
+        highest = std::max<int>(highest, p.frequency);
+    QVector<int> start(highest + 2, 0); // by frequency, highest first
+    for (const Posting &p : qAsConst(postings))
+        ++start[highest - std::max<int>(p.frequency, 0) + 1];
+    for (int i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    QVector<Posting> ranked(postings.size());
+    for (const Posting &p : qAsConst(postings))
+        ranked[start[highest - std::max<int>(p.frequency, 0)]++] = p;
+    postings.swap(ranked);
 }
 
 // One piece of a wildcard pattern against one term, by the pattern rules of the search.
@@ -132,7 +155,8 @@ bool Index::readPage(const QString &fileName, const char *openWarning, QString *
                  QFile::encodeName(fileName).constData(), maxPageBytes);
         return false;
     }
-    const QByteArray bytes = file.read(maxPageBytes);
+    // As many bytes as the page has: read(n) would first allocate all n.
+    const QByteArray bytes = file.read(info.size());
     QTextCodec *codec = QTextCodec::codecForName(charsetOf(bytes).toLatin1());
     if (!codec)
         codec = QTextCodec::codecForName("UTF-8");
@@ -168,7 +192,7 @@ void Index::addWord(const QString &word, int document)
 
 QString Index::detectCharset(QFile *file)
 {
-    const QByteArray bytes = file->read(maxPageBytes);
+    const QByteArray bytes = file->read(std::min(file->size(), maxPageBytes));
     file->seek(0);
     return charsetOf(bytes);
 }
@@ -326,10 +350,10 @@ QStringList Index::search(const QStringList &terms, const QStringList &phrases, 
     QVector<Posting> result = searchTerms.first().postings;
     for (int i = 1; i < searchTerms.size() && !result.isEmpty(); ++i)
         intersect(result, searchTerms.at(i).postings);
-    std::stable_sort(result.begin(), result.end(),
-                     [](const Posting &a, const Posting &b) { return a.frequency > b.frequency; });
+    rankByFrequency(result);
 
     QStringList names;
+    names.reserve(result.size());
     for (const Posting &p : qAsConst(result)) {
         if (p.document < 0 || p.document >= documents.size())
             continue; // only while a build runs can a number lack its name; never look it up
