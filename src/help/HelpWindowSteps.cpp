@@ -1,5 +1,6 @@
 #include "HelpWindowSteps.h"
 
+#include "AssistantServer.h"
 #include "Config.h"
 #include "HelpEntry.h"
 #include "HelpLauncher.h"
@@ -10,15 +11,27 @@
 #include <QIcon>
 #include <QScreen>
 
+#include <cstdio>
+
 namespace assistantLib {
 
 int createHelpWindow(const QStringList &pages, const QString &startFile, bool withServer)
 {
     auto *window = new MainWindow;
     window->setObjectName(QStringLiteral("Assistant"));
-    // The link server (-server) comes with AssistantServer; no caller of this program asks
-    // for it, so until then the flag starts nothing.
-    (void)withServer;
+    if (withServer) {
+        try {
+            // A child of the window: it lives as long as the window it feeds.
+            auto *server = new AssistantServer;
+            server->setParent(window);
+            std::printf("%d\n", int(server->port));
+            std::fflush(stdout);
+            QObject::connect(server, &AssistantServer::showLinkRequest, window, &MainWindow::showLinkFromClient);
+        } catch (int code) {
+            delete window;
+            return code;
+        }
+    }
 
     helpWindow = window;
     const HelpFontSettings fonts = Config::current->fonts();

@@ -1,7 +1,9 @@
 #include "MainWindow.h"
 
+#include "BookmarksFile.h"
 #include "Config.h"
 #include "FontSettingsDialog.h"
+#include "HelpLocations.h"
 #include "HelpWindow.h"
 #include "TabbedBrowser.h"
 
@@ -21,9 +23,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTextBlock>
-#include <QTextCodec>
 #include <QTextDocument>
-#include <QTextDocumentWriter>
 #include <QTextStream>
 #include <QTimer>
 #include <QTimerEvent>
@@ -364,17 +364,15 @@ void MainWindow::setupBookmarkMenu()
 
     if (!Config::current)
         return;
-    QFile file(QDir::homePath() + QLatin1String("/.assistant/bookmarks.") + Config::current->currentProfileName());
-    if (!file.open(QIODevice::ReadOnly))
+    QList<Bookmark> bookmarks;
+    if (!BookmarksFile::read(HelpLocations::cacheFileName(QStringLiteral("bookmarks."),
+                                                         Config::current->currentProfileName()),
+                             &bookmarks))
         return;
     form.bookmarkMenu->addSeparator();
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    while (!in.atEnd()) {
-        const QString title = in.readLine();
-        const QString link = in.readLine();
-        QAction *action = form.bookmarkMenu->addAction(title);
-        bookmarkLinks.insert(action, link);
+    for (const Bookmark &bookmark : qAsConst(bookmarks)) {
+        QAction *action = form.bookmarkMenu->addAction(bookmark.title);
+        bookmarkLinks.insert(action, bookmark.link);
     }
 }
 

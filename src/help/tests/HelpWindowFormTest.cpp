@@ -3,6 +3,7 @@
 // catalogue's Portuguese; and the help window as the entry and the launcher make it, from a real
 // profile file, translated, hidden and placed.
 
+#include "AssistantServer.h"
 #include "Config.h"
 #include "HelpEntry.h"
 #include "HelpLauncher.h"
@@ -26,10 +27,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QTranslator>
+#include <QSettings>
+#include <QHostAddress>
 
 using namespace assistantLib;
 
@@ -117,6 +121,7 @@ private slots:
     void otherFormsInPortuguese();
 
     void launcherBuildsAHiddenTranslatedWindow();
+    void linkServerFeedsTheWindow();
 };
 
 void HelpWindowFormTest::actions_data()
@@ -324,6 +329,34 @@ void HelpWindowFormTest::launcherBuildsAHiddenTranslatedWindow()
     QVERIFY(!helpWindow);
     QVERIFY(!helpWindowWidget());
     closeHelpBrowser();
+}
+
+void HelpWindowFormTest::linkServerFeedsTheWindow()
+{
+    QTemporaryDir docs;
+    writeProfile(docs);
+    char program[] = "assistant.exe";
+    char server[] = "-server";
+    char hide[] = "-hidesidebar";
+    char *argv[] = {program, server, hide};
+    QCOMPARE(startHelpBrowser(QLocale::Portuguese, argv), 0);
+    QVERIFY(helpWindow);
+    auto *link = helpWindow->findChild<AssistantServer *>();
+    QVERIFY(link);
+    QVERIFY(link->port != 0);
+
+    // A client names a page; the window shows it.
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, link->port);
+    QVERIFY(client.waitForConnected(5000));
+    client.write(QFile::encodeName(docs.path() + "/index.html") + "\n");
+    QVERIFY(client.waitForBytesWritten(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(helpWindow->browsers()->currentPage()->source().toLocalFile(),
+                              docs.path() + "/index.html", 5000);
+    QVERIFY(helpWindow->isVisible());
+    client.disconnectFromHost();
+    closeHelpBrowser();
+    QSettings().clear();
 }
 
 QTEST_MAIN(HelpWindowFormTest)
