@@ -18,6 +18,21 @@
 #include "escalaFreq.h"
 #include "ui_guiAppClass.h"
 
+#include "HelpEntry.h"
+#include "ui_HelpDialogLibObjAssistant.h"
+#include "ui_MainWindowLibObjAssistant.h"
+#include "ui_TabbedBrowserLibObjAssistant.h"
+#include "ui_TopicChooserLibObjAssistant.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QTranslator>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 using namespace MainWindowTesting;
 
 namespace {
@@ -27,6 +42,27 @@ const QMap<QString, QStringList> valueFieldTexts = {
     {QStringLiteral("delayValEdit"), {QStringLiteral("40 ms"), QStringLiteral("200 ms")}},
     {QStringLiteral("pitchValEdit"), {QStringLiteral("-100 %"), QStringLiteral("100 %")}},
     {QStringLiteral("volumeValEdit"), {QStringLiteral("0 %"), QStringLiteral("100 %")}},
+};
+
+// A help form built on a bare widget of its kind, at the size it was designed for.
+template <typename Form, typename Host>
+std::function<QWidget *()> helpForm()
+{
+    return [] {
+        auto *host = new Host;
+        auto *form = new Form;
+        form->setupUi(host);
+        // The record goes with its widget.
+        QObject::connect(host, &QObject::destroyed, [form] { delete form; });
+        return static_cast<QWidget *>(host);
+    };
+}
+
+const std::vector<std::pair<const char *, std::function<QWidget *()>>> helpForms = {
+    {"help window", helpForm<Ui_MainWindowLibObjAssistant, QMainWindow>()},
+    {"tabs", helpForm<Ui_TabbedBrowserLibObjAssistant, QWidget>()},
+    {"navigation panel", helpForm<Ui_HelpDialogLibObjAssistant, QWidget>()},
+    {"topic chooser", helpForm<Ui_TopicChooserLibObjAssistant, QDialog>()},
 };
 
 QString report(const QList<TextFit::Fit> &fits)
@@ -175,6 +211,32 @@ private slots:
                 previousRight = right;
             }
         }
+    }
+
+    // The help browser's forms, laid out and shown in the help catalogue's Portuguese, as the
+    // help window shows them.
+    void helpFormsTextsFit_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(helpForms.size()); ++i)
+            QTest::newRow(helpForms[i].first) << i;
+    }
+
+    void helpFormsTextsFit()
+    {
+        QFETCH(int, row);
+        const std::function<QWidget *()> build = helpForms[row].second;
+        initHelpResources();
+        QTranslator catalogue;
+        QVERIFY(catalogue.load(QStringLiteral(":/davirurad/assistant/assistant_pt")));
+        QCoreApplication::installTranslator(&catalogue);
+        std::unique_ptr<QWidget> form(build());
+        QCoreApplication::removeTranslator(&catalogue);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // The help window's own texts are in its menus and tool bars, which size themselves.
+        const QList<TextFit::Fit> fits = TextFit::collectShownPages(form.get());
+        QVERIFY2(TextFit::overflows(fits).isEmpty(), qPrintable(report(fits)));
     }
 
     void windowAndApplicationHaveTheFullIcon()

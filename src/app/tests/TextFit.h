@@ -4,6 +4,7 @@
 // own font. Shared by the fit tests of the application's and the help browser's forms.
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -18,6 +19,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabWidget>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -72,6 +75,15 @@ inline void addLabel(QList<Fit> &out, QLabel *label)
     const QRect cr = label->contentsRect();
     const int margin = label->margin();
     const QSize room(cr.width() - 2 * margin, cr.height() - 2 * margin);
+    const bool rich = label->textFormat() == Qt::RichText
+                      || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (rich) {
+        // Laid out as a document: QLabel's own measure of it, margins included.
+        const QSize hint = label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width()))
+                                             : label->sizeHint();
+        out << Fit{nameOf(label), label->text(), hint, label->size()};
+        return;
+    }
     if (label->wordWrap()) {
         // The lines it wraps into, at the width it has.
         const QRect br = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
@@ -217,12 +229,18 @@ inline void addTreeHeader(QList<Fit> &out, QTreeWidget *tree)
 // Every text under root (root included), as the widgets show them now. Line edits are measured
 // with the texts given for them by object name (their value fields change while the program
 // runs), and with their current text otherwise.
-inline QList<Fit> collect(QWidget *root, const QMap<QString, QStringList> &lineEditTexts = {})
+// A form with fixed geometry is measured whole, hidden parts included. A form with layouts
+// places only what is shown (a tab page that was never current keeps a default size), so with
+// visibleOnly the hidden widgets are left out; shownPages below shows every page in turn.
+inline QList<Fit> collect(QWidget *root, const QMap<QString, QStringList> &lineEditTexts = {},
+                          bool visibleOnly = false)
 {
     QList<Fit> out;
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
     for (QWidget *w : widgets) {
+        if (visibleOnly && !w->isVisible())
+            continue;
         if (auto *label = qobject_cast<QLabel *>(w))
             addLabel(out, label);
         else if (auto *check = qobject_cast<QCheckBox *>(w))
@@ -241,6 +259,22 @@ inline QList<Fit> collect(QWidget *root, const QMap<QString, QStringList> &lineE
             addComboBox(out, combo);
         else if (auto *tree = qobject_cast<QTreeWidget *>(w))
             addTreeHeader(out, tree);
+    }
+    return out;
+}
+
+// A shown form with layouts, every page of each of its tab widgets made current in turn.
+inline QList<Fit> collectShownPages(QWidget *root)
+{
+    QList<Fit> out = collect(root, {}, true);
+    for (QTabWidget *tabs : root->findChildren<QTabWidget *>()) {
+        const int kept = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            out += collect(tabs->widget(i), {}, true);
+        }
+        tabs->setCurrentIndex(kept);
     }
     return out;
 }
