@@ -79,12 +79,26 @@ void DocuParser::resetForDocument()
     keywords.clear();
 }
 
-void DocuParser::recordFatalError(const QXmlParseException &exception)
+void DocuParser::beginSection(const QXmlAttributes &attributes)
+{
+    currentRef = resolvePath(attributes.value(QStringLiteral("ref")), true);
+    sectionTitle = attributes.value(QStringLiteral("title"));
+    ++depth;
+    contents.append(ContentsEntry{sectionTitle, currentRef, depth});
+}
+
+void DocuParser::beginKeyword(const QXmlAttributes &attributes)
+{
+    keywordRef = resolvePath(attributes.value(QStringLiteral("ref")), true);
+}
+
+bool DocuParser::fatalError(const QXmlParseException &exception)
 {
     errorText += QStringLiteral("fatal parsing error: %1 in line %2, column %3\n")
                      .arg(exception.message())
                      .arg(exception.lineNumber())
                      .arg(exception.columnNumber());
+    return false;
 }
 
 } // namespace assistantLib

@@ -61,13 +61,18 @@ public:
     // Absolute path of the file last parsed.
     QString parsedFileName() const { return fileName; }
 
+    // Both formats: the reader's message with its line and column into the protocol.
+    bool fatalError(const QXmlParseException &exception) override;
+
 protected:
     DocuParser() = default;
 
     QString resolvePath(const QString &path, bool withFilePrefix) const;
     // Both readers: state 0, depth 0, protocol, references and records emptied.
     void resetForDocument();
-    void recordFatalError(const QXmlParseException &exception);
+    // A section and a keyword start alike in both formats.
+    void beginSection(const QXmlAttributes &attributes);
+    void beginKeyword(const QXmlAttributes &attributes);
 
     QString currentRef;
     QString keywordRef;

@@ -33,15 +33,12 @@ bool DocuParser310::startElement(const QString &, const QString &, const QString
     }
     if (qName == QLatin1String("section") && (state == InDcf || state == InSection)) {
         state = InSection;
-        currentRef = resolvePath(attributes.value(QStringLiteral("ref")), true);
-        sectionTitle = attributes.value(QStringLiteral("title"));
-        ++depth;
-        contents.append(ContentsEntry{sectionTitle, currentRef, depth});
+        beginSection(attributes);
         return true;
     }
     if (qName == QLatin1String("keyword") && state == InSection) {
         state = InKeyword;
-        keywordRef = resolvePath(attributes.value(QStringLiteral("ref")), true);
+        beginKeyword(attributes);
         return true;
     }
     return false;
@@ -76,12 +73,6 @@ bool DocuParser310::characters(const QString &text)
         return false;
     keywords.append(KeywordEntry{simplified, keywordRef});
     return true;
-}
-
-bool DocuParser310::fatalError(const QXmlParseException &exception)
-{
-    recordFatalError(exception);
-    return false;
 }
 
 void DocuParser310::mergeInto(HelpProfile *profile)

@@ -71,13 +71,10 @@ bool DocuParser320::startElement(const QString &, const QString &, const QString
         propertyName = attributes.value(QStringLiteral("name"));
     } else if (name == QLatin1String("section") && (state == InDcf || state == InSection)) {
         state = InSection;
-        currentRef = resolvePath(attributes.value(QStringLiteral("ref")), true);
-        sectionTitle = attributes.value(QStringLiteral("title"));
-        ++depth;
-        contents.append(ContentsEntry{sectionTitle, currentRef, depth});
+        beginSection(attributes);
     } else if (name == QLatin1String("keyword") && state == InSection) {
         state = InKeyword;
-        keywordRef = resolvePath(attributes.value(QStringLiteral("ref")), true);
+        beginKeyword(attributes);
     }
     // Anything else is skipped and leaves the state as it is.
     return true;
@@ -135,12 +132,6 @@ bool DocuParser320::characters(const QString &text)
         keywords.append(KeywordEntry{simplified, keywordRef});
         return true;
     }
-    return false;
-}
-
-bool DocuParser320::fatalError(const QXmlParseException &exception)
-{
-    recordFatalError(exception);
     return false;
 }
 

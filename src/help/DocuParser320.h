@@ -37,7 +37,6 @@ public:
                       const QXmlAttributes &attributes) override;
     bool endElement(const QString &namespaceURI, const QString &localName, const QString &qName) override;
     bool characters(const QString &text) override;
-    bool fatalError(const QXmlParseException &exception) override;
 
     DocuFormat format() const override { return ProfileFormat; }
     void mergeInto(HelpProfile *profile) override;
