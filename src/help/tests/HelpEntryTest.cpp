@@ -62,6 +62,7 @@ private slots:
     void languages_data();
     void languages();
     void profileOptionLoadsTheProfile();
+    void secondStartChangesNothing();
     void missingProfile();
     void optionsThatGoOnToTheWindow_data();
     void optionsThatGoOnToTheWindow();
@@ -183,6 +184,33 @@ void HelpEntryTest::profileOptionLoadsTheProfile()
     QCOMPARE(Config::current->helpProfile->kind, int(HelpProfile::FileProfile));
     QCOMPARE(Config::current->sideBarHidden, false);
     QCOMPARE(Config::current->docFileList(), QStringList(path));
+}
+
+void HelpEntryTest::secondStartChangesNothing()
+{
+    const QString path = HelpDocTree::writeProfile(dir.path(), "first");
+    QCOMPARE(start(QLocale::Portuguese, "-profile", QFile::encodeName(path)).result, 0);
+    QVERIFY(helpWindow);
+    MainWindow *window = helpWindow;
+    QTranslator *translator = helpTranslator;
+    Config *config = Config::current;
+
+    const Run again = start(QLocale::English, "-profile", QFile::encodeName(HelpDocTree::writeProfile(dir.path(), "second")));
+    QCOMPARE(again.result, -1);
+    QCOMPARE(again.errors, QByteArray());
+    QCOMPARE(helpWindow, window);
+    QCOMPARE(helpTranslator, translator);
+    QCOMPARE(Config::current, config);
+    QCOMPARE(QCoreApplication::translate("QObject", "SideBar"), QString("Barra Lateral"));
+
+    // Closing takes the browser down; the next start builds it again.
+    closeHelpBrowser();
+    QVERIFY(!helpWindow);
+    QVERIFY(!helpTranslator);
+    QVERIFY(!Config::current);
+    QCOMPARE(QCoreApplication::translate("QObject", "SideBar"), QString("SideBar"));
+    QCOMPARE(start(QLocale::Portuguese, "-profile", QFile::encodeName(path)).result, 0);
+    QVERIFY(helpWindow);
 }
 
 void HelpEntryTest::missingProfile()

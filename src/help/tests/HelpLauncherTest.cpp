@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <QWidget>
 
 using namespace assistantLib;
 
@@ -64,15 +65,31 @@ void HelpLauncherTest::relativeProfileIsTakenFromTheExecutablesFolder()
         HelpLauncher launcher(nullptr, QLocale::Portuguese, relative.constData());
         QCOMPARE(QByteArray(launcher.profilePath), relative);
         QCOMPARE(QByteArray(launcher.iconPath), QByteArray(":/imagens/ajudaIcon.png"));
-        // The help window is made and placed, hidden.
-        QVERIFY(helpWindow);
-        QVERIFY(helpWindow->isHidden());
-        QVERIFY(launcher.geometry);
-        QCOMPARE(*launcher.geometry, helpWindow->geometry());
         QVERIFY(Config::current);
         QCOMPARE(Config::current->currentProfileName(), QString("beside"));
         QCOMPARE(Config::current->docFileList(), QStringList(beside.filePath(folder + "/pt/helpIndex.adp")));
         QVERIFY(!capture.text().contains("does not exist"));
+
+        // The window is built hidden and placed; the help button only has to show it.
+        QWidget *window = helpWindowWidget();
+        QVERIFY(window);
+        QCOMPARE(window->objectName(), QString("Assistant"));
+        QVERIFY(!window->isVisible());
+        QVERIFY(launcher.geometry);
+        QCOMPARE(window->geometry(), *launcher.geometry);
+        QVERIFY(!window->windowIcon().isNull());
+
+        // A second launcher re-creates the browser, keeping the window's place and visibility.
+        window->setVisible(true);
+        window->setGeometry(40, 60, 500, 400);
+        const QRect kept = window->geometry();
+        HelpLauncher again(nullptr, QLocale::Portuguese, relative.constData());
+        QWidget *recreated = helpWindowWidget();
+        QVERIFY(recreated);
+        QVERIFY(recreated->isVisible());
+        QCOMPARE(*again.geometry, kept);
+        QCOMPARE(recreated->geometry(), kept);
+        QCOMPARE(Config::current->currentProfileName(), QString("beside"));
     }
     QVERIFY(QDir(beside.filePath(folder)).removeRecursively());
 }
