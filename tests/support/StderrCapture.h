@@ -1,6 +1,7 @@
 #pragma once
 // Captures what the code under test writes to the standard error stream (C stdio and the file
 // descriptor alike) while it lives, into a temporary file; text() ends the capture and gives it.
+// Given stdout and its descriptor, it captures the standard output stream instead.
 
 #include <QByteArray>
 #include <QTemporaryFile>
@@ -11,12 +12,13 @@
 class StderrCapture
 {
 public:
-    StderrCapture()
+    explicit StderrCapture(FILE *captured = stderr, int capturedFd = STDERR_FILENO)
+        : stream(captured), fd(capturedFd)
     {
         file.open();
-        std::fflush(stderr);
-        saved = ::dup(STDERR_FILENO);
-        ::dup2(file.handle(), STDERR_FILENO);
+        std::fflush(stream);
+        saved = ::dup(fd);
+        ::dup2(file.handle(), fd);
     }
     ~StderrCapture() { restore(); }
 
@@ -35,12 +37,14 @@ private:
     {
         if (saved < 0)
             return;
-        std::fflush(stderr);
-        ::dup2(saved, STDERR_FILENO);
+        std::fflush(stream);
+        ::dup2(saved, fd);
         ::close(saved);
         saved = -1;
     }
 
+    FILE *stream;
+    int fd;
     QTemporaryFile file;
     int saved = -1;
 };
