@@ -5,6 +5,7 @@
 
 #include "AudioOperations.h"
 #include "DrawPlots.h"
+#include "PlotsFixture.h"
 #include "SpectrumAnalyzer.h"
 #include "escalaFreq.h"
 
@@ -133,6 +134,7 @@ private:
     void drawFrame(const std::vector<float> &frame);
     void arm();
 
+    PlotsFixture *fixture = nullptr;
     QWidget *window = nullptr;
     QFrame *timeBox = nullptr;
     QFrame *specBox = nullptr;
@@ -142,28 +144,20 @@ private:
 
 void DrawPlotsTest::init()
 {
-    window = new QWidget();
-    window->resize(514, 400);
-    // The two plot containers of the main form: fixed 489 x 130.
-    timeBox = new QFrame(window);
-    timeBox->setGeometry(10, 10, 489, 130);
-    specBox = new QFrame(window);
-    specBox->setGeometry(10, 150, 489, 130);
-    engine = new AudioOperations();
-    engine->sampleRate = 22050;
-    plots = new DrawPlots(timeBox, specBox, engine);
-    engine->plots = plots;
-    window->show();
+    fixture = new PlotsFixture;
+    window = fixture->window;
+    timeBox = fixture->timeBox;
+    specBox = fixture->specBox;
+    engine = fixture->engine;
+    plots = fixture->plots;
 }
 
 void DrawPlotsTest::cleanup()
 {
-    delete plots;
+    delete fixture;
+    fixture = nullptr;
     plots = nullptr;
-    engine->plots = nullptr;
-    delete engine;
     engine = nullptr;
-    delete window;
     window = nullptr;
 }
 
@@ -539,6 +533,7 @@ void DrawPlotsTest::destructionWithAWorkerRunPending()
         Watchdog watchdog("DrawPlots destructor with a worker run pending", std::chrono::seconds(20));
         delete plots;
         plots = nullptr;
+        fixture->plots = nullptr;
     }
     // Nothing queued for the deleted object may arrive later.
     QCoreApplication::processEvents();

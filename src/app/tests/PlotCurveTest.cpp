@@ -1,11 +1,10 @@
 // The live plots' curves drawn on an offscreen canvas: smoothed, yet a function of x. A voice's
 // spectrum has sharp harmonic peaks, which Qwt's fitter used to draw as loops.
 
-#include "AudioOperations.h"
 #include "DrawPlots.h"
+#include "PlotsFixture.h"
 #include "SpectrumAnalyzer.h"
 
-#include <QFrame>
 #include <QImage>
 #include <QtTest>
 
@@ -79,10 +78,7 @@ class PlotCurveTest : public QObject
 {
     Q_OBJECT
 
-    QWidget *window = nullptr;
-    QFrame *timeBox = nullptr;
-    QFrame *specBox = nullptr;
-    AudioOperations *engine = nullptr;
+    PlotsFixture *fixture = nullptr;
     DrawPlots *plots = nullptr;
 
     QImage drawSpectrum(const std::vector<double> &levels, bool fitted)
@@ -96,24 +92,11 @@ class PlotCurveTest : public QObject
 private slots:
     void init()
     {
-        window = new QWidget();
-        window->resize(514, 300);
-        timeBox = new QFrame(window);
-        timeBox->setGeometry(10, 10, 489, 130);
-        specBox = new QFrame(window);
-        specBox->setGeometry(10, 150, 489, 130);
-        engine = new AudioOperations();
-        engine->sampleRate = 22050;
-        plots = new DrawPlots(timeBox, specBox, engine);
-        window->show();
+        fixture = new PlotsFixture;
+        plots = fixture->plots;
     }
 
-    void cleanup()
-    {
-        delete plots;
-        delete engine;
-        delete window;
-    }
+    void cleanup() { delete fixture; }
 
     void spectrumIsAFunctionOfX_data()
     {

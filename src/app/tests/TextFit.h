@@ -95,6 +95,16 @@ inline void addLabel(QList<Fit> &out, QLabel *label)
     out << Fit{nameOf(label), label->text(), textSize(label->fontMetrics(), label->text()), room};
 }
 
+inline QStyleOptionButton buttonOption(QAbstractButton *button)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.text = button->text();
+    opt.icon = button->icon();
+    opt.iconSize = button->iconSize();
+    return opt;
+}
+
 // The right-most column in which the button draws ink for text, found against the button drawn
 // without any text.
 inline int inkRight(QAbstractButton *button, const QString &text)
@@ -120,11 +130,7 @@ inline void addIndicatorButton(QList<Fit> &out, QAbstractButton *button, QStyle:
 {
     if (button->text().isEmpty())
         return;
-    QStyleOptionButton opt;
-    opt.initFrom(button);
-    opt.text = button->text();
-    opt.icon = button->icon();
-    opt.iconSize = button->iconSize();
+    const QStyleOptionButton opt = buttonOption(button);
     const QRect cr = button->style()->subElementRect(contents, &opt, button);
     const int clip = inkRight(button, button->text() + QString(40, QLatin1Char('W')));
     const QSize room(clip + 1 - cr.left(), cr.height());
@@ -135,11 +141,7 @@ inline void addPushButton(QList<Fit> &out, QPushButton *button)
 {
     if (button->text().isEmpty())
         return;
-    QStyleOptionButton opt;
-    opt.initFrom(button);
-    opt.text = button->text();
-    opt.icon = button->icon();
-    opt.iconSize = button->iconSize();
+    QStyleOptionButton opt = buttonOption(button);
     if (button->isFlat())
         opt.features |= QStyleOptionButton::Flat;
     const QRect cr = button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button);

@@ -6,13 +6,13 @@ kalvoro_add_test(spectrum_analyzer_test
 target_include_directories(spectrum_analyzer_test PRIVATE ${PROJECT_SOURCE_DIR}/src/app)
 
 kalvoro_add_test(draw_plots_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DrawPlotsTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DrawPlotsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PlotsFixture.h
   LIBS kalvoro_applib Qt5::Test
   LABELS gui)
 
 # The curves as they are drawn: smoothed, and a function of x.
 kalvoro_add_test(plot_curve_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlotCurveTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlotCurveTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PlotsFixture.h
   LIBS kalvoro_applib Qt5::Test
   LABELS gui unit)
 
