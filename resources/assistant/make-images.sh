@@ -27,6 +27,17 @@ PAPER='#fbfbf8'
 # 64 for a 16-pixel one, 128 for a 32-pixel one.
 S=4
 
+# arc CX CY R FROM TO: the points of a circular arc (angles in degrees, 0 = right, clockwise),
+# for a polyline: ImageMagick's own arcs close themselves into chords.
+arc() {
+    awk -v cx="$1" -v cy="$2" -v r="$3" -v a0="$4" -v a1="$5" 'BEGIN {
+        for (i = 0; i <= 24; i++) {
+            a = (a0 + (a1 - a0) * i / 24) * 3.14159265 / 180
+            printf "%.1f,%.1f ", cx + r * cos(a), cy + r * sin(a)
+        }
+    }'
+}
+
 # icon OUT SIZE DRAW-ARGUMENTS...
 icon() {
     out=$1 size=$2; shift 2
@@ -75,14 +86,14 @@ arrow mac/next.png '80,44 46,12 46,32 8,32 8,56 46,56 46,76'
 icon mac/whatsthis.png 22 \
     -fill white -stroke black -strokewidth 3 -draw 'stroke-linejoin round polygon 8,6 8,62 22,50 32,72 42,67 32,46 50,46' \
     -fill "$BLUE" -stroke none -font "$FONT_BOLD" -pointsize 54 -gravity NorthWest -annotate +46+18 '?'
-# Sync with the contents: a contents list with a round arrow.
+# Sync with the contents: a contents list with a round arrow beside it.
 icon mac/synctoc.png 22 \
-    -fill "$PAPER" -stroke "$GREY_EDGE" -strokewidth 3 -draw 'rectangle 6,6 52,82' \
-    -stroke "$OLIVE_DARK" -strokewidth 4 -draw 'line 14,20 42,20' -draw 'line 20,34 44,34' \
-    -draw 'line 20,48 44,48' -draw 'line 14,62 42,62' \
+    -fill "$PAPER" -stroke "$GREY_EDGE" -strokewidth 3 -draw 'rectangle 4,6 44,82' \
+    -stroke "$OLIVE_DARK" -strokewidth 4 -draw 'line 12,20 36,20' -draw 'line 18,34 38,34' \
+    -draw 'line 18,48 38,48' -draw 'line 12,62 36,62' \
     -fill none -stroke "$BLUE" -strokewidth 7 \
-    -draw "stroke-linecap round path 'M 60,30 A 18,18 0 1 1 60,66'" \
-    -fill "$BLUE" -stroke none -draw 'polygon 50,20 70,30 54,42'
+    -draw "stroke-linejoin round stroke-linecap round polyline $(arc 64 44 17 -60 200)" \
+    -fill "$BLUE" -stroke none -draw 'polygon 40,30 56,42 38,50'
 
 # Tabs, the find bar and the contents tree, 16 x 16.
 icon win/book.png 16 \
@@ -101,8 +112,8 @@ icon close.png 16 \
 # The search went round the end of the page and began again at the other end.
 icon wrap.png 16 \
     -fill none -stroke "$OLIVE_DARK" -strokewidth 7 \
-    -draw "stroke-linecap round path 'M 10,14 L 42,14 A 14,14 0 0 1 42,42 L 22,42'" \
-    -fill "$OLIVE_DARK" -stroke none -draw 'polygon 6,42 24,28 24,56'
+    -draw "stroke-linejoin round stroke-linecap round polyline 52,8 52,40 20,40" \
+    -fill "$OLIVE_DARK" -stroke none -draw 'polygon 4,40 24,24 24,56'
 
 # The documentation sets of the built-in profile, 16 x 16.
 icon toolkit.png 16 \
@@ -114,7 +125,7 @@ icon formeditor.png 16 \
     -fill "$OLIVE" -draw 'rectangle 14,28 36,34' -draw 'rectangle 14,40 50,46'
 icon translator.png 16 \
     -fill "$OLIVE" -stroke "$OLIVE_DARK" -strokewidth 3 -draw 'stroke-linejoin round polygon 4,6 60,6 60,44 30,44 16,58 18,44 4,44' \
-    -fill white -stroke none -font "$FONT_BOLD" -pointsize 30 -gravity North -annotate +0+6 'Aa'
+    -fill white -stroke none -font "$FONT_BOLD" -pointsize 34 -gravity North -annotate +0+2 'A'
 
 # The help browser itself: an open book with a question mark, 32 x 32 for its window and
 # 128 x 128 for its about box.
