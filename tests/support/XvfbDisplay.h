@@ -27,10 +27,12 @@ public:
     XvfbDisplay(const XvfbDisplay &) = delete;
     XvfbDisplay &operator=(const XvfbDisplay &) = delete;
 
-    // Starts the server (1024 x 768, 24 bits) and, with withTray, the tray. False when Xvfb
-    // could not be started on any free display within the time-out.
-    bool start(bool withTray, int timeoutMs = 15000)
+    // Starts the server (1024 x 768, 24 bits, unless screen names another size such as
+    // "1280x1024x24") and, with withTray, the tray. False when Xvfb could not be started on any
+    // free display within the time-out.
+    bool start(bool withTray, int timeoutMs = 15000, const QString &screen = QStringLiteral("1024x768x24"))
     {
+        screenSize = screen;
         QElapsedTimer timer;
         timer.start();
         const int base = 100 + static_cast<int>(::getpid() % 400) * 2;
@@ -82,7 +84,7 @@ private:
         const QString name = QStringLiteral(":%1").arg(n);
         server.setProcessChannelMode(QProcess::MergedChannels);
         server.start(QStringLiteral("Xvfb"), {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                              QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                              screenSize, QStringLiteral("-nolisten"),
                                               QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!server.waitForStarted(5000))
             return false;
@@ -107,6 +109,7 @@ private:
     }
 
     QString displayName;
+    QString screenSize;
     QProcess server;
     QProcess tray;
 };

@@ -14,3 +14,16 @@ foreach(t help_main_window_test:HelpMainWindowTest help_tabs_test:TabbedBrowserT
   # The forms' headers come from kalvoro_help, which builds them.
   set_target_properties(${name} PROPERTIES AUTOUIC OFF)
 endforeach()
+
+# Starts its own Xvfb screens of several sizes, so it is not a unit test.
+kalvoro_add_test(help_window_placement_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HelpWindowPlacementTest.cpp
+  LIBS kalvoro_help kalvoro_testsupport Qt5::Test
+  LABELS gui)
+set_target_properties(help_window_placement_test PROPERTIES AUTOUIC OFF)
+
+# Not a test: pictures of the windows, taken on a real display (see the file's opening comment).
+add_executable(help_window_pictures ${CMAKE_CURRENT_LIST_DIR}/HelpWindowPictures.cpp)
+target_link_libraries(help_window_pictures PRIVATE kalvoro_help Qt5::Test)
+set_target_properties(help_window_pictures PROPERTIES AUTOUIC OFF)
+kalvoro_warnings(help_window_pictures)
