@@ -1,7 +1,8 @@
 #!/bin/sh
 # The pictures of the README, taken from the program itself: a private JACK server on the dummy
 # driver, jack_simple_client as the voice, an Xvfb display, and a settings file of its own with
-# both plot panels open. Touches nothing of the user's.
+# both plot panels open, at 44100 Hz, the one rate the options offer for JACK. Touches nothing of
+# the user's.
 #
 #   DOCS/plots.png           the main window running live feedback on the tone
 #   DOCS/main-window.png     the main window ready (left) and running (right)
@@ -32,7 +33,7 @@ trap cleanup EXIT INT TERM
 # JACK admits only a few servers per machine: while others hold them all, try again.
 attempt=0
 while :; do
-    jackd -n "$JACK_DEFAULT_SERVER" -R -d dummy -r 22050 -p 512 > "$work/jackd.log" 2>&1 &
+    jackd -n "$JACK_DEFAULT_SERVER" -R -d dummy -r 44100 -p 512 > "$work/jackd.log" 2>&1 &
     jackd_pid=$!
     i=0
     until jack_lsp > /dev/null 2>&1; do
@@ -65,7 +66,7 @@ PlayBackDeviceChannels=1
 RecordDeviceName=system
 RecordDeviceId=0
 RecordDeviceChannels=2
-SampleRate=22050
+SampleRate=44100
 BufferSize=512
 NmrBuffers=3
 APINumber=5
