@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include <functional>
+
 struct ModalRecord
 {
     QString className;
@@ -90,3 +92,21 @@ private:
     QPointer<QWidget> last;
     QTimer timer;
 };
+
+// Runs body once on the first modal dialog of class Dialog that comes up, for a test that drives
+// the dialog itself (fills it in, then accepts or rejects it) while the code under test waits in
+// exec().
+template <class Dialog>
+void whenModal(std::function<void(Dialog *)> body)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, body] {
+        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            body(dialog);
+        }
+    });
+    timer->start();
+}

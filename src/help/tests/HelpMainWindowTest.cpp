@@ -36,21 +36,6 @@ QStringList texts(const QList<QAction *> &actions)
     return out;
 }
 
-template <class Dialog>
-void whenModal(std::function<void(Dialog *)> body)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, body] {
-        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            body(dialog);
-        }
-    });
-    timer->start();
-}
-
 QString readAll(const QString &path)
 {
     QFile f(path);

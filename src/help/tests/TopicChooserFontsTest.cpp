@@ -5,6 +5,7 @@
 #include "FontPanel.h"
 #include "FontSettingsDialog.h"
 #include "TopicChooser.h"
+#include "ModalAnswerer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,22 +25,6 @@
 using namespace assistantLib;
 
 namespace {
-
-// Runs body on the modal dialog of the given class once it is up.
-template <class Dialog>
-void whenModal(std::function<void(Dialog *)> body)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, body] {
-        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            body(dialog);
-        }
-    });
-    timer->start();
-}
 
 void fillSizes(FontPanel &panel, const QList<int> &sizes)
 {
