@@ -58,7 +58,14 @@ void HelpWindow::setSource(const QUrl &url)
     // The link comes from a page or from the user: it is shown as text, never as markup.
     setHtml(tr("<div align=\"center\"><h1>The page could not be found</h1><br><h3>'%1'</h3></div>")
                 .arg(shown.toHtmlEscaped()));
-    mainWindow->browsers()->updateTitle(tr("Error..."));
+    // The page's own tab: a start page loaded into a tab behind the current one must not
+    // rename the tab the user is looking at.
+    TabbedBrowser *tabs = mainWindow->browsers();
+    const int index = tabs->form.tab->indexOf(this);
+    if (index >= 0 && index != tabs->form.tab->currentIndex())
+        tabs->form.tab->setTabText(index, tr("Error..."));
+    else
+        tabs->updateTitle(tr("Error..."));
 }
 
 bool HelpWindow::resolveLink(const QPoint &position)

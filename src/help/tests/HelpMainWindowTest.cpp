@@ -63,6 +63,7 @@ private slots:
 
     void startPagesLoadOnePerTick();
     void closedTabDropsItsPendingPage();
+    void missingStartPageTitlesItsOwnTab();
     void emptyLinksWarn();
 
     void bookmarksMenuReadsTheBookmarksFile();
@@ -290,6 +291,21 @@ void HelpMainWindowTest::closedTabDropsItsPendingPage()
     QTRY_VERIFY(third.isNull());
     QTest::qWait(200);
     QCOMPARE(t.tabs()->pageList().size(), 2);
+}
+
+void HelpMainWindowTest::missingStartPageTitlesItsOwnTab()
+{
+    HelpTestWindow t;
+    const QString a = t.docs.page("a.html", "Page A", "<p>a</p>");
+    const QString c = t.docs.page("c.html", "Page C", "<p>c</p>");
+    t.window->showLinks({a, t.docs.path("missing.html"), c});
+    QTRY_COMPARE_WITH_TIMEOUT(t.tabs()->pageList().at(2)->source().toLocalFile(), c, 5000);
+    // The missing page is loaded into the second tab while the first is current.
+    QCOMPARE(t.tabs()->form.tab->currentIndex(), 0);
+    QCOMPARE(t.tabs()->form.tab->tabText(0), QString("Page A"));
+    QCOMPARE(t.tabs()->form.tab->tabText(1), QString("Error..."));
+    QVERIFY(t.tabs()->pageList().at(1)->toPlainText().contains("The page could not be found"));
+    QCOMPARE(t.tabs()->form.tab->tabText(2), QString("Page C"));
 }
 
 void HelpMainWindowTest::emptyLinksWarn()
