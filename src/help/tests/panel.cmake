@@ -9,3 +9,15 @@ kalvoro_add_test(help_caches_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HelpCachesTest.cpp
   LIBS kalvoro_help Qt5::Test
   LABELS unit)
+
+# The panel in a real help window on the offscreen platform.
+kalvoro_add_test(help_panel_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HelpDialogTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PanelTesting.h
+  LIBS kalvoro_help kalvoro_testsupport Qt5::Test
+  LABELS gui unit)
+
+# The bookmarks tab and the Bookmarks menus of two help windows.
+kalvoro_add_test(help_bookmarks_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HelpBookmarksTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PanelTesting.h
+  LIBS kalvoro_help kalvoro_testsupport Qt5::Test
+  LABELS gui unit)

@@ -1,0 +1,175 @@
+// The bookmarks tab in real help windows (offscreen): adding and removing pages, the file
+// written after each change and read back at the next start, and the Bookmarks menu of every
+// window rebuilt from it.
+
+#include "PanelTesting.h"
+
+#include "HelpWindow.h"
+#include "TabbedBrowser.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+using namespace assistantLib;
+using namespace PanelTesting;
+
+class HelpBookmarksTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initHelpResources(); }
+    void init();
+    void cleanup();
+
+    void addAndRemoveRewriteTheFileAndEveryMenu();
+    void readBackAtTheNextStart();
+    void fileWithAnOddNumberOfLines();
+
+private:
+    void show(MainWindow *window, const QString &page);
+    QByteArray fileContent() const;
+    static QStringList menuEntries(MainWindow *window);
+
+    std::unique_ptr<Docs> docs;
+    std::unique_ptr<Config> config;
+};
+
+void HelpBookmarksTest::init()
+{
+    clearCaches();
+    docs.reset(new Docs);
+    docs->page(QStringLiteral("intro.html"), QString::fromUtf8("Introdução à voz"));
+    docs->page(QStringLiteral("plain.html"), QString());
+    docs->page(QStringLiteral("loose.html"), QString());
+    const QString file = docs->contentFile(QStringLiteral("m.dcf"), QStringLiteral("Manual"),
+                                           "  <section ref=\"intro.html\" title=\"Introdução\"/>\n"
+                                           "  <section ref=\"plain.html\" title=\"Plain page\"/>\n");
+    config = makeConfig({file});
+}
+
+void HelpBookmarksTest::cleanup()
+{
+    config.reset();
+    docs.reset();
+}
+
+void HelpBookmarksTest::show(MainWindow *window, const QString &page)
+{
+    window->showLink(docs->url(page));
+    QTRY_COMPARE(window->browsers()->currentPage()->source(), QUrl(docs->url(page)));
+}
+
+QByteArray HelpBookmarksTest::fileContent() const
+{
+    QFile file(cacheFile(QStringLiteral("bookmarks.")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+QStringList HelpBookmarksTest::menuEntries(MainWindow *window)
+{
+    QStringList entries;
+    for (const QAction *action : window->form.bookmarkMenu->actions()) {
+        if (!action->isSeparator() && action != window->form.actionAddBookmark)
+            entries << action->text();
+    }
+    return entries;
+}
+
+void HelpBookmarksTest::addAndRemoveRewriteTheFileAndEveryMenu()
+{
+    std::unique_ptr<MainWindow> window = makeWindow();
+    std::unique_ptr<MainWindow> other = makeWindow();
+    HelpDialog *panel = window->helpDialog();
+    auto *tree = child<QTreeWidget>(panel, "listBookmarks");
+    auto *add = child<QPushButton>(panel, "buttonAdd");
+    auto *remove = child<QPushButton>(panel, "buttonRemove");
+    child<QTabWidget>(panel, "tabWidget")->setCurrentIndex(2);
+    QCOMPARE(tree->topLevelItemCount(), 0);
+
+    // The page's own title; else its contents title; else the link itself. Twice is twice.
+    const QString intro = QString::fromUtf8("Introdução à voz");
+    show(window.get(), QStringLiteral("intro.html"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    show(window.get(), QStringLiteral("plain.html"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    show(window.get(), QStringLiteral("loose.html"));
+    window->form.actionAddBookmark->trigger();
+    show(window.get(), QStringLiteral("intro.html"));
+    QTest::mouseClick(add, Qt::LeftButton);
+
+    const QStringList titles = {intro, QStringLiteral("Plain page"), docs->url(QStringLiteral("loose.html")), intro};
+    QCOMPARE(outline(tree), titles);
+    QCOMPARE(tree->topLevelItem(1)->data(0, LinkRole).toString(), docs->url(QStringLiteral("plain.html")));
+    QVERIFY(remove->isEnabled());
+    const QString expected = intro + '\n' + docs->url("intro.html") + "\nPlain page\n" + docs->url("plain.html") + '\n'
+                             + docs->url("loose.html") + '\n' + docs->url("loose.html") + '\n' + intro + '\n'
+                             + docs->url("intro.html") + '\n';
+    QCOMPARE(QString::fromUtf8(fileContent()), expected);
+    QCOMPARE(menuEntries(window.get()), titles);
+    QCOMPARE(menuEntries(other.get()), titles);
+
+    // Removing the current one; the first left becomes current.
+    tree->setCurrentItem(tree->topLevelItem(2));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(outline(tree), (QStringList{intro, QStringLiteral("Plain page"), intro}));
+    QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
+    QCOMPARE(menuEntries(other.get()), outline(tree));
+    QVERIFY(!QString::fromUtf8(fileContent()).contains(QStringLiteral("loose")));
+
+    // Removing the last one leaves an empty file and a disabled button.
+    while (tree->topLevelItemCount() > 0)
+        QTest::mouseClick(remove, Qt::LeftButton);
+    QVERIFY(!remove->isEnabled());
+    QCOMPARE(fileContent(), QByteArray());
+    QVERIFY(menuEntries(window.get()).isEmpty());
+    QVERIFY(menuEntries(other.get()).isEmpty());
+    QTest::mouseClick(remove, Qt::LeftButton); // nothing current: nothing happens
+    QCOMPARE(fileContent(), QByteArray());
+}
+
+void HelpBookmarksTest::readBackAtTheNextStart()
+{
+    QStringList titles;
+    {
+        std::unique_ptr<MainWindow> window = makeWindow();
+        show(window.get(), QStringLiteral("intro.html"));
+        window->helpDialog()->addBookmark(); // before the tab was ever shown: nothing is lost
+        show(window.get(), QStringLiteral("plain.html"));
+        window->helpDialog()->addBookmark();
+        titles = outline(child<QTreeWidget>(window->helpDialog(), "listBookmarks"));
+    }
+    std::unique_ptr<MainWindow> window = makeWindow();
+    QCOMPARE(menuEntries(window.get()), titles);
+    HelpDialog *panel = window->helpDialog();
+    child<QTabWidget>(panel, "tabWidget")->setCurrentIndex(2);
+    auto *tree = child<QTreeWidget>(panel, "listBookmarks");
+    QCOMPARE(outline(tree), titles);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QString::fromUtf8("Introdução à voz"));
+
+    // Activating a bookmark shows its page.
+    QSignalSpy shown(panel, &HelpDialog::showLink);
+    tree->setCurrentItem(tree->topLevelItem(1));
+    emit tree->itemActivated(tree->topLevelItem(1), 0);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.at(0).at(0).toString(), docs->url(QStringLiteral("plain.html")));
+    QTRY_COMPARE(window->browsers()->currentPage()->source(), QUrl(docs->url(QStringLiteral("plain.html"))));
+}
+
+void HelpBookmarksTest::fileWithAnOddNumberOfLines()
+{
+    QVERIFY(writeText(cacheFile(QStringLiteral("bookmarks.")), "One\nfile:/one.html\nLast"));
+    std::unique_ptr<MainWindow> window = makeWindow();
+    HelpDialog *panel = window->helpDialog();
+    child<QTabWidget>(panel, "tabWidget")->setCurrentIndex(2);
+    auto *tree = child<QTreeWidget>(panel, "listBookmarks");
+    QCOMPARE(outline(tree), (QStringList{"One", "Last"}));
+    QVERIFY(tree->topLevelItem(1)->data(0, LinkRole).toString().isEmpty());
+    QVERIFY(child<QPushButton>(panel, "buttonRemove")->isEnabled());
+    QCOMPARE(menuEntries(window.get()), (QStringList{"One", "Last"}));
+}
+
+QTEST_MAIN(HelpBookmarksTest)
+#include "HelpBookmarksTest.moc"

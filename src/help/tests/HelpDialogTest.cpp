@@ -1,0 +1,651 @@
+// The navigation panel in a real help window (offscreen): the contents tree and its cache, the
+// keyword index and its cache, locating a page, the toggles, keys, clicks and context menus,
+// and the fade-out when the keyword index cannot be had.
+
+#include "PanelTesting.h"
+
+#include "ContentsCache.h"
+#include "HelpWindow.h"
+#include "KeywordIndexCache.h"
+#include "ModalAnswerer.h"
+#include "TabbedBrowser.h"
+#include "TopicChooser.h"
+
+#include <QDateTime>
+#include <QDockWidget>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTranslator>
+
+#include <functional>
+
+using namespace assistantLib;
+using namespace PanelTesting;
+
+namespace {
+
+const QByteArray setA = "  <section ref=\"s1.html\" title=\"S1\">\n"
+                        "    <section ref=\"s11.html\" title=\"S11\"/>\n"
+                        "    <section ref=\"s12.html\" title=\"S12\">\n"
+                        "      <keyword ref=\"s12.html#k\">dois</keyword>\n"
+                        "    </section>\n"
+                        "  </section>\n"
+                        "  <section ref=\"s2.html\" title=\" S2 \">\n"
+                        "    <keyword ref=\"s2.html\">dois</keyword>\n"
+                        "    <keyword ref=\"s2.html#a\">setText</keyword>\n"
+                        "    <keyword ref=\"s2.html#b\">setPlainText</keyword>\n"
+                        "    <keyword ref=\"s2.html#c\">Ação</keyword>\n"
+                        "    <keyword ref=\"s2.html#d\">bola</keyword>\n"
+                        "  </section>\n";
+const QByteArray setB = "  <section ref=\"b1.html\" title=\"B1\"><keyword ref=\"b1.html\">beta</keyword></section>\n";
+
+// Runs `act` on the next modal dialog or pop-up menu that opens, from the event loop it runs in.
+void onNextPopup(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setObjectName(QStringLiteral("popupWatcher"));
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget *w = QApplication::activePopupWidget();
+        if (!w)
+            w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
+}
+
+void chooseMenuEntry(QWidget *popup, const QString &text)
+{
+    auto *menu = qobject_cast<QMenu *>(popup);
+    QVERIFY(menu);
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text) {
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no menu entry ") + text));
+}
+
+const QString openHere = QString::fromUtf8("Abrir ligação no separador actual");
+const QString openInWindow = QString::fromUtf8("Abrir ligação em nova janela");
+const QString openInTab = QStringLiteral("Abrir link em novo separador");
+
+} // namespace
+
+class HelpDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void formTextsInPortuguese();
+    void contentsTreeFromTheDocumentation();
+    void contentsCacheReusedUntilADocumentIsTouched();
+    void rebuildFlagDeletesTheFourCaches();
+    void damagedContentsCache_data();
+    void damagedContentsCache();
+
+    void keywordIndexBuiltCachedAndRebuilt();
+    void keywordBuildAbortedWhenTheLastWindowCloses();
+    void typingFiltersAndKeysMoveTheSelection();
+    void keywordWithTwoLinksAsksForTheTopic();
+
+    void locateContents_data();
+    void locateContents();
+    void clicksAndContextMenus();
+    void toggles();
+    void fadeOutWhenTheKeywordIndexCannotBeHad();
+    void docFilesAgeWrapsAt32Bits();
+    void searchButtonFollowsTheTerms();
+
+private:
+    void openWindow();
+    HelpDialog *panel() const { return window->helpDialog(); }
+
+    std::unique_ptr<Docs> docs;
+    std::unique_ptr<Config> config;
+    std::unique_ptr<MainWindow> window;
+    QStringList files;
+};
+
+void HelpDialogTest::initTestCase()
+{
+    initHelpResources();
+}
+
+void HelpDialogTest::init()
+{
+    clearCaches();
+    docs.reset(new Docs);
+    files = QStringList{docs->contentFile(QStringLiteral("a.dcf"), QStringLiteral("Manual A"), setA),
+                        docs->contentFile(QStringLiteral("b.dcf"), QStringLiteral("Manual B"), setB)};
+    for (const char *page : {"index.html", "s1.html", "s11.html", "s12.html", "s2.html", "b1.html"})
+        docs->page(QString::fromLatin1(page), QString::fromLatin1(page).section(QLatin1Char('.'), 0, 0).toUpper());
+    config = makeConfig(files);
+}
+
+void HelpDialogTest::cleanup()
+{
+    // A watcher whose popup never came must not act on the next test's.
+    for (QTimer *watcher : qApp->findChildren<QTimer *>(QStringLiteral("popupWatcher"), Qt::FindDirectChildrenOnly))
+        delete watcher;
+    window.reset();
+    config.reset();
+    docs.reset();
+}
+
+void HelpDialogTest::openWindow()
+{
+    window.reset();
+    window = makeWindow();
+}
+
+void HelpDialogTest::formTextsInPortuguese()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/davirurad/assistant/assistant_pt")));
+    QCoreApplication::installTranslator(&translator);
+    openWindow();
+    QCoreApplication::removeTranslator(&translator);
+    auto *tabs = child<QTabWidget>(panel(), "tabWidget");
+    QCOMPARE(tabs->tabText(0), QString::fromUtf8("Con&teúdos"));
+    QCOMPARE(tabs->tabText(1), QString::fromUtf8("Índ&ice"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("&Marcadores"));
+    QCOMPARE(tabs->tabText(3), QStringLiteral("&Procurar"));
+    QCOMPARE(child<QPushButton>(panel(), "buttonAdd")->text(), QStringLiteral("&Novo"));
+    QVERIFY(child<QPushButton>(panel(), "helpButton")->isHidden());
+    QVERIFY(child<QFrame>(panel(), "framePrepare")->isHidden());
+}
+
+void HelpDialogTest::contentsTreeFromTheDocumentation()
+{
+    const QString broken = docs->path(QStringLiteral("broken.dcf"));
+    writeText(broken, "<DCF ref=\"x.html\" title=\"Broken\"><section ref=\"y.html\" title=\"Y\">\n");
+    const QString missing = docs->path(QStringLiteral("missing.dcf"));
+    config.reset();
+    config = makeConfig({files.at(0), broken, missing, files.at(1)});
+    ModalAnswerer answers;
+    openWindow();
+    panel()->insertContents();
+
+    QCOMPARE(answers.seen().count(), 2);
+    QCOMPARE(answers.seen().at(0).title, QStringLiteral("Parse Error"));
+    QVERIFY(answers.seen().at(0).text.startsWith(QStringLiteral("In file ") + broken + QStringLiteral(":\n")));
+    QCOMPARE(answers.seen().at(1).title, QStringLiteral("Warning"));
+    QCOMPARE(answers.seen().at(1).text,
+             QStringLiteral("Documentation file %1 does not exist!\nSkipping file.").arg(missing));
+
+    auto *tree = child<QTreeWidget>(panel(), "listContents");
+    QCOMPARE(outline(tree), (QStringList{"Manual A", "  S1", "    S11", "    S12", "   S2 ", "Manual B", "  B1"}));
+    const QTreeWidgetItem *book = tree->topLevelItem(0);
+    QVERIFY(!book->icon(0).isNull());
+    QVERIFY(book->child(0)->icon(0).isNull());
+    QCOMPARE(book->data(0, LinkRole).toString(), docs->ref(QStringLiteral("index.html")));
+    QCOMPARE(book->child(0)->child(1)->data(0, LinkRole).toString(), docs->ref(QStringLiteral("s12.html")));
+
+    // Titles come trimmed, found for a page whatever its anchor.
+    QCOMPARE(panel()->linkTitle(docs->ref(QStringLiteral("s2.html#top"))), QStringLiteral("S2"));
+    QCOMPARE(panel()->linkTitle(QStringLiteral("file:/elsewhere.html#x")), QStringLiteral("file:/elsewhere.html#x"));
+
+    // The cache holds the two sets that parsed, with the age of the files that exist.
+    ContentsByFile cached;
+    QCOMPARE(ContentsCache::read(cacheFile(QStringLiteral("contentdb40.")),
+                                 HelpDialog::docFilesAge(config->docFileList()), &cached),
+             ContentsCache::Read);
+    QCOMPARE(cached.count(), 2);
+    QCOMPARE(cached.at(1).first, files.at(1));
+}
+
+void HelpDialogTest::contentsCacheReusedUntilADocumentIsTouched()
+{
+    openWindow();
+    const QString cache = cacheFile(QStringLiteral("contentdb40."));
+    QVERIFY(QFile::exists(cache));
+    // A cache of the right age is taken as it is: what it says is what the tree shows.
+    const qint32 age = HelpDialog::docFilesAge(files);
+    QVERIFY(ContentsCache::write(cache, age, {{files.at(0), {{QStringLiteral("Cached"), docs->ref("c.html"), 0}}}}));
+    openWindow();
+    panel()->insertContents();
+    QCOMPARE(outline(child<QTreeWidget>(panel(), "listContents")), QStringList{"Cached"});
+
+    // Touching a documentation file makes the next start build the contents again and drop
+    // the full-text files, which no longer match the documents.
+    const QStringList fullText = {cacheFile(QStringLiteral("indexdb40.dict.")), cacheFile(QStringLiteral("indexdb40.doc."))};
+    for (const QString &f : fullText)
+        QVERIFY(writeText(f, "x"));
+    QFile touched(files.at(1));
+    QVERIFY(touched.open(QIODevice::ReadWrite));
+    QVERIFY(touched.setFileTime(QFileInfo(touched).lastModified().addSecs(1), QFileDevice::FileModificationTime));
+    touched.close();
+    QCOMPARE(HelpDialog::docFilesAge(files), age + 1);
+    openWindow();
+    panel()->insertContents();
+    QCOMPARE(outline(child<QTreeWidget>(panel(), "listContents")).count(), 7);
+    for (const QString &f : fullText)
+        QVERIFY2(!QFile::exists(f), qPrintable(f));
+    ContentsByFile cached;
+    QCOMPARE(ContentsCache::read(cache, age + 1, &cached), ContentsCache::Read);
+}
+
+void HelpDialogTest::rebuildFlagDeletesTheFourCaches()
+{
+    const QStringList prefixes = {"indexdb40.", "contentdb40.", "indexdb40.dict.", "indexdb40.doc."};
+    for (const QString &prefix : prefixes)
+        QVERIFY(writeText(cacheFile(prefix), "stale"));
+    QVERIFY(writeText(cacheFile(QStringLiteral("bookmarks.")), "Kept\nfile:/kept.html\n"));
+    config->rebuildCaches = true;
+    openWindow();
+    QVERIFY(!config->rebuildCaches);
+    QVERIFY(!QFile::exists(cacheFile(QStringLiteral("indexdb40."))));
+    QVERIFY(!QFile::exists(cacheFile(QStringLiteral("indexdb40.dict."))));
+    QVERIFY(!QFile::exists(cacheFile(QStringLiteral("indexdb40.doc."))));
+    ContentsByFile cached; // built again at once from the documentation
+    QCOMPARE(ContentsCache::read(cacheFile(QStringLiteral("contentdb40.")), HelpDialog::docFilesAge(files), &cached),
+             ContentsCache::Read);
+    QCOMPARE(cached.count(), 2);
+    QFile bookmarks(cacheFile(QStringLiteral("bookmarks.")));
+    QVERIFY(bookmarks.open(QIODevice::ReadOnly));
+    QCOMPARE(bookmarks.readAll(), QByteArray("Kept\nfile:/kept.html\n"));
+}
+
+using Entries = QList<QPair<QString, qint32>>;
+
+namespace {
+
+QByteArray contentsBytes(qint32 age, const QString &file, const QList<QPair<QString, qint32>> &entries,
+                         qint32 count = -1)
+{
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_4_3);
+    s << age << file << (count < 0 ? qint32(entries.count()) : count);
+    for (const auto &e : entries)
+        s << e.first << (QStringLiteral("file:/") + e.first + QStringLiteral(".html")) << e.second;
+    return bytes;
+}
+
+} // namespace
+
+void HelpDialogTest::damagedContentsCache_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("tree");
+    const QStringList rebuilt = {"Manual A", "  S1", "    S11", "    S12", "   S2 ", "Manual B", "  B1"};
+    using E = Entries;
+    QTest::newRow("depth 64") << E{{"R", 0}, {"X", 1}, {"Y", 64}} << -1 << rebuilt;
+    QTest::newRow("depth 1000000") << E{{"R", 0}, {"Y", 1000000}} << -1 << rebuilt;
+    QTest::newRow("depths 0, 3, 1") << E{{"R", 0}, {"X", 3}, {"Y", 1}} << -1 << rebuilt;
+    QTest::newRow("negative depth") << E{{"R", 0}, {"Y", -2}} << -1 << rebuilt;
+    // Cut short, or counting more entries than it holds: the entries present are used.
+    QTest::newRow("count beyond the bytes") << E{{"R", 0}, {"X", 1}} << 0x7fffffff << QStringList{"R", "  X"};
+    // Entries before the first documentation set have no place and are left out.
+    QTest::newRow("section before its set") << E{{"Early", 1}, {"R", 0}, {"X", 1}} << -1 << QStringList{"R", "  X"};
+    QTest::newRow("deepest level the tree keeps")
+        << [] {
+               E e{{"R", 0}};
+               for (int d = 1; d <= 63; ++d)
+                   e.append({QStringLiteral("L%1").arg(d), d});
+               return e;
+           }()
+        << -1 << QStringList();
+}
+
+void HelpDialogTest::damagedContentsCache()
+{
+    QFETCH(Entries, entries);
+    QFETCH(int, count);
+    QFETCH(QStringList, tree);
+    QVERIFY(writeText(cacheFile(QStringLiteral("contentdb40.")),
+                      contentsBytes(HelpDialog::docFilesAge(files), files.at(0), entries, count)));
+    openWindow();
+    panel()->insertContents();
+    const QStringList shown = outline(child<QTreeWidget>(panel(), "listContents"));
+    if (tree.isEmpty()) { // 63 levels, each under the one before
+        QCOMPARE(shown.count(), 64);
+        QCOMPARE(shown.last(), QString(126, QLatin1Char(' ')) + QStringLiteral("L63"));
+    } else {
+        QCOMPARE(shown, tree);
+    }
+}
+
+void HelpDialogTest::keywordIndexBuiltCachedAndRebuilt()
+{
+    openWindow();
+    auto *list = child<QListView>(panel(), "listIndex");
+    panel()->loadIndexFile();
+    const QStringList all = {QString::fromUtf8("Ação"), "beta", "bola", "dois", "setPlainText", "setText"};
+    QCOMPARE(rows(list), all);
+    QVERIFY(child<QFrame>(panel(), "framePrepare")->isHidden());
+    const QString cache = cacheFile(QStringLiteral("indexdb40."));
+    QList<KeywordLink> records;
+    QCOMPARE(KeywordIndexCache::read(cache, HelpDialog::docFilesAge(files), &records), KeywordIndexCache::Read);
+    QCOMPARE(records.count(), 7);
+
+    // Reused while the age holds ...
+    QVERIFY(KeywordIndexCache::write(cache, HelpDialog::docFilesAge(files), {{"cached", "file:/c.html"}}));
+    openWindow();
+    panel()->loadIndexFile();
+    QCOMPARE(rows(list = child<QListView>(panel(), "listIndex")), QStringList{"cached"});
+    // ... built again when it is one second off, or damaged.
+    const QByteArray damaged = QByteArray::fromHex("0000000000000001000000030041");
+    for (const QByteArray &bytes : {QByteArray(), damaged}) {
+        if (bytes.isEmpty())
+            QVERIFY(KeywordIndexCache::write(cache, HelpDialog::docFilesAge(files) - 1, {{"stale", "file:/s.html"}}));
+        else
+            QVERIFY(writeText(cache, bytes));
+        openWindow();
+        panel()->loadIndexFile();
+        QCOMPARE(rows(child<QListView>(panel(), "listIndex")), all);
+        QCOMPARE(KeywordIndexCache::read(cache, HelpDialog::docFilesAge(files), &records), KeywordIndexCache::Read);
+    }
+}
+
+void HelpDialogTest::keywordBuildAbortedWhenTheLastWindowCloses()
+{
+    QByteArray many = "  <section ref=\"m.html\" title=\"M\">\n";
+    for (int i = 0; i < 250; ++i)
+        many += "    <keyword ref=\"m.html#" + QByteArray::number(i) + "\">k" + QByteArray::number(i) + "</keyword>\n";
+    many += "  </section>\n";
+    config.reset();
+    config = makeConfig({docs->contentFile(QStringLiteral("many.dcf"), QStringLiteral("Many"), many)});
+    openWindow();
+    QTimer::singleShot(0, qApp, [] { emit qApp->lastWindowClosed(); });
+    panel()->loadIndexFile();
+    QVERIFY(!QFile::exists(cacheFile(QStringLiteral("indexdb40."))));
+    QCOMPARE(child<QListView>(panel(), "listIndex")->model()->rowCount(), 0);
+}
+
+void HelpDialogTest::typingFiltersAndKeysMoveTheSelection()
+{
+    openWindow();
+    panel()->loadIndexFile();
+    child<QTabWidget>(panel(), "tabWidget")->setCurrentIndex(1);
+    auto *edit = child<QLineEdit>(panel(), "editIndex");
+    auto *list = child<QListView>(panel(), "listIndex");
+
+    QTest::keyClicks(edit, QStringLiteral("setText")); // camel case: set.*Text
+    QCOMPARE(rows(list), (QStringList{"setPlainText", "setText"}));
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("setText"));
+    QTest::keyClick(edit, Qt::Key_Up);
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("setPlainText"));
+    QCOMPARE(edit->text(), QStringLiteral("setText"));
+    QTest::keyClick(edit, Qt::Key_Down);
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("setText"));
+
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("acao"));
+    QCOMPARE(rows(list), QStringList{QString::fromUtf8("Ação")});
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("bo"));
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("bola"));
+
+    // Enter opens the selected keyword's page and puts the keyword into the edit.
+    QSignalSpy shown(panel(), &HelpDialog::showLink);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.at(0).at(0).toString(), docs->ref(QStringLiteral("s2.html#d")));
+    QCOMPARE(edit->text(), QStringLiteral("bola"));
+}
+
+void HelpDialogTest::keywordWithTwoLinksAsksForTheTopic()
+{
+    openWindow();
+    panel()->loadIndexFile();
+    child<QTabWidget>(panel(), "tabWidget")->setCurrentIndex(1);
+    auto *edit = child<QLineEdit>(panel(), "editIndex");
+    auto *list = child<QListView>(panel(), "listIndex");
+    QTest::keyClicks(edit, QStringLiteral("dois"));
+    QSignalSpy shown(panel(), &HelpDialog::showLink);
+
+    QStringList offered;
+    // The chooser lists the titles of the links in sorted order: s12.html#k, then s2.html.
+    onNextPopup([&offered](QWidget *w) {
+        auto *chooser = qobject_cast<TopicChooser *>(w);
+        QVERIFY(chooser);
+        auto *box = chooser->findChild<QListWidget *>(QStringLiteral("listbox"));
+        for (int i = 0; i < box->count(); ++i)
+            offered << box->item(i)->text();
+        box->setCurrentRow(1);
+        chooser->accept();
+    });
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(offered, (QStringList{"S12", "S2"}));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.at(0).at(0).toString(), docs->ref(QStringLiteral("s2.html")));
+
+    // Cancelling shows nothing but keeps the keyword selected.
+    onNextPopup([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("dois"));
+}
+
+void HelpDialogTest::locateContents_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("drive letter") << "file:///C:/doc/a.html" << "A";
+    QTest::newRow("drive letter, other case") << "file:///c:/DOC/A.html#x" << "A";
+    QTest::newRow("root path") << "file:///doc/b.html" << "B";
+    QTest::newRow("nested, first in pre-order") << "file:///doc/b/c.html#part" << "C";
+    QTest::newRow("a book prefixes first") << "file:///doc/set2/whatever.html" << "Set 2";
+    QTest::newRow("nowhere") << "file:///other/x.html" << "";
+}
+
+void HelpDialogTest::locateContents()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, found);
+    ContentsList first = {{"Set 1", "file:/doc/index.html", 0},
+                          {"A", "file:C:/doc/a.html", 1},
+                          {"B", "file:/doc/b.html", 1},
+                          {"C", "file:/doc/b/c.html", 2},
+                          {"D", "file:/doc/b/c.html#part", 2}};
+    ContentsList second = {{"Set 2", "file:/doc/set2/", 0}};
+    QVERIFY(ContentsCache::write(cacheFile(QStringLiteral("contentdb40.")), HelpDialog::docFilesAge(files),
+                                 {{files.at(0), first}, {files.at(1), second}}));
+    openWindow();
+    auto *tree = child<QTreeWidget>(panel(), "listContents");
+    panel()->locateContents(QStringLiteral("file:///doc/index.html")); // a first choice to replace
+    QCOMPARE(tree->selectedItems().count(), 1);
+    panel()->locateContents(link);
+    if (found.isEmpty()) {
+        QVERIFY(!tree->currentItem());
+        QVERIFY(tree->selectedItems().isEmpty());
+    } else {
+        QVERIFY(tree->currentItem());
+        QCOMPARE(tree->currentItem()->text(0), found);
+        QCOMPARE(tree->selectedItems().count(), 1);
+    }
+}
+
+void HelpDialogTest::clicksAndContextMenus()
+{
+    openWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto *tabs = child<QTabWidget>(panel(), "tabWidget");
+    tabs->setCurrentIndex(0);
+    panel()->insertContents();
+    auto *tree = child<QTreeWidget>(panel(), "listContents");
+    tree->expandAll();
+    QSignalSpy shown(panel(), &HelpDialog::showLink);
+    const QTreeWidgetItem *s11 = tree->topLevelItem(0)->child(0)->child(0);
+    const QPoint at = tree->visualItemRect(s11).center();
+
+    // One left click opens a contents item.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.at(0).at(0).toString(), docs->ref(QStringLiteral("s11.html")));
+
+    // The menu's entries: here, in a new tab, and kept on the page for a new window.
+    TabbedBrowser *tabsOfPages = window->browsers();
+    const int pages = tabsOfPages->pageList().count();
+    onNextPopup([](QWidget *w) { chooseMenuEntry(w, openInTab); });
+    QMetaObject::invokeMethod(tree, "customContextMenuRequested", Q_ARG(QPoint, at));
+    QCOMPARE(tabsOfPages->pageList().count(), pages + 1);
+    QCOMPARE(tabsOfPages->currentPage()->source(), QUrl(docs->ref(QStringLiteral("s11.html"))));
+    QCOMPARE(shown.count(), 1);
+
+    onNextPopup([](QWidget *w) { chooseMenuEntry(w, openInWindow); });
+    QMetaObject::invokeMethod(tree, "customContextMenuRequested", Q_ARG(QPoint, at));
+    QCOMPARE(tabsOfPages->currentPage()->rememberedLink, docs->ref(QStringLiteral("s11.html")));
+
+    tree->setCurrentItem(tree->topLevelItem(1));
+    onNextPopup([](QWidget *w) { chooseMenuEntry(w, openHere); });
+    QMetaObject::invokeMethod(tree, "customContextMenuRequested", Q_ARG(QPoint, at));
+    QCOMPARE(shown.count(), 2); // the tree's current item, not the one under the mouse
+    QCOMPARE(shown.at(1).at(0).toString(), docs->ref(QStringLiteral("index.html")));
+
+    // A right click opens the menu, never the page; closing it chooses nothing.
+    // (The platform turns the click into the context-menu event; offscreen it is sent here.)
+    bool menuShown = false;
+    onNextPopup([&menuShown](QWidget *w) {
+        menuShown = qobject_cast<QMenu *>(w) != nullptr;
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at);
+    QCoreApplication::sendEvent(tree->viewport(), &rightClick);
+    QVERIFY(menuShown);
+    QCOMPARE(shown.count(), 2);
+
+    // Outside a view's signal, or away from any item, the menus do nothing.
+    panel()->showTreeItemMenu(at);
+    panel()->showIndexItemMenu(at);
+    panel()->showListItemMenu(at);
+    QMetaObject::invokeMethod(tree, "customContextMenuRequested", Q_ARG(QPoint, QPoint(5, 5000)));
+    QVERIFY(!QApplication::activePopupWidget());
+
+    // The keyword list's menu: a keyword with two links asks which one; its links come newest first.
+    tabs->setCurrentIndex(1);
+    panel()->loadIndexFile();
+    auto *list = child<QListView>(panel(), "listIndex");
+    QTest::qWait(20); // laid out
+    list->setCurrentIndex(list->model()->index(rows(list).indexOf("dois"), 0));
+    const QPoint keywordAt = list->visualRect(list->currentIndex()).center();
+    QStringList offered;
+    onNextPopup([&offered](QWidget *w) {
+        chooseMenuEntry(w, openInTab);
+        onNextPopup([&offered](QWidget *d) {
+            auto *box = d->findChild<QListWidget *>(QStringLiteral("listbox"));
+            for (int i = 0; i < box->count(); ++i)
+                offered << box->item(i)->text();
+            box->setCurrentRow(0);
+            qobject_cast<QDialog *>(d)->accept();
+        });
+    });
+    QMetaObject::invokeMethod(list, "customContextMenuRequested", Q_ARG(QPoint, keywordAt));
+    QCOMPARE(offered, (QStringList{"S2", "S12"}));
+    QCOMPARE(tabsOfPages->currentPage()->source(), QUrl(docs->ref(QStringLiteral("s2.html"))));
+    QCOMPARE(child<QLineEdit>(panel(), "editIndex")->text(), QStringLiteral("dois"));
+}
+
+void HelpDialogTest::toggles()
+{
+    openWindow();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto *tabs = child<QTabWidget>(panel(), "tabWidget");
+    QDockWidget *dock = window->sideBar();
+    tabs->setCurrentIndex(0);
+
+    panel()->toggleContents();
+    QVERIFY(dock->isHidden());
+    panel()->toggleContents();
+    QVERIFY(dock->isVisible());
+    QCOMPARE(tabs->currentIndex(), 0);
+
+    panel()->toggleBookmarks();
+    QVERIFY(dock->isVisible());
+    QCOMPARE(tabs->currentIndex(), 2);
+    panel()->toggleSearch();
+    QCOMPARE(tabs->currentIndex(), 3);
+    panel()->toggleSearch();
+    QVERIFY(dock->isHidden());
+
+    // The index tab shown but the focus elsewhere: the focus goes to the edit, the dock stays.
+    panel()->toggleIndex();
+    QVERIFY(dock->isVisible());
+    QCOMPARE(tabs->currentIndex(), 1);
+    QTRY_VERIFY(child<QLineEdit>(panel(), "editIndex")->hasFocus());
+    window->browsers()->currentPage()->setFocus();
+    QTRY_VERIFY(!child<QLineEdit>(panel(), "editIndex")->hasFocus());
+    panel()->toggleIndex();
+    QVERIFY(dock->isVisible());
+    QTRY_VERIFY(child<QLineEdit>(panel(), "editIndex")->hasFocus());
+    panel()->toggleIndex();
+    QVERIFY(dock->isHidden());
+}
+
+void HelpDialogTest::fadeOutWhenTheKeywordIndexCannotBeHad()
+{
+    // A file where the cache folder should be: nothing can be cached.
+    QDir(cacheFolder()).removeRecursively();
+    QVERIFY(writeText(cacheFolder(), "not a folder"));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("'%1' exists but is not a directory").arg(cacheFolder())));
+    openWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    ModalAnswerer answers;
+    panel()->loadIndexFile();
+    QCOMPARE(answers.seen().count(), 1);
+    QCOMPARE(answers.seen().at(0).title, QStringLiteral("Za Zuverodez"));
+    QCOMPARE(answers.seen().at(0).text, QStringLiteral("Failed to load keyword index file\nAssistant will not work!"));
+    QTRY_VERIFY(window->windowOpacity() < 0.9);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+    // Shown again by the application, the window must be seen.
+    QCOMPARE(window->windowOpacity(), 1.0);
+}
+
+void HelpDialogTest::docFilesAgeWrapsAt32Bits()
+{
+    const QString one = docs->page(QStringLiteral("one.html"), QStringLiteral("1"));
+    const QString two = docs->page(QStringLiteral("two.html"), QStringLiteral("2"));
+    const QString missing = docs->path(QStringLiteral("missing.html"));
+    const auto setTime = [](const QString &name, qint64 seconds) {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC), QFileDevice::FileModificationTime));
+    };
+    setTime(one, 2000000000);
+    setTime(two, 2100000000);
+    QCOMPARE(HelpDialog::docFilesAge({one}), qint32(2000000000));
+    QCOMPARE(HelpDialog::docFilesAge({one, missing}), qint32(2000000000));
+    // 4100000000 wraps to 4100000000 - 2^32.
+    QCOMPARE(HelpDialog::docFilesAge({one, two}), qint32(-194967296));
+    QCOMPARE(HelpDialog::docFilesAge({}), qint32(0));
+}
+
+void HelpDialogTest::searchButtonFollowsTheTerms()
+{
+    openWindow();
+    auto *terms = child<QLineEdit>(panel(), "termsEdit");
+    auto *button = child<QPushButton>(panel(), "searchButton");
+    QVERIFY(!button->isEnabled());
+    terms->setText(QStringLiteral("a"));
+    QVERIFY(button->isEnabled());
+    terms->clear();
+    QVERIFY(!button->isEnabled());
+}
+
+QTEST_MAIN(HelpDialogTest)
+#include "HelpDialogTest.moc"
