@@ -3,6 +3,7 @@
 #include "BookmarksFile.h"
 #include "Config.h"
 #include "FontSettingsDialog.h"
+#include "HelpDialog.h"
 #include "HelpLocations.h"
 #include "HelpWindow.h"
 #include "TabbedBrowser.h"
@@ -58,7 +59,8 @@ MainWindow::MainWindow()
     sideBarDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     sideBarDock->setWindowTitle(QObject::tr("SideBar"));
     sideBarDock->setObjectName(QStringLiteral("sidebar"));
-    // The navigation panel (HelpDialog) becomes the dock's widget here.
+    navigationPanel = new HelpDialog(sideBarDock, this);
+    sideBarDock->setWidget(navigationPanel);
     addDockWidget(Qt::LeftDockWidgetArea, sideBarDock);
 
     buildGoActions();
@@ -89,12 +91,14 @@ void MainWindow::setup()
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     statusBar()->showMessage(tr("Initializing Za Zuverodez..."));
     setupDone = true;
-    // The navigation panel initialises itself here.
+    navigationPanel->initialize();
 
     connect(form.actionGoPrevious, &QAction::triggered, tabBrowser, &TabbedBrowser::backward);
     connect(form.actionGoNext, &QAction::triggered, tabBrowser, &TabbedBrowser::forward);
     connect(form.actionEditCopy, &QAction::triggered, tabBrowser, &TabbedBrowser::copy);
-    // actionAddBookmark, the panel's showLink and showSearchLink are connected with the panel.
+    connect(form.actionAddBookmark, &QAction::triggered, navigationPanel, &HelpDialog::addBookmark);
+    connect(navigationPanel, &HelpDialog::showLink, this, &MainWindow::showLink);
+    connect(navigationPanel, &HelpDialog::showSearchLink, this, &MainWindow::showSearchLink);
     connect(form.bookmarkMenu, &QMenu::triggered, this, &MainWindow::showBookmark);
     connect(form.actionZoomIn, &QAction::triggered, tabBrowser, &TabbedBrowser::zoomIn);
     connect(form.actionZoomOut, &QAction::triggered, tabBrowser, &TabbedBrowser::zoomOut);
@@ -105,7 +109,15 @@ void MainWindow::setup()
 
     auto *zoomShortcut = new QShortcut(QKeySequence(tr("SHIFT+CTRL+=")), this);
     connect(zoomShortcut, &QShortcut::activated, form.actionZoomIn, &QAction::trigger);
-    // Ctrl+T, Ctrl+I, Ctrl+B and Ctrl+S toggle the panel's tabs; they come with the panel.
+    const QPair<const char *, void (HelpDialog::*)()> panelKeys[] = {
+        {QT_TR_NOOP("Ctrl+T"), &HelpDialog::toggleContents},
+        {QT_TR_NOOP("Ctrl+I"), &HelpDialog::toggleIndex},
+        {QT_TR_NOOP("Ctrl+B"), &HelpDialog::toggleBookmarks},
+        {QT_TR_NOOP("Ctrl+S"), &HelpDialog::toggleSearch}};
+    for (const auto &key : panelKeys) {
+        auto *shortcut = new QShortcut(QKeySequence(tr(key.first)), this);
+        connect(shortcut, &QShortcut::activated, navigationPanel, key.second);
+    }
     auto *nextTabShortcut = new QShortcut(QKeySequence(tr("Ctrl+]")), this);
     connect(nextTabShortcut, &QShortcut::activated, tabBrowser, &TabbedBrowser::nextTab);
     auto *previousTabShortcut = new QShortcut(QKeySequence(tr("Ctrl+[")), this);
@@ -117,7 +129,11 @@ void MainWindow::setup()
     windowMenu->menuAction()->setText(QObject::tr("&View"));
     form.viewMenu->addMenu(windowMenu);
 
-    // The panel selects the stored side-bar page here.
+    // Selecting the page that is already current emits nothing, so page 0 is loaded by hand.
+    const int sideBarPage = Config::current ? Config::current->sideBarTab : 0;
+    navigationPanel->tabWidget()->setCurrentIndex(sideBarPage);
+    if (sideBarPage == 0)
+        navigationPanel->currentTabChanged(0);
 
     form.actionEditFind->setShortcut(QKeySequence::Find);
     form.actionEditFindNext->setShortcut(QKeySequence::FindNext);
@@ -132,9 +148,11 @@ void MainWindow::setup()
     form.actionGoNext->setEnabled(false);
     form.actionEditCopy->setEnabled(false);
 
-    if (HelpWindow *page = tabBrowser->currentPage())
+    if (HelpWindow *page = tabBrowser->currentPage()) {
         connect(page, &QTextEdit::copyAvailable, this, &MainWindow::copyAvailable);
-    // The panel locates the current page in its contents and follows the tabs' URL changes here.
+        navigationPanel->locateContents(page->source().toString());
+    }
+    connect(tabBrowser, &TabbedBrowser::browserUrlChanged, navigationPanel, &HelpDialog::locateContents);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -561,7 +579,8 @@ void MainWindow::on_actionSyncToc_triggered()
     if (!tabBrowser->currentPage())
         return;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    // The panel locates the page in its contents and shows its contents tab here.
+    navigationPanel->locateContents(tabBrowser->currentPage()->source().toString());
+    navigationPanel->tabWidget()->setCurrentIndex(0);
     QApplication::restoreOverrideCursor();
 }
 
@@ -599,7 +618,7 @@ void MainWindow::saveSettings()
     Config *config = Config::current;
     if (!config)
         return;
-    // The navigation panel stores its current tab (the side-bar page) here.
+    config->sideBarTab = navigationPanel->tabWidget()->currentIndex();
     config->windowGeometryBytes = saveGeometry();
     config->windowStateBytes = saveState(0);
     QStringList pages;

@@ -138,7 +138,8 @@ void HelpMainWindowTest::setUpFromTheConfiguration()
     QVERIFY(!w->form.actionGoPrevious->isEnabled());
     QVERIFY(!w->form.actionGoNext->isEnabled());
     QVERIFY(!w->form.actionEditCopy->isEnabled());
-    QCOMPARE(w->statusBar()->currentMessage(), QString("Initializing Za Zuverodez..."));
+    // The navigation panel, set up meanwhile, reports its contents loaded.
+    QCOMPARE(w->statusBar()->currentMessage(), QString("Done"));
 
 }
 

@@ -7,6 +7,7 @@
 #include "HelpWindow.h"
 #include "HelpWindowFixture.h"
 #include "MainWindow.h"
+#include "ModalAnswerer.h"
 #include "TabbedBrowser.h"
 
 #include <QApplication>
@@ -24,6 +25,10 @@ struct HelpTestWindow
             properties.insert("title", "Kalvoro Help");
         config.reset(makeHelpConfig(properties, sets));
         window.reset(new assistantLib::MainWindow);
+        // The navigation panel reads the sets' documentation files while it sets up and reports
+        // each one that is missing in a message box; these tests' sets have none, so the boxes
+        // are answered here.
+        ModalAnswerer answers;
         window->setup();
     }
     ~HelpTestWindow()

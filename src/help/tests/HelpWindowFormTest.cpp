@@ -9,6 +9,7 @@
 #include "HelpLauncher.h"
 #include "HelpWindow.h"
 #include "MainWindow.h"
+#include "ModalAnswerer.h"
 #include "TabbedBrowser.h"
 #include "ui_MainWindowLibObjAssistant.h"
 #include "ui_TabbedBrowserLibObjAssistant.h"
@@ -339,6 +340,9 @@ void HelpWindowFormTest::linkServerFeedsTheWindow()
     char server[] = "-server";
     char hide[] = "-hidesidebar";
     char *argv[] = {program, server, hide};
+    // The default profile's documentation is not installed here: the navigation panel says so
+    // for each missing file, and those boxes are answered.
+    ModalAnswerer answers;
     QCOMPARE(startHelpBrowser(QLocale::Portuguese, argv), 0);
     QVERIFY(helpWindow);
     auto *link = helpWindow->findChild<AssistantServer *>();

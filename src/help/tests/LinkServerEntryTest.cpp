@@ -5,6 +5,7 @@
 #include "HelpEntry.h"
 #include "HelpWindow.h"
 #include "MainWindow.h"
+#include "ModalAnswerer.h"
 #include "StderrCapture.h"
 #include "TabbedBrowser.h"
 
@@ -33,6 +34,9 @@ private slots:
     {
         QByteArray program("assistant.exe"), server("-server"), hide("-hidesidebar");
         char *argv[] = {program.data(), server.data(), hide.data()};
+        // The default profile's documentation is not installed here: the navigation panel says
+        // so for each missing file, and those boxes are answered.
+        ModalAnswerer answers;
         StderrCapture output(stdout, STDOUT_FILENO);
         const int result = startHelpBrowser(QLocale::Portuguese, argv);
         const QByteArray printed = output.text();
