@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QRegExp>
 #include <QSemaphore>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -38,12 +40,33 @@ struct RtAudioFailure
 
 thread_local RtAudioFailure rtAudioFailure;
 
+// A failure RtAudio reports while the stream runs, from a thread of its own (the stream ended,
+// the server went away). The stream watch on the GUI thread acts on it.
+std::atomic<bool> streamFailureReported{false};
+
 void recordRtAudioError(RtAudioError::Type type, const std::string &text)
 {
     if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING)
         return;
     rtAudioFailure.failed = true;
     rtAudioFailure.text = text;
+    streamFailureReported.store(true);
+}
+
+qint64 monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A sample that is not a number or infinite would reach the device as a burst at full scale
+// (or worse, for the driver): it becomes silence. Tested on the bits, which no floating-point
+// optimisation may assume away.
+inline float finiteOrSilence(float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : v;
 }
 
 void clearRtAudioFailure()
@@ -199,6 +222,12 @@ AudioOperations::AudioOperations()
     , outputAccumulator(new float[InitialAccumulatorLength]())
 {
     accumulatorLength = InitialAccumulatorLength;
+    streamWatch = new QTimer(this);
+    streamWatch->setInterval(StreamWatchMs);
+    connect(streamWatch, &QTimer::timeout, this, [this] { watchStream(); });
+    // Always through the event queue, also when a failed start emits on this thread: the
+    // stopped stream is closed only after the stop has been reported.
+    connect(this, &AudioOperations::audioStop, this, [this] { closeStoppedStream(); }, Qt::QueuedConnection);
 }
 
 AudioOperations::~AudioOperations()
@@ -313,9 +342,18 @@ bool AudioOperations::startLive()
 
 void AudioOperations::prepareChain()
 {
-    blockSize = bufferSize;
+    // bufferSize still holding the size the driver granted at the last start means the owner
+    // has not configured another since: the block comes from the configured buffer, or from the
+    // granted one where that is larger (a larger block the shifters can take is no loss).
+    if (grantedBufferSize > 0 && bufferSize == grantedBufferSize)
+        configuredBufferSize = std::max(configuredBufferSize, grantedBufferSize);
+    else
+        configuredBufferSize = bufferSize;
+    const int chainBuffer = configuredBufferSize;
+
+    blockSize = chainBuffer;
     if (effectChain) {
-        effectChain->bufferSize = bufferSize;
+        effectChain->bufferSize = chainBuffer;
         effectChain->sampleRate = streamSampleRate;
         if (effectChain->algorithm == EffectChain::TimeDomain || effectChain->algorithm == EffectChain::FrequencyDomain)
             effectChain->configure(effectChain->algorithm);
@@ -323,7 +361,7 @@ void AudioOperations::prepareChain()
 
     currentGain = targetGain.load(std::memory_order_relaxed);
     blockSize = effectChain ? effectChain->frameSize : 0;
-    gainStep = rampStep(std::max(blockSize, bufferSize));
+    gainStep = rampStep(std::max(blockSize, chainBuffer));
 }
 
 float AudioOperations::rampStep(int framesPerCallback) const
@@ -336,7 +374,7 @@ bool AudioOperations::openAndStartStream(bool withInput)
 {
     audio = createRtAudio(apiNumber, &streamErrorText);
     bool opened = false;
-    const int requestedFrames = std::max(blockSize, bufferSize);
+    const int requestedFrames = std::max(blockSize, configuredBufferSize);
     unsigned int frames = static_cast<unsigned int>(requestedFrames);
     if (audio) {
         opened = withInput ? openDuplex(audio, outputDeviceId, outputChannels, inputDeviceId, inputChannels,
@@ -345,19 +383,19 @@ bool AudioOperations::openAndStartStream(bool withInput)
                                         numberOfBuffers, this, &streamErrorText);
     }
     if (opened) {
-        // RtAudio writes back the buffer it granted; it is kept for the next start.
-        if (blockSize > bufferSize)
-            blockSize = static_cast<int>(frames);
-        else
-            bufferSize = static_cast<int>(frames);
+        // RtAudio writes back the buffer it granted, which bufferSize keeps for the next start.
+        // The block stays the chain's: a driver with a fixed period (JACK) may grant far less
+        // than asked, and the block for the configured buffer still runs, over several calls.
+        bufferSize = static_cast<int>(frames);
+        grantedBufferSize = bufferSize;
         if (!prepareAccumulators(frames)) {
             streamErrorText = QStringLiteral("the driver granted a buffer of %1 frames").arg(frames);
             opened = false;
         }
-        // The ramp is to take gainRampMs at the buffer the callbacks really bring, which a
-        // driver with a fixed period (JACK) may have set otherwise than asked.
+        // The gain moves once a callback, and each callback brings the granted buffer: the
+        // ramp takes gainRampMs for a full-scale change in real time, whatever was granted.
         if (static_cast<int>(frames) != requestedFrames)
-            gainStep = rampStep(std::max(blockLength, static_cast<int>(frames)));
+            gainStep = rampStep(static_cast<int>(frames));
     }
     if (!opened) {
         errorCode = StreamOpenError;
@@ -370,6 +408,7 @@ bool AudioOperations::openAndStartStream(bool withInput)
     stopPathRan = false;
     streamHeld = true;
     clearRtAudioFailure();
+    streamFailureReported = false;
     bool started = true;
     try {
         audio->startStream();
@@ -393,7 +432,67 @@ bool AudioOperations::openAndStartStream(bool withInput)
             notifyStop();
         return false;
     }
+    streamFailureReported = false;
+    watchedCount = callbackCount.load(std::memory_order_relaxed);
+    lastCallbackSeenMs = monotonicMs();
+    streamWatch->start();
     return true;
+}
+
+void AudioOperations::watchStream()
+{
+    publishProgress();
+    if (!streamHeld.load() || stopPathRan.load()) {
+        if (state.load() == Stopped && !streamHeld.load())
+            streamWatch->stop();
+        return;
+    }
+    // Callbacks still coming? A driver period can be long, so the wait allows several.
+    const unsigned int count = callbackCount.load(std::memory_order_relaxed);
+    const qint64 now = monotonicMs();
+    if (count != watchedCount) {
+        watchedCount = count;
+        lastCallbackSeenMs = now;
+    }
+    const qint64 periodMs = streamSampleRate > 0 ? 1000LL * bufferSize / streamSampleRate : 0;
+    const qint64 silentFor = now - lastCallbackSeenMs;
+    const bool silent = silentFor > std::max<qint64>(StreamWaitMs, 8 * periodMs);
+    const bool failed = streamFailureReported.load();
+    if (!silent && !failed)
+        return;
+
+    // The stream ended under the running engine (its server died, the device went away):
+    // close it, which returns the stream's resource and reports the stop, then report why.
+    errorCode = StreamStartError;
+    streamErrorText = failed ? QStringLiteral("the audio interface reported that the stream failed")
+                             : QStringLiteral("the audio interface stopped calling back");
+    closeAudio();
+    emit throwErrorSignal();
+}
+
+void AudioOperations::publishProgress()
+{
+    const float progress = fileProgress.load(std::memory_order_relaxed);
+    if (progress == publishedProgress)
+        return;
+    publishedProgress = progress;
+    emit percentageChanged(progress);
+}
+
+void AudioOperations::closeStoppedStream()
+{
+    // Only a stream whose own stop path has run: a start that came in between has opened a
+    // new one, which runs on.
+    if (!stopPathRan.load() || streamHeld.load())
+        return;
+    if (audio) {
+        // Reports the closed reader's progress (0) as well.
+        closeAudio();
+    } else {
+        streamWatch->stop();
+        publishedProgress = fileProgress.load(std::memory_order_relaxed);
+        emit percentageChanged(publishedProgress);
+    }
 }
 
 bool AudioOperations::prepareAccumulators(unsigned int grantedFrames)
@@ -448,7 +547,7 @@ int AudioOperations::readInputFile(float *out, int frames)
     if (!out) {
         freeInputStream();
         fileState.readerClosed = true;
-        emit percentageChanged(0.0f);
+        fileProgress.store(0.0f, std::memory_order_relaxed);
         return 0;
     }
 
@@ -460,6 +559,7 @@ int AudioOperations::readInputFile(float *out, int frames)
         if (!isWaveFileName(inputFileName)) {
             errorCode = InputFormatError;
             readInputFile(nullptr, 0);
+            publishProgress();
             return 0;
         }
         fileState.bytesConsumed = 0;
@@ -470,6 +570,7 @@ int AudioOperations::readInputFile(float *out, int frames)
             || fileState.input->readerHeader->sampleRate == 0) {
             errorCode = WaveReadError;
             readInputFile(nullptr, 0);
+            publishProgress();
             return 0;
         }
         const WaveHeader &header = *fileState.input->readerHeader;
@@ -481,16 +582,19 @@ int AudioOperations::readInputFile(float *out, int frames)
         if (!isSampleRateSupported(api, streamSampleRate)) {
             errorCode = FileSampleRateError;
             readInputFile(nullptr, 0);
+            publishProgress();
             return 0;
         }
-        emit percentageChanged(progressOf(fileState.bytesConsumed, fileState.inputFileBytes));
+        fileProgress.store(progressOf(fileState.bytesConsumed, fileState.inputFileBytes), std::memory_order_relaxed);
+        publishProgress();
         return 1;
     }
 
     if (fileState.readerClosed || !fileState.input)
         return 0;
 
-    // From here on the callback thread: the stream reads from its file, allocates nothing.
+    // From here on the callback thread: the stream reads from its file, allocates nothing,
+    // and leaves the progress for the GUI thread to publish (a queued signal would allocate).
     int n = fileState.input->read(out, frames);
     if (n <= 0) {
         readInputFile(nullptr, 0);
@@ -498,7 +602,7 @@ int AudioOperations::readInputFile(float *out, int frames)
     } else {
         fileState.bytesConsumed += static_cast<std::int64_t>(n) * inputFrameBytes;
     }
-    emit percentageChanged(progressOf(fileState.bytesConsumed, fileState.inputFileBytes));
+    fileProgress.store(progressOf(fileState.bytesConsumed, fileState.inputFileBytes), std::memory_order_relaxed);
     return n;
 }
 
@@ -580,9 +684,13 @@ void AudioOperations::closeAudio()
     const bool orphaned = streamHeld.exchange(false);
     state = Stopped;
 
+    streamWatch->stop();
+
     // The stream is gone, so the callback can no longer touch the WAV streams.
     freeInputStream();
     fileState.readerClosed = true;
+    fileProgress.store(0.0f, std::memory_order_relaxed);
+    publishedProgress = 0.0f;
     emit percentageChanged(0.0f);
     fileState.writerClosed = true;
     freeOutputStream();
@@ -638,12 +746,17 @@ int AudioOperations::initialiseCallback()
         state.store(Running, std::memory_order_relaxed);
     else
         errorCode = EffectError;
+    // From here on the GUI thread publishes the progress of a file that the callback reads.
+    publishedProgress = fileProgress.load(std::memory_order_relaxed);
+    stopPathRan = false;
+    streamWatch->start();
     return 1;
 }
 
 int AudioOperations::processBuffers(float *output, const float *input, unsigned int nFrames)
 {
     const unsigned int outputSamples = nFrames * static_cast<unsigned int>(outputStride);
+    callbackCount.fetch_add(1, std::memory_order_relaxed);
 
     // Once the stream has ended it only plays silence until the GUI thread stops and closes
     // it. Asking RtAudio to stop from here (a result of 1) would make it drain and stop the
@@ -740,7 +853,7 @@ int AudioOperations::processBuffers(float *output, const float *input, unsigned 
             const float gain = currentGain;
             float *to = output;
             for (unsigned int i = 0; i < nFrames; ++i) {
-                const float v = outputAccumulator[i] * gain;
+                const float v = finiteOrSilence(outputAccumulator[i] * gain);
                 for (int c = 0; c < outputStride; ++c)
                     *to++ = v;
             }
@@ -762,7 +875,7 @@ void AudioOperations::stopPath()
     // recording is complete (its header written) by the time the stop reaches the GUI.
     freeInputStream();
     fileState.readerClosed = true;
-    emit percentageChanged(0.0f);
+    fileProgress.store(0.0f, std::memory_order_relaxed);
     fileState.writerClosed = true;
     freeOutputStream();
     outputFilePending = true;

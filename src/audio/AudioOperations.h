@@ -11,6 +11,13 @@
 // the callback's stop path or a failed start gives it back. The wait for it is bounded, so a
 // driver that stops calling back (the server died, the device vanished) cannot hang a start,
 // the options dialog or the destructor.
+//
+// A GUI-thread timer watches the running stream: when the callbacks stop coming (the server
+// died) or RtAudio reports the stream failed, the engine closes the stream, reports the stop
+// (audioStop()) and the stream error (throwErrorSignal() with StreamStartError), all on the GUI
+// thread. The same timer publishes the file modes' progress, which the callback only stores in
+// an atomic, as percentageChanged(). After the callback's stop path the GUI thread closes the
+// stopped stream, so that a stopped engine holds no device.
 
 #include <QString>
 #include <QThread>
@@ -24,6 +31,7 @@ class AppSettings;
 class EffectChain;
 class PlotFeed;
 class QSemaphore;
+class QTimer;
 
 class AudioOperations : public QThread
 {
@@ -54,6 +62,9 @@ public:
     // The largest driver buffer, in frames, the engine accepts; the accumulators are sized for
     // the granted buffer before the stream starts.
     static constexpr unsigned int MaxDriverFrames = 8192;
+
+    // How often the GUI thread looks at the running stream and its progress.
+    static constexpr int StreamWatchMs = 50;
 
     AudioOperations();
     ~AudioOperations() override;
@@ -130,6 +141,10 @@ public:
     // RtAudio's text for the last failure of a start or a device test, for diagnostics.
     QString streamErrorText;
 
+    // The file modes' progress (bytes of the input file consumed / its size), stored by
+    // whichever thread reads the file; the GUI thread publishes it as percentageChanged().
+    std::atomic<float> fileProgress{0.0f};
+
 signals:
     void audioStop();
     void percentageChanged(float percentage);
@@ -152,6 +167,11 @@ private:
     // the error code, closes everything and notifies the stop.
     bool openAndStartStream(bool withInput);
     void failStart();
+    // The stream watch's look, on the GUI thread.
+    void watchStream();
+    void publishProgress();
+    // Closes a stream whose stop path has run; queued behind audioStop().
+    void closeStoppedStream();
 
     // The callback's state between calls, set by its initialisation.
     int blockLength = 0;
@@ -165,6 +185,19 @@ private:
     // Set by the stop path; RtAudio then winds the stream down on a thread of its own, which
     // closeAudio lets finish before it deletes the object.
     std::atomic<bool> stopPathRan{false};
+
+    // The buffer the owner configured and the one the driver granted at the last start, which
+    // bufferSize then holds: a grant shapes the accumulators and the driver buffer, never the
+    // processing block.
+    int configuredBufferSize = 0;
+    int grantedBufferSize = 0;
+
+    // Counted by every stream call; the stream watch sees from it whether callbacks still come.
+    std::atomic<unsigned int> callbackCount{0};
+    unsigned int watchedCount = 0;
+    qint64 lastCallbackSeenMs = 0;
+    float publishedProgress = -1.0f;
+    QTimer *streamWatch = nullptr;
 };
 
 // True when the name ends in ".wav" (any case) after at least one character.

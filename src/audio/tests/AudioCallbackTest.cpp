@@ -259,6 +259,55 @@ TEST(AudioCallback, ChannelLayouts)
     }
 }
 
+// Whatever the chain produces, the device gets finite samples: a sample that is not a number
+// or infinite (from a broken input or a shifter's state it poisoned) becomes silence. With the
+// bypass on, everything else passes as it came, unclipped.
+TEST(AudioCallback, OutputToTheDeviceIsAlwaysFinite)
+{
+    struct Case
+    {
+        const char *what;
+        int algorithm;
+        bool bypass;
+    };
+    const Case cases[] = {
+        {"time domain", EffectChain::TimeDomain, false},
+        {"time domain, bypass", EffectChain::TimeDomain, true},
+        {"frequency domain", EffectChain::FrequencyDomain, false},
+        {"frequency domain, bypass", EffectChain::FrequencyDomain, true},
+    };
+    std::vector<float> s(512 * 8);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = 0.95f * static_cast<float>(std::sin(2.0 * M_PI * 150.0 * static_cast<double>(i) / 22050.0));
+    s[700] = NAN;
+    s[701] = INFINITY;
+    s[1800] = -INFINITY;
+    s[2500] = -NAN;
+    s[2501] = 3.0e38f;
+    for (const Case &c : cases) {
+        Rig rig(512, 512);
+        rig.chain.configure(c.algorithm);
+        rig.chain.setPitch(40);
+        rig.chain.reset();
+        rig.engine.bypass = c.bypass;
+        ASSERT_EQ(AudioOperations::audioCallback(nullptr, nullptr, 0, 0.0, 0, &rig.engine), 1);
+        for (size_t n = 0; n < 8; ++n) {
+            const std::vector<float> out = rig.call(512, s, 512 * n);
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_TRUE(std::isfinite(out[i])) << c.what << ": call " << n << ", sample " << i;
+            if (!c.bypass)
+                continue;
+            for (size_t i = 0; i < 512; ++i) {
+                const float in = s[512 * n + i];
+                // 3e38 stays finite; with the gain of 1 it passes as it is.
+                const float expected = std::isfinite(in) ? in : 0.0f;
+                ASSERT_EQ(out[2 * i], expected) << c.what << ": call " << n << ", sample " << i;
+                ASSERT_EQ(out[2 * i + 1], expected) << c.what << ": call " << n << ", sample " << i;
+            }
+        }
+    }
+}
+
 TEST(AudioCallback, StopRunsOnceAndTheEndedStreamPlaysSilence)
 {
     Rig rig(512, 512);
@@ -284,6 +333,10 @@ TEST(AudioCallback, StopRunsOnceAndTheEndedStreamPlaysSilence)
             ASSERT_EQ(v, 0.0f);
     }
     EXPECT_EQ(stops.count(), 1);
+    // The stop path only stores the closed reader's progress; the GUI thread reports it once
+    // the stop has reached it.
+    EXPECT_EQ(progress.count(), 0);
+    QCoreApplication::processEvents();
     ASSERT_EQ(progress.count(), 1);
     EXPECT_EQ(progress.at(0).at(0).toFloat(), 0.0f);
     EXPECT_EQ(rig.engine.streamLock->available(), 1);

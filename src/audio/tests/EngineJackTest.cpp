@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,25 @@ public:
     }
     std::atomic<int> calls{0};
     std::atomic<unsigned int> frames{0};
+};
+
+// Keeps the gain and the size of every callback's feed, without allocating.
+class GainFeed : public PlotFeed
+{
+public:
+    void feedSamples(unsigned int count, const float *, float gain) override
+    {
+        const int n = calls.load();
+        if (n < Capacity) {
+            frames[n] = count;
+            gains[n] = gain;
+        }
+        calls.store(n + 1);
+    }
+    static constexpr int Capacity = 200000;
+    std::atomic<int> calls{0};
+    std::vector<unsigned int> frames = std::vector<unsigned int>(Capacity);
+    std::vector<float> gains = std::vector<float>(Capacity);
 };
 
 class EngineJack : public ::testing::Test
@@ -72,10 +92,14 @@ protected:
         engine->bufferSize = 512;
         engine->numberOfBuffers = 3;
         engine->targetGain = 0.5f;
-        QObject::connect(engine.get(), &AudioOperations::audioStop, engine.get(), [this] { stops.fetch_add(1); },
-                         Qt::DirectConnection);
-        QObject::connect(engine.get(), &AudioOperations::throwErrorSignal, engine.get(), [this] { errors.fetch_add(1); },
-                         Qt::DirectConnection);
+        QObject::connect(engine.get(), &AudioOperations::audioStop, engine.get(), [this] {
+            stopOnTheGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            stops.fetch_add(1);
+        }, Qt::DirectConnection);
+        QObject::connect(engine.get(), &AudioOperations::throwErrorSignal, engine.get(), [this] {
+            errorOnTheGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            errors.fetch_add(1);
+        }, Qt::DirectConnection);
     }
 
     void TearDown() override
@@ -114,7 +138,18 @@ protected:
     std::unique_ptr<AudioOperations> engine;
     std::atomic<int> stops{0};
     std::atomic<int> errors{0};
+    std::atomic<bool> stopOnTheGuiThread{false};
+    std::atomic<bool> errorOnTheGuiThread{false};
 };
+
+// Whether any client of the engine's still has ports on the server.
+bool engineHoldsPorts(const JackDummyServer &server)
+{
+    for (const QString &port : server.ports())
+        if (port.startsWith(QLatin1String("RtApiJack")))
+            return true;
+    return false;
+}
 
 TEST_F(EngineJack, OpensStartsStopsAndClosesADuplexStream)
 {
@@ -137,8 +172,11 @@ TEST_F(EngineJack, OpensStartsStopsAndClosesADuplexStream)
     QThread::msleep(200);
     EXPECT_EQ(feed.calls.load(), fed);
     EXPECT_EQ(stops.load(), 1);
-    // The stopped stream's object stays until the next close.
-    EXPECT_NE(engine->audio, nullptr);
+    // Once the stop has reached the GUI thread, that thread closes the stopped stream: a
+    // stopped engine holds no device (nor a client of the server).
+    ASSERT_TRUE(waitFor([&] { return engine->audio == nullptr; }));
+    EXPECT_FALSE(engineHoldsPorts(*server));
+    EXPECT_EQ(stops.load(), 1);
     engine->closeAudio();
     EXPECT_EQ(engine->audio, nullptr);
     EXPECT_EQ(engine->streamLock->available(), 1);
@@ -262,6 +300,90 @@ TEST_F(EngineJack, OptionsDialogClosingAPendingStopDoesNotLoseTheStream)
     EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
 }
 
+// A change of volume takes the ramp's time in real time, however small the buffer the driver
+// grants: 0.5 to 1.0 is half of the full-scale 500 ms. The gain of each callback and the frames
+// it carried are taken from the plot feed, so the time is the stream's own.
+TEST_F(EngineJack, VolumeRampTakesItsTimeAtASmallPeriod)
+{
+    engine.reset();
+    startServer(22050, 64);
+    makeEngine();
+    GainFeed gains;
+    engine->plots = &gains;
+    engine->targetGain = 0.5f;
+    ASSERT_TRUE(startRunning());
+    EXPECT_EQ(engine->bufferSize, 64);
+    const int period = 64;
+    struct Case
+    {
+        const char *what;
+        float from;
+        float to;
+    } cases[] = {{"up", 0.5f, 1.0f}, {"down", 1.0f, 0.5f}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(waitFor([&] { return gains.calls.load() > 10 && gains.gains[gains.calls.load() - 1] == c.from; }));
+        const int from = gains.calls.load();
+        engine->targetGain = c.to;
+        ASSERT_TRUE(waitFor([&] {
+            const int n = gains.calls.load();
+            return n > from && gains.gains[n - 1] == c.to;
+        }));
+        ASSERT_LT(gains.calls.load(), GainFeed::Capacity);
+        // From the last callback at the old gain to the first at the new one.
+        int first = from;
+        while (gains.gains[first] == c.from)
+            ++first;
+        int last = first;
+        long long frames = 0;
+        while (gains.gains[last] != c.to) {
+            EXPECT_EQ(gains.frames[last], static_cast<unsigned int>(period));
+            frames += gains.frames[last];
+            ++last;
+        }
+        const double ms = 1000.0 * static_cast<double>(frames) / 22050.0;
+        std::printf("volume %s from %.1f to %.1f at a %d-frame period: %.1f ms over %d callbacks\n", c.what, c.from,
+                    c.to, period, ms, last - first);
+        EXPECT_NEAR(ms, 250.0, 6.0) << c.what;
+    }
+    // The feed goes before the fixture's engine would stop the stream.
+    engine.reset();
+}
+
+// A driver that grants less than the configured buffer (JACK runs at its own period) shapes
+// the accumulators, not the processing block: the next start runs the same block as the first.
+TEST_F(EngineJack, GrantedSmallerBufferKeepsTheBlockOfTheConfiguredOneOverStarts)
+{
+    engine.reset();
+    startServer(22050, 64);
+    for (int algorithm : {EffectChain::FrequencyDomain, EffectChain::TimeDomain}) {
+        makeEngine();
+        chain.configure(algorithm);
+        std::vector<int> blocks;
+        for (int start = 0; start < 3; ++start) {
+            stops = 0;
+            ASSERT_TRUE(startRunning());
+            EXPECT_EQ(engine->bufferSize, 64);
+            blocks.push_back(chain.frameSize);
+            EXPECT_EQ(engine->blockSize, chain.frameSize);
+            ASSERT_TRUE(runsCallbacks());
+            engine->state = AudioOperations::Stopped;
+            ASSERT_TRUE(waitFor([&] { return stops.load() == 1; }));
+        }
+        std::printf("%s, configured 512, granted 64: blocks %d, %d, %d\n",
+                    algorithm == EffectChain::TimeDomain ? "time domain" : "frequency domain", blocks[0], blocks[1],
+                    blocks[2]);
+        EXPECT_EQ(blocks, std::vector<int>(3, 512));
+
+        // A buffer the owner configures afresh counts again.
+        engine->bufferSize = 256;
+        chain.configure(algorithm);
+        ASSERT_TRUE(startRunning());
+        EXPECT_EQ(chain.frameSize, algorithm == EffectChain::TimeDomain ? 512 : 256);
+        engine->state = AudioOperations::Stopped;
+        ASSERT_TRUE(waitFor([&] { return engine->streamLock->available() == 1; }));
+    }
+}
+
 // When the server dies, RtAudio closes the stream from a thread of its own and libjack cancels
 // its client thread; now and then that cancel lands in a frame that may not unwind and the
 // process aborts ("terminate called without an active exception") inside those libraries,
@@ -284,7 +406,8 @@ protected:
 TEST(DeadJackServerInChild, NeitherTheNextStartNorTheDestructorHangs)
 {
     const QString program = QCoreApplication::applicationFilePath();
-    for (const char *scenario : {"DeadJackServer.NextStartDoesNotHang", "DeadJackServer.DestructorOfARunningStreamReturns"}) {
+    for (const char *scenario : {"DeadJackServer.NextStartDoesNotHang", "DeadJackServer.DestructorOfARunningStreamReturns",
+                                 "DeadJackServer.EndedStreamIsReportedAndTheNextStartWorksOnceTheServerIsBack"}) {
         bool passed = false;
         for (int attempt = 0; attempt < 4 && !passed; ++attempt) {
             QProcess child;
@@ -342,6 +465,40 @@ TEST_F(DeadJackServer, NextStartDoesNotHang)
     timer.restart();
     engine.reset();
     EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
+}
+
+// The server dies under a running stream: the engine notices without "Parar", closes the
+// stream, and reports the stop and the stream error on the GUI thread (where the window shows
+// the error and returns to the ready state). Once the server is back, a start works again.
+TEST_F(DeadJackServer, EndedStreamIsReportedAndTheNextStartWorksOnceTheServerIsBack)
+{
+    ASSERT_TRUE(startRunning());
+    ASSERT_TRUE(runsCallbacks());
+    stops = 0;
+    errors = 0;
+    server->kill();
+
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(waitFor([&] { return stops.load() >= 1 && errors.load() >= 1; }, 4 * AudioOperations::StreamWaitMs));
+    std::printf("the ended stream was reported after %lld ms\n", static_cast<long long>(timer.elapsed()));
+    QThread::msleep(200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stops.load(), 1);
+    EXPECT_EQ(errors.load(), 1);
+    EXPECT_TRUE(stopOnTheGuiThread.load());
+    EXPECT_TRUE(errorOnTheGuiThread.load());
+    EXPECT_EQ(engine->errorCode, AudioOperations::StreamStartError);
+    EXPECT_EQ(engine->state.load(), AudioOperations::Stopped);
+    EXPECT_EQ(engine->streamLock->available(), 1);
+    EXPECT_EQ(engine->audio, nullptr);
+
+    ASSERT_TRUE(server->start()) << server->log().constData();
+    ASSERT_TRUE(startRunning()) << engine->streamErrorText.toStdString();
+    EXPECT_EQ(engine->errorCode, AudioOperations::NoError);
+    ASSERT_TRUE(runsCallbacks());
+    engine->state = AudioOperations::Stopped;
+    ASSERT_TRUE(waitFor([&] { return engine->audio == nullptr; }));
 }
 
 TEST_F(DeadJackServer, DestructorOfARunningStreamReturns)

@@ -2,6 +2,7 @@
 // before a stream is opened, and the callback's file input and recording driven directly with
 // buffers, the way a driver calls it.
 
+#include "TestWaits.h"
 #include "AppSettings.h"
 #include "PipeWaits.h"
 #include "AudioOperations.h"
@@ -15,6 +16,7 @@
 #include <QSemaphore>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -54,7 +56,11 @@ protected:
         engine.sampleRate = 22050;
         engine.targetGain = 1.0f;
         QObject::connect(&engine, &AudioOperations::audioStop, [this] { ++stops; });
-        QObject::connect(&engine, &AudioOperations::percentageChanged, [this](float p) { progress.push_back(p); });
+        QObject::connect(&engine, &AudioOperations::percentageChanged, [this](float p) {
+            progress.push_back(p);
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                ++progressOffTheGuiThread;
+        });
     }
 
     void TearDown() override
@@ -84,6 +90,7 @@ protected:
     // Before the engine: its destructor still signals.
     int stops = 0;
     std::vector<float> progress;
+    int progressOffTheGuiThread = 0;
     EffectChain chain;
     AudioOperations engine;
 };
@@ -263,14 +270,20 @@ TEST_F(FileModes, CallbackPlaysTheFileAndStopsAtItsEnd)
         ASSERT_FLOAT_EQ(played[i], float(left[i]) / 32767) << i;
     for (size_t i = frames; i < played.size(); ++i)
         ASSERT_EQ(played[i], 0.0f) << i;
-    // The whole file was consumed: the progress reached 1 before the reader closed.
-    ASSERT_GE(progress.size(), 3u);
-    EXPECT_FLOAT_EQ(*std::max_element(progress.begin(), progress.end()), 1.0f);
+    // The whole file was consumed: the progress reached 1 before the reader closed. The
+    // callback only stores it (a signal from there would allocate); the GUI thread's stream
+    // watch reports it.
+    EXPECT_FLOAT_EQ(engine.fileProgress.load(), 1.0f);
+    const size_t opened = progress.size();
+    ASSERT_TRUE(waitFor([&] { return progress.size() > opened; }, 2000));
+    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
 
     std::vector<float> last(2 * 512, -9.0f);
     EXPECT_EQ(AudioOperations::audioCallback(last.data(), nullptr, 512, 0.0, 0, &engine), 0);
     EXPECT_EQ(last, std::vector<float>(2 * 512, 0.0f));
-    EXPECT_EQ(progress.back(), 0.0f);
+    EXPECT_EQ(engine.fileProgress.load(), 0.0f);
+    ASSERT_TRUE(waitFor([&] { return progress.back() == 0.0f; }, 2000));
+    EXPECT_EQ(progressOffTheGuiThread, 0);
 }
 
 TEST_F(FileModes, ProgressStartsBehindTheChunksBeforeTheData)
@@ -284,18 +297,19 @@ TEST_F(FileModes, ProgressStartsBehindTheChunksBeforeTheData)
     ASSERT_EQ(engine.readInputFile(engine.inputAccumulator, 512), 1);
     const int dataOffset = bytes.size() - 2000;
     EXPECT_FLOAT_EQ(progress.back(), float(dataOffset) / float(bytes.size()));
+    // The reads, as the callback makes them, store the progress and emit nothing.
+    const size_t before = progress.size();
     std::vector<float> out(512);
     EXPECT_EQ(engine.readInputFile(out.data(), 512), 512);
+    EXPECT_FLOAT_EQ(engine.fileProgress.load(), float(dataOffset + 1024) / float(bytes.size()));
     EXPECT_EQ(engine.readInputFile(out.data(), 512), 488);
-    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
-    // The end closes the reader (progress 0) and reports the consumed file once more.
-    const size_t before = progress.size();
+    EXPECT_FLOAT_EQ(engine.fileProgress.load(), 1.0f);
+    // The end closes the reader and reports the consumed file once more.
     EXPECT_EQ(engine.readInputFile(out.data(), 512), 0);
-    ASSERT_EQ(progress.size(), before + 2);
-    EXPECT_EQ(progress[before], 0.0f);
-    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+    EXPECT_FLOAT_EQ(engine.fileProgress.load(), 1.0f);
     EXPECT_EQ(engine.readInputFile(out.data(), 512), 0);
-    EXPECT_EQ(progress.size(), before + 2);
+    EXPECT_FLOAT_EQ(engine.fileProgress.load(), 1.0f);
+    EXPECT_EQ(progress.size(), before);
 }
 
 // Recording: the raw input of every callback goes to the file, clamped, and the stop path

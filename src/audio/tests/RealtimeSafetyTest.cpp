@@ -1,10 +1,12 @@
 // The callback path allocates nothing, takes no lock and makes no system call.
 //
-// Two views: a stream through a real JACK server, where every allocation and lock wait of the
-// callback thread is counted while the stream runs; and the callback driven directly on a
-// thread of its own, where each call is also timed and every system call trapped.
+// Two views: streams through a real JACK server (live feedback and both file modes), where
+// every allocation and lock wait of the callback thread is counted while the stream runs; and
+// the callback driven directly on a thread of its own, where each call is also timed and every
+// system call trapped.
 
 #include "TestWaits.h"
+#include "AppSettings.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "EffectChain.h"
@@ -13,10 +15,13 @@
 #include "PlotFeed.h"
 #include "RealtimeGuard.h"
 #include "SyscallTrap.h"
+#include "WaveStream.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSemaphore>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -27,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -116,6 +122,110 @@ TEST(RealtimeSafety, StreamThroughJackNeitherAllocatesNorLocks)
         EXPECT_EQ(c.allocations, 0) << RealtimeGuard::firstOffence();
         EXPECT_EQ(c.frees, 0) << RealtimeGuard::firstOffence();
         EXPECT_EQ(c.lockWaits, 0) << RealtimeGuard::firstOffence();
+
+        engine.state = AudioOperations::Stopped;
+        ASSERT_TRUE(waitFor([&] { return engine.streamLock->available() == 1; }));
+    }
+}
+
+// The file modes through the same server: playing a WAV file through the chain (the callback
+// reads the file) and live feedback recorded into one (the callback writes it). The reads and
+// writes stay on the callback thread, as the file modes have them; what they must not do there
+// is allocate or wait for a lock, also for the progress the GUI thread shows.
+TEST(RealtimeSafety, FileModesThroughJackNeitherAllocateNorLock)
+{
+    // The low-latency interface plays files at 44100 Hz only.
+    JackDummyServer server(44100, 512);
+    ASSERT_TRUE(startJackServerWhenFree(server)) << server.log().constData();
+    const int system = jackDevice("system");
+    ASSERT_GE(system, 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+
+    // Twenty seconds of a voiced tone, more than the test listens to.
+    const QString input = dir.filePath(QStringLiteral("voz.wav"));
+    {
+        std::vector<std::int16_t> tone(44100 * 20);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = static_cast<std::int16_t>(9000.0 * std::sin(2.0 * M_PI * 150.0 * static_cast<double>(i) / 44100.0));
+        WaveStream writer;
+        ASSERT_TRUE(writer.openWrite(input, 44100));
+        std::vector<float> samples(tone.size());
+        for (size_t i = 0; i < tone.size(); ++i)
+            samples[i] = tone[i] / 32767.0f;
+        ASSERT_TRUE(writer.write(samples.data(), static_cast<int>(samples.size())));
+        ASSERT_TRUE(writer.closeWrite());
+    }
+
+    for (bool recording : {false, true}) {
+        AppSettings settings;
+        settings.resetToDefaults();
+        settings.apiNumber = AudioInterfaces::LowLatency;
+        EffectChain chain;
+        chain.sampleRate = 44100;
+        chain.bufferSize = 512;
+        chain.configure(EffectChain::FrequencyDomain);
+        chain.setPitch(40);
+        MarkingFeed feed;
+        // Before the engine, whose destructor still reports the progress.
+        std::vector<float> progress;
+        progress.reserve(10000);
+        AudioOperations engine;
+        engine.settings = &settings;
+        engine.effectChain = &chain;
+        engine.plots = &feed;
+        engine.apiNumber = AudioInterfaces::LowLatency;
+        engine.inputDeviceId = system;
+        engine.outputDeviceId = system;
+        engine.inputChannels = 2;
+        engine.outputChannels = 2;
+        engine.sampleRate = 44100;
+        engine.bufferSize = 512;
+        engine.targetGain = 0.2f;
+        // A receiver on the GUI thread, as the program's would be: a signal emitted on the
+        // callback thread would reach it queued, which allocates there.
+        QObject receiver;
+        QObject::connect(&engine, &AudioOperations::percentageChanged, &receiver, [&](float p) { progress.push_back(p); });
+
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            engine.streamLock->acquire();
+            engine.inputFileName = recording ? QString() : input;
+            engine.outputFileName = recording ? dir.filePath(QStringLiteral("gravado.wav")) : QString();
+            engine.recordInput = recording;
+            started = recording ? engine.startLive() : engine.startFilePlayback();
+            if (!started)
+                QThread::msleep(500);
+        }
+        ASSERT_TRUE(started) << "error " << engine.errorCode << ": " << engine.streamErrorText.toStdString();
+        ASSERT_TRUE(waitFor([&] { return feed.calls.load() > 3; }));
+        RealtimeGuard::resetCounts();
+        RealtimeGuard::setCounting(true);
+        const int from = feed.calls.load();
+        // The GUI thread moves the controls and delivers its events meanwhile.
+        for (int i = 0; i < 40; ++i) {
+            engine.targetGain = (i % 2) ? 0.8f : 0.1f;
+            engine.bypass = (i % 3) == 0;
+            chain.setPitch((i * 7) % 200 - 100);
+            QThread::msleep(25);
+            QCoreApplication::processEvents();
+        }
+        const bool ran = waitFor([&] { return feed.calls.load() > from + 40; });
+        RealtimeGuard::setCounting(false);
+        const RealtimeGuard::Counts c = RealtimeGuard::counts();
+        std::printf("%s: %d callbacks watched, %ld allocations, %ld frees, %ld lock waits %s\n",
+                    recording ? "recording" : "file playback", feed.calls.load() - from, c.allocations, c.frees,
+                    c.lockWaits, RealtimeGuard::firstOffence());
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(c.allocations, 0) << RealtimeGuard::firstOffence();
+        EXPECT_EQ(c.frees, 0) << RealtimeGuard::firstOffence();
+        EXPECT_EQ(c.lockWaits, 0) << RealtimeGuard::firstOffence();
+        if (!recording) {
+            // The progress still reaches the GUI thread, growing.
+            ASSERT_GE(progress.size(), 3u);
+            EXPECT_GT(progress.back(), progress.front());
+        }
 
         engine.state = AudioOperations::Stopped;
         ASSERT_TRUE(waitFor([&] { return engine.streamLock->available() == 1; }));
