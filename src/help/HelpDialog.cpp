@@ -130,6 +130,8 @@ void HelpDialog::initialize()
     itemMenu->addAction(openInTabAction);
 
     form.tabWidget->setElideMode(Qt::ElideNone);
+    // Whole tab texts and no scroll arrows: the panel asks for the width of all four tabs.
+    form.tabWidget->setUsesScrollButtons(false);
 
     contentsByFile.clear();
     doneShown = false;

@@ -168,6 +168,8 @@ void HelpDialogTest::formTextsInPortuguese()
     QCOMPARE(tabs->tabText(1), QString::fromUtf8("Índ&ice"));
     QCOMPARE(tabs->tabText(2), QStringLiteral("&Marcadores"));
     QCOMPARE(tabs->tabText(3), QStringLiteral("&Procurar"));
+    // Every tab whole, none behind a scroll arrow.
+    QVERIFY(!tabs->usesScrollButtons());
     QCOMPARE(child<QPushButton>(panel(), "buttonAdd")->text(), QStringLiteral("&Novo"));
     QVERIFY(child<QPushButton>(panel(), "helpButton")->isHidden());
     QVERIFY(child<QFrame>(panel(), "framePrepare")->isHidden());
