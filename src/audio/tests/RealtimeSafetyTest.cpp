@@ -63,6 +63,50 @@ const char *methodName(int algorithm)
     return algorithm == EffectChain::TimeDomain ? "time domain" : "frequency domain";
 }
 
+// The engine on the server's system ports, as the main window sets it up.
+void wireToJack(AudioOperations &engine, EffectChain &chain, PlotFeed &feed, int system, int rate)
+{
+    engine.effectChain = &chain;
+    engine.plots = &feed;
+    engine.apiNumber = AudioInterfaces::LowLatency;
+    engine.inputDeviceId = system;
+    engine.outputDeviceId = system;
+    engine.inputChannels = 2;
+    engine.outputChannels = 2;
+    engine.sampleRate = rate;
+    engine.bufferSize = 512;
+    engine.targetGain = 0.2f;
+}
+
+// Counts the callback thread's allocations and lock waits while the GUI side moves the
+// controls as the main window does and delivers its events; expects none.
+void expectNothingCountedWhileControlsMove(AudioOperations &engine, EffectChain &chain, MarkingFeed &feed,
+                                           const char *what)
+{
+    ASSERT_TRUE(waitFor([&] { return feed.calls.load() > 3; }));
+    RealtimeGuard::resetCounts();
+    RealtimeGuard::setCounting(true);
+    const int from = feed.calls.load();
+    for (int i = 0; i < 40; ++i) {
+        engine.targetGain = (i % 2) ? 0.8f : 0.1f;
+        engine.bypass = (i % 3) == 0;
+        chain.setPitch((i * 7) % 200 - 100);
+        chain.delayMs = 40.0f + static_cast<float>(i * 4);
+        chain.updateDelay();
+        QThread::msleep(25);
+        QCoreApplication::processEvents();
+    }
+    const bool ran = waitFor([&] { return feed.calls.load() > from + 40; });
+    RealtimeGuard::setCounting(false);
+    const RealtimeGuard::Counts c = RealtimeGuard::counts();
+    std::printf("%s: %d callbacks watched, %ld allocations, %ld frees, %ld lock waits %s\n", what,
+                feed.calls.load() - from, c.allocations, c.frees, c.lockWaits, RealtimeGuard::firstOffence());
+    EXPECT_TRUE(ran) << what;
+    EXPECT_EQ(c.allocations, 0) << what << ": " << RealtimeGuard::firstOffence();
+    EXPECT_EQ(c.frees, 0) << what << ": " << RealtimeGuard::firstOffence();
+    EXPECT_EQ(c.lockWaits, 0) << what << ": " << RealtimeGuard::firstOffence();
+}
+
 TEST(RealtimeSafety, StreamThroughJackNeitherAllocatesNorLocks)
 {
     JackDummyServer server(22050, 512);
@@ -80,16 +124,7 @@ TEST(RealtimeSafety, StreamThroughJackNeitherAllocatesNorLocks)
         chain.setPitch(60);
         MarkingFeed feed;
         AudioOperations engine;
-        engine.effectChain = &chain;
-        engine.plots = &feed;
-        engine.apiNumber = AudioInterfaces::LowLatency;
-        engine.inputDeviceId = system;
-        engine.outputDeviceId = system;
-        engine.inputChannels = 2;
-        engine.outputChannels = 2;
-        engine.sampleRate = 22050;
-        engine.bufferSize = 512;
-        engine.targetGain = 0.2f;
+        wireToJack(engine, chain, feed, system, 22050);
 
         // The server may drop a new client on a loaded machine: try again before failing.
         bool started = false;
@@ -99,29 +134,7 @@ TEST(RealtimeSafety, StreamThroughJackNeitherAllocatesNorLocks)
                 QThread::msleep(500);
         }
         ASSERT_TRUE(started) << engine.streamErrorText.toStdString();
-        ASSERT_TRUE(waitFor([&] { return feed.calls.load() > 3; }));
-        RealtimeGuard::resetCounts();
-        RealtimeGuard::setCounting(true);
-        const int from = feed.calls.load();
-        // While it runs, the GUI side moves the controls as the main window does.
-        for (int i = 0; i < 40; ++i) {
-            engine.targetGain = (i % 2) ? 0.8f : 0.1f;
-            engine.bypass = (i % 3) == 0;
-            chain.setPitch((i * 7) % 200 - 100);
-            chain.delayMs = 40.0f + static_cast<float>(i * 4);
-            chain.updateDelay();
-            QThread::msleep(25);
-        }
-        const bool ran = waitFor([&] { return feed.calls.load() > from + 40; });
-        RealtimeGuard::setCounting(false);
-        const RealtimeGuard::Counts c = RealtimeGuard::counts();
-        std::printf("%s: %d callbacks watched, %ld allocations, %ld frees, %ld lock waits %s\n",
-                    methodName(algorithm), feed.calls.load() - from, c.allocations, c.frees, c.lockWaits,
-                    RealtimeGuard::firstOffence());
-        EXPECT_TRUE(ran);
-        EXPECT_EQ(c.allocations, 0) << RealtimeGuard::firstOffence();
-        EXPECT_EQ(c.frees, 0) << RealtimeGuard::firstOffence();
-        EXPECT_EQ(c.lockWaits, 0) << RealtimeGuard::firstOffence();
+        expectNothingCountedWhileControlsMove(engine, chain, feed, methodName(algorithm));
 
         engine.state = AudioOperations::Stopped;
         ASSERT_TRUE(waitFor([&] { return engine.streamLock->available() == 1; }));
@@ -173,16 +186,7 @@ TEST(RealtimeSafety, FileModesThroughJackNeitherAllocateNorLock)
         progress.reserve(10000);
         AudioOperations engine;
         engine.settings = &settings;
-        engine.effectChain = &chain;
-        engine.plots = &feed;
-        engine.apiNumber = AudioInterfaces::LowLatency;
-        engine.inputDeviceId = system;
-        engine.outputDeviceId = system;
-        engine.inputChannels = 2;
-        engine.outputChannels = 2;
-        engine.sampleRate = 44100;
-        engine.bufferSize = 512;
-        engine.targetGain = 0.2f;
+        wireToJack(engine, chain, feed, system, 44100);
         // A receiver on the GUI thread, as the program's would be: a signal emitted on the
         // callback thread would reach it queued, which allocates there.
         QObject receiver;
@@ -199,28 +203,7 @@ TEST(RealtimeSafety, FileModesThroughJackNeitherAllocateNorLock)
                 QThread::msleep(500);
         }
         ASSERT_TRUE(started) << "error " << engine.errorCode << ": " << engine.streamErrorText.toStdString();
-        ASSERT_TRUE(waitFor([&] { return feed.calls.load() > 3; }));
-        RealtimeGuard::resetCounts();
-        RealtimeGuard::setCounting(true);
-        const int from = feed.calls.load();
-        // The GUI thread moves the controls and delivers its events meanwhile.
-        for (int i = 0; i < 40; ++i) {
-            engine.targetGain = (i % 2) ? 0.8f : 0.1f;
-            engine.bypass = (i % 3) == 0;
-            chain.setPitch((i * 7) % 200 - 100);
-            QThread::msleep(25);
-            QCoreApplication::processEvents();
-        }
-        const bool ran = waitFor([&] { return feed.calls.load() > from + 40; });
-        RealtimeGuard::setCounting(false);
-        const RealtimeGuard::Counts c = RealtimeGuard::counts();
-        std::printf("%s: %d callbacks watched, %ld allocations, %ld frees, %ld lock waits %s\n",
-                    recording ? "recording" : "file playback", feed.calls.load() - from, c.allocations, c.frees,
-                    c.lockWaits, RealtimeGuard::firstOffence());
-        EXPECT_TRUE(ran);
-        EXPECT_EQ(c.allocations, 0) << RealtimeGuard::firstOffence();
-        EXPECT_EQ(c.frees, 0) << RealtimeGuard::firstOffence();
-        EXPECT_EQ(c.lockWaits, 0) << RealtimeGuard::firstOffence();
+        expectNothingCountedWhileControlsMove(engine, chain, feed, recording ? "recording" : "file playback");
         if (!recording) {
             // The progress still reaches the GUI thread, growing.
             ASSERT_GE(progress.size(), 3u);
