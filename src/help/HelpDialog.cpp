@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace assistantLib {
 
@@ -393,33 +394,36 @@ void HelpDialog::readContentsCache()
     }
 }
 
+std::unique_ptr<DocuParser> HelpDialog::parseDocumentation(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
+        QMessageBox::warning(this, tr("Warning"),
+                             tr("Documentation file %1 does not exist!\nSkipping file.").arg(info.absoluteFilePath()));
+        return nullptr;
+    }
+    std::unique_ptr<DocuParser> parser(DocuParser::forFile(fileName));
+    if (!parser) {
+        QMessageBox::warning(this, tr("Warning"),
+                             tr("Documentation file %1 is not compatible!\nSkipping file.").arg(info.absoluteFilePath()));
+        return nullptr;
+    }
+    QFile file(fileName);
+    file.open(QIODevice::ReadOnly);
+    if (!parser->parseFile(&file)) {
+        QMessageBox::critical(this, tr("Parse Error"),
+                              tr("In file %1:\n%2").arg(info.absoluteFilePath(), parser->errorProtocol()));
+        return nullptr;
+    }
+    return parser;
+}
+
 void HelpDialog::buildContentsCache()
 {
     const QStringList docFiles = Config::current->docFileList();
     for (const QString &fileName : docFiles) {
-        const QFileInfo info(fileName);
-        if (!info.exists()) {
-            QMessageBox::warning(this, tr("Warning"),
-                                 tr("Documentation file %1 does not exist!\nSkipping file.")
-                                     .arg(info.absoluteFilePath()));
-            continue;
-        }
-        DocuParser *parser = DocuParser::forFile(fileName);
-        if (!parser) {
-            QMessageBox::warning(this, tr("Warning"),
-                                 tr("Documentation file %1 is not compatible!\nSkipping file.")
-                                     .arg(info.absoluteFilePath()));
-            continue;
-        }
-        QFile file(fileName);
-        file.open(QIODevice::ReadOnly);
-        if (parser->parseFile(&file)) {
+        if (const std::unique_ptr<DocuParser> parser = parseDocumentation(fileName))
             contentsByFile.append(qMakePair(fileName, parser->contentsList()));
-        } else {
-            QMessageBox::critical(this, tr("Parse Error"),
-                                  tr("In file %1:\n%2").arg(info.absoluteFilePath(), parser->errorProtocol()));
-        }
-        delete parser;
     }
     // A missing cache folder would otherwise keep the contents from ever being cached.
     if (ensureCacheDirectory(cacheDirectory))
@@ -565,30 +569,10 @@ void HelpDialog::buildKeywordIndex()
     QList<KeywordLink> records;
     const QStringList docFiles = Config::current->docFileList();
     for (const QString &fileName : docFiles) {
-        const QFileInfo info(fileName);
-        if (!info.exists()) {
-            QMessageBox::warning(this, tr("Warning"),
-                                 tr("Documentation file %1 does not exist!\nSkipping file.")
-                                     .arg(info.absoluteFilePath()));
+        const std::unique_ptr<DocuParser> parser = parseDocumentation(fileName);
+        if (!parser)
             continue;
-        }
-        DocuParser *parser = DocuParser::forFile(fileName);
-        if (!parser) {
-            QMessageBox::warning(this, tr("Warning"),
-                                 tr("Documentation file %1 is not compatible!\nSkipping file.")
-                                     .arg(info.absoluteFilePath()));
-            continue;
-        }
-        QFile file(fileName);
-        file.open(QIODevice::ReadOnly);
-        if (!parser->parseFile(&file)) {
-            QMessageBox::critical(this, tr("Parse Error"),
-                                  tr("In file %1:\n%2").arg(info.absoluteFilePath(), parser->errorProtocol()));
-            delete parser;
-            continue;
-        }
         const QList<KeywordEntry> keywords = parser->keywordList();
-        delete parser;
         int counter = 0;
         for (const KeywordEntry &entry : keywords) {
             records.append(KeywordLink(entry.keyword, entry.reference));

@@ -23,6 +23,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QListWidgetItem;
 class QMenu;
@@ -31,6 +33,7 @@ class HelpDialogTest;
 
 namespace assistantLib {
 
+class DocuParser;
 class Index;
 class IndexListModel;
 class MainWindow;
@@ -112,6 +115,9 @@ private:
     QString cacheFileName(const QString &prefix) const;
     void showDoneMessage();
     void toggleTab(int index);
+
+    // The documentation file parsed, or null after the box that says why not.
+    std::unique_ptr<DocuParser> parseDocumentation(const QString &fileName);
 
     // Contents.
     void prepareTitleMap();
