@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -81,9 +82,13 @@ struct Capture
 class EndToEnd : public ::testing::Test
 {
 protected:
+    // The server's period; the engine is configured for Period frames whatever it is.
+    virtual int serverPeriod() const { return Period; }
+
     void SetUp() override
     {
-        ASSERT_TRUE(startJackServerWhenFree(server)) << server.log().constData();
+        server = std::make_unique<JackDummyServer>(Rate, serverPeriod());
+        ASSERT_TRUE(startJackServerWhenFree(*server)) << server->log().constData();
         source.load(testSignal());
         ASSERT_TRUE(source.open());
         ASSERT_TRUE(sink.open());
@@ -108,7 +113,8 @@ protected:
 
     // Runs one stream with the chain set as given and records what comes out. A loaded machine
     // may make the server miss a cycle, which shifts what follows; such a take is repeated.
-    Capture run(int algorithm, float delayMs, int pitch, bool bypass)
+    // A pitch measured on the spectrum does not mind a missed cycle (exactCycles false).
+    Capture run(int algorithm, float delayMs, int pitch, bool bypass, bool exactCycles = true)
     {
         Capture c;
         for (int attempt = 0; attempt < 10; ++attempt) {
@@ -126,7 +132,7 @@ protected:
             const int from = feed.calls.load();
             EXPECT_TRUE(waitFor([&] { return feed.calls.load() > from + 4; }));
             // RtAudio connects the stream's ports when it starts; give the connections a cycle.
-            EXPECT_TRUE(server.waitForPort(QStringLiteral("RtApiJack:inport 0")));
+            EXPECT_TRUE(server->waitForPort(QStringLiteral("RtApiJack:inport 0")));
             QThread::msleep(100);
             const int xruns = source.xruns();
             sink.record();
@@ -137,7 +143,7 @@ protected:
             c.left = sink.channel(0);
             c.right = sink.channel(1);
             c.offset = static_cast<long long>(sink.firstFrame()) - static_cast<long long>(source.firstFrame());
-            if (source.xruns() == xruns)
+            if (source.xruns() == xruns || !exactCycles)
                 return c;
             std::printf("the server missed a cycle; measuring again\n");
         }
@@ -158,7 +164,7 @@ protected:
         return c.offset + static_cast<long long>(peak) - static_cast<long long>(ImpulseAt);
     }
 
-    JackDummyServer server{Rate, Period};
+    std::unique_ptr<JackDummyServer> server;
     JackTestSource source;
     JackTestSink sink{ToneAt + ToneLength + 3 * Rate / 2};
     int input = -1;
@@ -171,8 +177,8 @@ protected:
 TEST_F(EndToEnd, DelayIsTheRingPlusTheShifterToTheSample)
 {
     // The server's own delay from one client to the next, without the engine.
-    ASSERT_EQ(server.runClient(QStringLiteral("jack_connect"), {source.portName(), sink.portNames().at(0)}), 0);
-    ASSERT_EQ(server.runClient(QStringLiteral("jack_connect"), {source.portName(), sink.portNames().at(1)}), 0);
+    ASSERT_EQ(server->runClient(QStringLiteral("jack_connect"), {source.portName(), sink.portNames().at(0)}), 0);
+    ASSERT_EQ(server->runClient(QStringLiteral("jack_connect"), {source.portName(), sink.portNames().at(1)}), 0);
     QThread::msleep(100);
     Capture direct;
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -187,8 +193,8 @@ TEST_F(EndToEnd, DelayIsTheRingPlusTheShifterToTheSample)
     }
     const long long clientDelay = impulseDelay(direct);
     std::printf("client to client: %lld frames\n", clientDelay);
-    ASSERT_EQ(server.runClient(QStringLiteral("jack_disconnect"), {source.portName(), sink.portNames().at(0)}), 0);
-    ASSERT_EQ(server.runClient(QStringLiteral("jack_disconnect"), {source.portName(), sink.portNames().at(1)}), 0);
+    ASSERT_EQ(server->runClient(QStringLiteral("jack_disconnect"), {source.portName(), sink.portNames().at(0)}), 0);
+    ASSERT_EQ(server->runClient(QStringLiteral("jack_disconnect"), {source.portName(), sink.portNames().at(1)}), 0);
 
     // Bypass with the minimum delay: what the server and RtAudio add. RtAudio's JACK side calls
     // the callback before it copies the cycle's input, so the input reaches the callback one
@@ -221,6 +227,40 @@ TEST_F(EndToEnd, PitchPlusOneHundredWithTheFrequencyMethodIsAnOctaveUp)
 
     const Capture plain = run(EffectChain::FrequencyDomain, 40.0f, 0, false);
     EXPECT_NEAR(dominantFrequency(plain.left, from, Rate / 2), ToneHz, 10.0f);
+}
+
+// A server at 64 frames while 512 are configured: RtAudio grants 64, and every start, not only
+// the first, runs the frequency-domain method with the block of the configured buffer, so the
+// voice comes out at the pitch asked for each time.
+class SmallPeriodEndToEnd : public EndToEnd
+{
+protected:
+    int serverPeriod() const override { return 64; }
+};
+
+TEST_F(SmallPeriodEndToEnd, TwoStartsGiveTheSameBlockAndThePitchAskedFor)
+{
+    // A harmonic voice at 150 Hz in place of the tone: a block of 64 frames cannot resolve it
+    // and brings it out far below the pitch due.
+    const float voiceHz = 150.0f;
+    std::vector<float> voice(ToneAt + ToneLength, 0.0f);
+    for (size_t i = 0; i < ToneLength; ++i)
+        for (int h = 1; h <= 8; ++h)
+            voice[ToneAt + i] += 0.12f / static_cast<float>(h)
+                                 * std::sin(2.0f * 3.14159265f * voiceHz * static_cast<float>(h) * static_cast<float>(i) / Rate);
+    source.load(voice);
+    const float due = voiceHz * std::sqrt(2.0f);
+    for (int start = 0; start < 2; ++start) {
+        // A server at 64 frames misses cycles on a loaded machine, which the spectrum does not mind.
+        const Capture c = run(EffectChain::FrequencyDomain, 40.0f, 50, false, false);
+        const size_t from = static_cast<size_t>(static_cast<long long>(ToneAt + Rate / 4) - c.offset);
+        const float f = dominantFrequency(c.left, from, Rate / 2);
+        std::printf("start %d at a 64-frame period: block %d, voice in %.0f Hz, out %.0f Hz (%.0f Hz due)\n",
+                    start + 1, chain.frameSize, voiceHz, f, due);
+        EXPECT_EQ(engine.bufferSize, 64);
+        EXPECT_EQ(chain.frameSize, Period) << "start " << start + 1;
+        EXPECT_NEAR(f, due, 10.0f) << "start " << start + 1;
+    }
 }
 
 } // namespace
