@@ -4,6 +4,7 @@
 #   resources/make-images.sh
 set -eu
 
+. "$(dirname "$0")/picture-drawing.sh"
 cd "$(dirname "$0")/images"
 mkdir -p help options systemtray appicons
 
@@ -25,20 +26,7 @@ GREY_BOT='#c4c4c4'
 GREY_EDGE='#9a9a9a'
 GREY_TEXT='#8c8c8c'
 
-# Pictures are drawn at four times their size and scaled down, so that small shapes get
-# smooth edges.
-S=4
 
-# arc CX CY R FROM TO: the points of a circular arc (angles in degrees, 0 = right, clockwise),
-# for a polyline: ImageMagick's own arcs and elliptical paths close themselves into chords.
-arc() {
-    awk -v cx="$1" -v cy="$2" -v r="$3" -v a0="$4" -v a1="$5" 'BEGIN {
-        for (i = 0; i <= 24; i++) {
-            a = (a0 + (a1 - a0) * i / 24) * 3.14159265 / 180
-            printf "%.1f,%.1f ", cx + r * cos(a), cy + r * sin(a)
-        }
-    }'
-}
 
 # button OUT TOP BOTTOM EDGE SYMBOL SYMBOL_COLOUR TEXT TEXT_COLOUR PRESSED
 #   81 x 24 rounded button with a gradient, a gloss on its upper half, a symbol and a word.

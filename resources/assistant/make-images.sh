@@ -5,6 +5,7 @@
 #   resources/assistant/make-images.sh
 set -eu
 
+. "$(dirname "$0")/../picture-drawing.sh"
 cd "$(dirname "$0")/images"
 mkdir -p mac win
 
@@ -22,21 +23,9 @@ GREY='#6d7279'
 GREY_EDGE='#4d5560'
 PAPER='#fbfbf8'
 
-# Pictures are drawn at four times their size and scaled down, so that small shapes get
-# smooth edges. Coordinates below are on that large canvas: 88 for a 22-pixel tool bar icon,
-# 64 for a 16-pixel one, 128 for a 32-pixel one.
-S=4
+# Coordinates below are on the large canvas of S times the size: 88 for a 22-pixel tool bar
+# icon, 64 for a 16-pixel one, 128 for a 32-pixel one.
 
-# arc CX CY R FROM TO: the points of a circular arc (angles in degrees, 0 = right, clockwise),
-# for a polyline: ImageMagick's own arcs close themselves into chords.
-arc() {
-    awk -v cx="$1" -v cy="$2" -v r="$3" -v a0="$4" -v a1="$5" 'BEGIN {
-        for (i = 0; i <= 24; i++) {
-            a = (a0 + (a1 - a0) * i / 24) * 3.14159265 / 180
-            printf "%.1f,%.1f ", cx + r * cos(a), cy + r * sin(a)
-        }
-    }'
-}
 
 # icon OUT SIZE DRAW-ARGUMENTS...
 icon() {
