@@ -736,6 +736,8 @@ int AudioOperations::initialiseCallback()
     audioCallback(nullptr, nullptr, static_cast<unsigned int>(-1), 0.0, 0, this);
     inputFill = 0;
     outputFill = 0;
+    fileEnded = false;
+    fileFramesLeft = 0;
     inputStride = std::max(inputChannels, 1);
     outputStride = std::max(outputChannels, 1);
     // A block the accumulators cannot hold twice over is no block the engine can run.
@@ -802,24 +804,32 @@ int AudioOperations::processBuffers(float *output, const float *input, unsigned 
         }
         inputFill += nFrames;
     } else {
-        // The input comes from the WAV file, one block per read; at its end the buffer is
-        // padded with silence and the stream ends at the next callback.
-        const int block = blockLength;
-        while (inputFill < nFrames) {
-            int r = readInputFile(inputAccumulator + inputFill, block);
-            if (r >= block) {
-                inputFill += static_cast<unsigned int>(block);
+        // The input comes from the WAV file in whole blocks, read only while the queued output
+        // and the unprocessed input do not yet cover this buffer: a block larger than the
+        // buffer is read once every few callbacks, and the accumulators never hold more than
+        // one buffer and one block. At the file's end its last block is padded with silence as
+        // far as this buffer needs, and the callback that plays the file's last sample ends the
+        // stream at the next one.
+        const unsigned int block = static_cast<unsigned int>(blockLength);
+        while (!fileEnded && outputFill + inputFill < nFrames) {
+            const int r = readInputFile(inputAccumulator + inputFill, blockLength);
+            if (r >= blockLength) {
+                inputFill += block;
                 continue;
             }
-            if (r < 0)
-                r = 0;
-            inputFill += static_cast<unsigned int>(r);
-            if (inputFill <= nFrames) {
-                std::fill(inputAccumulator + inputFill, inputAccumulator + nFrames, 0.0f);
-                inputFill = nFrames;
+            const unsigned int got = r > 0 ? static_cast<unsigned int>(r) : 0u;
+            fileEnded = true;
+            fileFramesLeft = outputFill + inputFill + got;
+            const unsigned int covered = std::max(inputFill + got, nFrames - outputFill);
+            const unsigned int padded = (covered + block - 1) / block * block;
+            std::fill(inputAccumulator + inputFill + got, inputAccumulator + padded, 0.0f);
+            inputFill = padded;
+        }
+        if (fileEnded) {
+            if (fileFramesLeft <= nFrames)
                 state.store(Stopped, std::memory_order_relaxed);
-            }
-            break;
+            else
+                fileFramesLeft -= nFrames;
         }
     }
 

@@ -178,6 +178,10 @@ private:
     unsigned int inputFill = 0;
     unsigned int outputFill = 0;
     bool fileMode = false;
+    // File playback: set once the input file has ended, and then the frames of it still to be
+    // played from the front of the queued output and input.
+    bool fileEnded = false;
+    unsigned int fileFramesLeft = 0;
     int inputStride = 1;
     int outputStride = 2;
     unsigned int frameLimit = 0;

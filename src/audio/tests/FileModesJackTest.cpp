@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace wavfiles;
@@ -45,12 +46,41 @@ int systemDevice()
     return -1;
 }
 
+// How many of the count captured samples from offset on carry the expected signal, in order. A
+// cycle the loaded server lost shifts the signal, which is followed.
+size_t matchingInOrder(const std::vector<float> &got, size_t offset, const std::vector<float> &expected, size_t count)
+{
+    size_t matching = 0;
+    size_t j = 0;
+    const size_t window = 6;
+    for (size_t k = 0; k < count; ++k) {
+        if (j < expected.size() && got[offset + k] == expected[j]) {
+            ++matching;
+            ++j;
+            continue;
+        }
+        const size_t from = j > 4096 ? j - 4096 : 0;
+        const size_t to = std::min(expected.size() - window, j + 8192);
+        for (size_t c = from; c < to; ++c) {
+            if (std::equal(expected.begin() + long(c), expected.begin() + long(c + window), got.begin() + long(offset + k))) {
+                j = c;
+                break;
+            }
+        }
+        if (j < expected.size() && got[offset + k] == expected[j]) {
+            ++matching;
+            ++j;
+        }
+    }
+    return matching;
+}
+
 class FileModesOnJack : public ::testing::Test
 {
 protected:
-    void startServer(int rate)
+    void startServer(int rate, int period = 512)
     {
-        server = new JackDummyServer(rate, 512);
+        server = new JackDummyServer(rate, period);
         ASSERT_TRUE(server->start(20000)) << server->log().constData();
         ASSERT_TRUE(dir.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
@@ -194,35 +224,101 @@ TEST_F(FileModesOnJack, PlaysTheFileThroughTheChainAndStopsAtItsEnd)
     std::vector<float> expected;
     for (size_t k = fileAt; k < left.size(); ++k)
         expected.push_back(float(left[k]) / 32767);
-    // Sample for sample; a cycle the loaded server lost shifts the signal, which is followed.
-    size_t matching = 0;
-    size_t j = 0;
-    const size_t window = 6;
-    for (size_t k = 0; k < size_t(rate / 2); ++k) {
-        if (j < expected.size() && got[offset + k] == expected[j]) {
-            ++matching;
-            ++j;
-            continue;
-        }
-        const size_t from = j > 4096 ? j - 4096 : 0;
-        const size_t to = std::min(expected.size() - window, j + 8192);
-        for (size_t c = from; c < to; ++c) {
-            if (std::equal(expected.begin() + long(c), expected.begin() + long(c + window), got.begin() + long(offset + k))) {
-                j = c;
-                break;
-            }
-        }
-        if (j < expected.size() && got[offset + k] == expected[j]) {
-            ++matching;
-            ++j;
-        }
-    }
+    // Sample for sample.
+    const size_t matching = matchingInOrder(got, offset, expected, size_t(rate / 2));
     EXPECT_GE(matching, size_t(rate / 2) * 9 / 10);
     // The stream has ended: the output is silent again.
     ASSERT_GT(got.size(), offset + 512);
     for (size_t k = got.size() - 512; k < got.size(); ++k)
         ASSERT_EQ(got[k], 0.0f) << k;
 }
+
+// A server period against the processing block at 44100 Hz, where the configured buffer of 512
+// frames gives the time-domain method a block of 1024 and the frequency-domain method one of 512.
+struct PeriodCase
+{
+    const char *name;
+    int algorithm;
+    int period;
+    int block;
+};
+
+const PeriodCase periodCases[] = {
+    {"TimeDomainPeriodQuarterOfTheBlock", EffectChain::TimeDomain, 256, 1024},
+    {"TimeDomainPeriodHalfTheBlock", EffectChain::TimeDomain, 512, 1024},
+    {"TimeDomainPeriodEqualToTheBlock", EffectChain::TimeDomain, 1024, 1024},
+    {"FrequencyDomainPeriodHalfTheBlock", EffectChain::FrequencyDomain, 256, 512},
+    {"FrequencyDomainPeriodEqualToTheBlock", EffectChain::FrequencyDomain, 512, 512},
+    {"FrequencyDomainPeriodNotAMultipleOfTheBlock", EffectChain::FrequencyDomain, 768, 512},
+    {"FrequencyDomainPeriodTwiceTheBlock", EffectChain::FrequencyDomain, 1024, 512},
+};
+
+class FilePlaybackPeriods : public FileModesOnJack, public ::testing::WithParamInterface<PeriodCase>
+{
+};
+
+// Whatever the period against the block, the whole file plays through the chain to its last
+// sample, the stream stops once at its end, and the output is silent after it.
+TEST_P(FilePlaybackPeriods, PlaysTheWholeFileAndStopsOnce)
+{
+    const PeriodCase &c = GetParam();
+    const int rate = 44100;
+    startServer(rate, c.period);
+    chain.algorithm = c.algorithm;
+    // Half a second of silence for the probe to connect, then a second of sound that ends 700
+    // frames into a block of 1024 (188 into one of 512): the last, partial block holds more
+    // than one period for some cases and less for others.
+    std::vector<std::int16_t> left(size_t(rate / 2), 0);
+    for (int i = 0; i < rate + 86; ++i)
+        left.push_back(static_cast<std::int16_t>(20000.0 * std::sin(2 * M_PI * 441.0 * i / rate) + (i % 37) * 11 + 1));
+    ASSERT_EQ(left.size() % 1024, 700u);
+    const QString file = dir.filePath(QStringLiteral("voice.wav"));
+    ASSERT_TRUE(writeFile(file, wave(1, rate, 16, samples16(left))));
+
+    probe.prepare({}, false, size_t(rate) * 6);
+    ASSERT_TRUE(probe.open(QStringLiteral("probe")));
+
+    engine.inputFileName = file;
+    engine.outputFileName.clear();
+    engine.bypass = true;
+    ASSERT_TRUE(startEngine([this] { return engine.startFilePlayback(); }))
+        << qPrintable(engine.streamErrorText) << " " << engine.errorCode;
+    EXPECT_EQ(engine.bufferSize, c.period);
+    EXPECT_EQ(chain.frameSize, c.block);
+    const QString out = enginePort("outport 0");
+    ASSERT_FALSE(out.isEmpty());
+    ASSERT_TRUE(probe.connect(out, probe.inputPort()));
+
+    ASSERT_TRUE(waitForStop(30000));
+    // Time for a second stop, which must not come.
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(engine.state.load(), AudioOperations::Stopped);
+    EXPECT_EQ(engine.streamLock->available(), 1);
+    EXPECT_EQ(engine.errorCode, AudioOperations::NoError);
+
+    const std::vector<float> got = probe.captured();
+    std::vector<float> expected;
+    for (size_t k = size_t(rate / 2); k < left.size(); ++k)
+        expected.push_back(float(left[k]) / 32767);
+    auto at = std::find_if(got.begin(), got.end(), [](float v) { return v != 0.0f; });
+    ASSERT_NE(at, got.end());
+    const size_t offset = size_t(at - got.begin());
+    ASSERT_EQ(got[offset], expected[0]);
+    ASSERT_LT(offset + expected.size(), got.size());
+    // The whole second, sample for sample, up to the file's last samples.
+    EXPECT_GE(matchingInOrder(got, offset, expected, expected.size()), expected.size() * 9 / 10);
+    const std::vector<float> tail(expected.end() - 64, expected.end());
+    EXPECT_NE(std::search(got.begin() + long(offset), got.end(), tail.begin(), tail.end()), got.end());
+    // The stream has ended: the output is silent again.
+    ASSERT_GT(got.size(), offset + 512);
+    for (size_t k = got.size() - 512; k < got.size(); ++k)
+        ASSERT_EQ(got[k], 0.0f) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FilePlaybackPeriods, ::testing::ValuesIn(periodCases),
+                         [](const ::testing::TestParamInfo<PeriodCase> &info) { return std::string(info.param.name); });
 
 TEST_F(FileModesOnJack, RecordsTheRawInputOfLiveFeedback)
 {

@@ -73,9 +73,9 @@ protected:
 
     // The chain as a start prepares it, passing its input straight through so that the output
     // can be compared sample by sample.
-    void prepareChain(int rate)
+    void prepareChain(int rate, int block = 512)
     {
-        chain.bufferSize = 512;
+        chain.bufferSize = block;
         chain.sampleRate = rate;
         chain.configure(EffectChain::FrequencyDomain);
         chain.fullBypass = true;
@@ -285,6 +285,81 @@ TEST_F(FileModes, CallbackPlaysTheFileAndStopsAtItsEnd)
     ASSERT_TRUE(waitFor([&] { return progress.back() == 0.0f; }, 2000));
     EXPECT_EQ(progressOffTheGuiThread, 0);
 }
+
+// A driver buffer against the processing block, and a file length: how many callbacks play
+// the file, the last of them ending the stream.
+struct BufferCase
+{
+    const char *name;
+    int block;
+    unsigned int buffer;
+    size_t frames;
+    int calls;
+};
+
+const BufferCase bufferCases[] = {
+    {"BufferTwiceTheBlock", 512, 1024, 512 * 5 + 200, 3},
+    {"BufferHalfTheBlock", 512, 256, 512 * 5 + 200, 11},
+    {"BufferNotAMultipleOfTheBlock", 512, 768, 512 * 5 + 200, 4},
+    {"BlockTwiceTheBufferLongTail", 1024, 512, 1024 * 3 + 700, 8},
+    {"BlockFourTimesTheBufferShortTail", 1024, 256, 1024 * 2 + 100, 9},
+    {"BufferThreeEighthsOfTheBlock", 1024, 384, 1024 * 2 + 900, 8},
+    {"FileEndsOnABlockOfTwiceTheBuffer", 1024, 512, 1024 * 4, 9},
+    {"FileEndsOnABlockOfHalfTheBuffer", 512, 1024, 512 * 4, 3},
+};
+
+class FilePlaybackBuffers : public FileModes, public ::testing::WithParamInterface<BufferCase>
+{
+};
+
+// Whatever the buffer against the block, every buffer carries the file's next samples with no
+// gap, the accumulators stay within one buffer and one block, and the stream ends once, right
+// after the buffer that plays the file's last sample.
+TEST_P(FilePlaybackBuffers, PlaysTheWholeFileAndStopsOnce)
+{
+    const BufferCase &c = GetParam();
+    const std::vector<std::int16_t> samples = ramp(c.frames);
+    const QString file = path("mono.wav");
+    ASSERT_TRUE(writeFile(file, wave(1, 22050, 16, samples16(samples))));
+    engine.inputFileName = file;
+    engine.inputFilePending = true;
+    ASSERT_EQ(engine.readInputFile(engine.inputAccumulator, c.block), 1);
+    prepareChain(22050, c.block);
+    ASSERT_EQ(chain.frameSize, c.block);
+    ASSERT_EQ(AudioOperations::audioCallback(nullptr, nullptr, 0, 0.0, 0, &engine), 1);
+    ASSERT_EQ(engine.state.load(), AudioOperations::Running);
+
+    std::vector<float> played;
+    int calls = 0;
+    while (engine.state.load() == AudioOperations::Running && calls < 100) {
+        std::vector<float> out(2 * c.buffer, -9.0f);
+        ASSERT_EQ(AudioOperations::audioCallback(out.data(), nullptr, c.buffer, 0.0, 0, &engine), 0);
+        for (size_t i = 0; i < c.buffer; ++i) {
+            ASSERT_EQ(out[2 * i], out[2 * i + 1]);
+            played.push_back(out[2 * i]);
+        }
+        ++calls;
+    }
+    EXPECT_EQ(calls, c.calls);
+    ASSERT_GE(played.size(), c.frames);
+    for (size_t i = 0; i < c.frames; ++i)
+        ASSERT_FLOAT_EQ(played[i], float(samples[i]) / 32767) << i;
+    for (size_t i = c.frames; i < played.size(); ++i)
+        ASSERT_EQ(played[i], 0.0f) << i;
+    EXPECT_FLOAT_EQ(engine.fileProgress.load(), 1.0f);
+    EXPECT_EQ(stops, 0);
+
+    std::vector<float> last(2 * c.buffer, -9.0f);
+    EXPECT_EQ(AudioOperations::audioCallback(last.data(), nullptr, c.buffer, 0.0, 0, &engine), 0);
+    EXPECT_EQ(last, std::vector<float>(2 * c.buffer, 0.0f));
+    EXPECT_EQ(AudioOperations::audioCallback(last.data(), nullptr, c.buffer, 0.0, 0, &engine), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(engine.fileProgress.load(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FilePlaybackBuffers, ::testing::ValuesIn(bufferCases),
+                         [](const ::testing::TestParamInfo<BufferCase> &info) { return std::string(info.param.name); });
 
 TEST_F(FileModes, ProgressStartsBehindTheChunksBeforeTheData)
 {
