@@ -135,6 +135,22 @@ protected:
         return false;
     }
 
+    // Starts the playback of the file with the engine's bypass on, the probe recording up to six
+    // seconds of the output.
+    void playFile(const QString &file, int rate)
+    {
+        probe.prepare({}, false, size_t(rate) * 6);
+        ASSERT_TRUE(probe.open(QStringLiteral("probe")));
+        engine.inputFileName = file;
+        engine.outputFileName.clear();
+        engine.bypass = true;
+        ASSERT_TRUE(startEngine([this] { return engine.startFilePlayback(); }))
+            << qPrintable(engine.streamErrorText) << " " << engine.errorCode;
+        const QString out = enginePort("outport 0");
+        ASSERT_FALSE(out.isEmpty());
+        ASSERT_TRUE(probe.connect(out, probe.inputPort()));
+    }
+
     // Runs the event loop until the engine has reported its stop.
     bool waitForStop(int timeoutMs)
     {
@@ -190,18 +206,8 @@ TEST_F(FileModesOnJack, PlaysTheFileThroughTheChainAndStopsAtItsEnd)
     const QString file = dir.filePath(QStringLiteral("voice.wav"));
     ASSERT_TRUE(writeFile(file, wave(2, rate, 16, samples16(frames))));
 
-    probe.prepare({}, false, size_t(rate) * 6);
-    ASSERT_TRUE(probe.open(QStringLiteral("probe")));
-
-    engine.inputFileName = file;
-    engine.outputFileName.clear();
-    engine.bypass = true;
-    ASSERT_TRUE(startEngine([this] { return engine.startFilePlayback(); }))
-        << qPrintable(engine.streamErrorText) << " " << engine.errorCode;
+    ASSERT_NO_FATAL_FAILURE(playFile(file, rate));
     EXPECT_EQ(engine.streamSampleRate, rate);
-    const QString out = enginePort("outport 0");
-    ASSERT_FALSE(out.isEmpty());
-    ASSERT_TRUE(probe.connect(out, probe.inputPort()));
 
     ASSERT_TRUE(waitForStop(30000));
     EXPECT_EQ(stops, 1);
@@ -275,19 +281,9 @@ TEST_P(FilePlaybackPeriods, PlaysTheWholeFileAndStopsOnce)
     const QString file = dir.filePath(QStringLiteral("voice.wav"));
     ASSERT_TRUE(writeFile(file, wave(1, rate, 16, samples16(left))));
 
-    probe.prepare({}, false, size_t(rate) * 6);
-    ASSERT_TRUE(probe.open(QStringLiteral("probe")));
-
-    engine.inputFileName = file;
-    engine.outputFileName.clear();
-    engine.bypass = true;
-    ASSERT_TRUE(startEngine([this] { return engine.startFilePlayback(); }))
-        << qPrintable(engine.streamErrorText) << " " << engine.errorCode;
+    ASSERT_NO_FATAL_FAILURE(playFile(file, rate));
     EXPECT_EQ(engine.bufferSize, c.period);
     EXPECT_EQ(chain.frameSize, c.block);
-    const QString out = enginePort("outport 0");
-    ASSERT_FALSE(out.isEmpty());
-    ASSERT_TRUE(probe.connect(out, probe.inputPort()));
 
     ASSERT_TRUE(waitForStop(30000));
     // Time for a second stop, which must not come.
