@@ -2,27 +2,14 @@
 // Qt reads as an object must be found, and what Qt writes as text must not be.
 
 #include "IniSerialisedValues.h"
+#include "TestFiles.h"
 
-#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // Whether Qt turned the value, or an element of it, into an object read from bytes.
 bool readAsObject(const QVariant &value)
@@ -83,10 +70,10 @@ TEST_F(IniSerialisedValuesTest, FindsEveryValueQtReadsAsAnObject)
     };
     for (const QByteArray &spelling : spellings) {
         for (const QByteArray &separator : {QByteArray("="), QByteArray(" = "), QByteArray("\t=")}) {
-            writeAll(path(), "[g]\nother=1\nk" + separator + spelling + "\nlast=2\n");
+            ASSERT_TRUE(TestFiles::writeAll(path(), "[g]\nother=1\nk" + separator + spelling + "\nlast=2\n"));
             const QVariant read = QSettings(path(), QSettings::IniFormat).value(QStringLiteral("g/k"));
             ASSERT_TRUE(readAsObject(read)) << spelling.constData() << " is no longer read as an object by Qt";
-            const QList<IniSerialisedValues::Value> found = IniSerialisedValues::find(readAll(path()));
+            const QList<IniSerialisedValues::Value> found = IniSerialisedValues::find(TestFiles::readAll(path()));
             ASSERT_EQ(found.size(), 1) << spelling.constData();
             EXPECT_EQ(found.first().tag, IniSerialisedValues::Tag::Variant) << spelling.constData();
             EXPECT_EQ(found.first().leadingWord, qint64(QMetaType::QStringList)) << spelling.constData();
@@ -131,5 +118,5 @@ TEST_F(IniSerialisedValuesTest, TextQtWritesIsNotMistakenForAnObject)
             settings.setValue(QStringLiteral("g/t%1").arg(n++), text);
         settings.setValue(QStringLiteral("g/list"), QStringList(std::begin(texts), std::end(texts)));
     }
-    EXPECT_TRUE(IniSerialisedValues::find(readAll(path())).isEmpty()) << readAll(path()).constData();
+    EXPECT_TRUE(IniSerialisedValues::find(TestFiles::readAll(path())).isEmpty()) << TestFiles::readAll(path()).constData();
 }

@@ -2,6 +2,7 @@
 
 #include "PipeWaits.h"
 #include "RegularFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,28 +12,11 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-} // namespace
-
 TEST(RegularFileTest, ReadAllRefusesWhatIsNotARegularFileOrTooLarge)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("f"));
-    writeAll(file, "12345");
+    ASSERT_TRUE(TestFiles::writeAll(file, "12345"));
     QByteArray bytes;
     EXPECT_TRUE(RegularFile::readAll(file, &bytes));
     EXPECT_EQ(bytes, QByteArray("12345"));
@@ -52,15 +36,15 @@ TEST(RegularFileTest, MoveAsideNeverReplacesAnything)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("kalvoro.conf"));
-    writeAll(file, "first");
+    ASSERT_TRUE(TestFiles::writeAll(file, "first"));
     EXPECT_EQ(RegularFile::moveAside(file, QStringLiteral(".damaged")), file + QStringLiteral(".damaged"));
     EXPECT_FALSE(QFile::exists(file));
 
     // The next one finds the first still there and takes the next free name.
-    writeAll(file, "second");
+    ASSERT_TRUE(TestFiles::writeAll(file, "second"));
     EXPECT_EQ(RegularFile::moveAside(file, QStringLiteral(".damaged")), file + QStringLiteral(".damaged.2"));
-    EXPECT_EQ(readAll(file + QStringLiteral(".damaged")), QByteArray("first"));
-    EXPECT_EQ(readAll(file + QStringLiteral(".damaged.2")), QByteArray("second"));
+    EXPECT_EQ(TestFiles::readAll(file + QStringLiteral(".damaged")), QByteArray("first"));
+    EXPECT_EQ(TestFiles::readAll(file + QStringLiteral(".damaged.2")), QByteArray("second"));
 
     // A pipe is moved as it is, without being opened.
     ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
