@@ -1,7 +1,9 @@
 #include "AppSettings.h"
 
 #include "AudioInterfaces.h"
+#include "IniSerialisedValues.h"
 #include "RegularFile.h"
+#include "SettingsLocation.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,6 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
-#include <cctype>
 #include <memory>
 
 namespace {
@@ -24,17 +25,6 @@ bool inRange(int value, int low, int high)
     return value >= low && value <= high;
 }
 
-// The INI file QSettings keeps for this organisation and application in the user's settings
-// folder. Asked of an object whose own files lie below that name, so the asking opens nothing:
-// whatever stands at the name itself (a pipe, a damaged file) is not touched.
-QString userSettingsPath()
-{
-    const QString below = QString::fromLatin1(organisation) + QLatin1Char('/') + QString::fromLatin1(application)
-                          + QStringLiteral(".ini/probe");
-    const QSettings probe(QSettings::IniFormat, QSettings::UserScope, below, QStringLiteral("probe"));
-    return QFileInfo(QFileInfo(probe.fileName()).path()).path();
-}
-
 QSettings *openSettingsFile(const QString &path)
 {
     auto *file = new QSettings(path, QSettings::IniFormat);
@@ -45,70 +35,18 @@ QSettings *openSettingsFile(const QString &path)
     return file;
 }
 
-// Qt turns a value written as "@Variant(...)" or "@DateTime(...)" into an object read from
-// the bytes inside, and a count there of billions makes it allocate until the program ends.
-// The store itself writes only numbers, booleans and strings (a string that begins with "@"
-// is written with "@@"), so any value or list element that would be read that way marks a
-// damaged file. The
-// value is looked at as Qt reads it: with its escapes (\x40, \100) resolved and its continued
-// lines joined.
-int hexDigit(char c)
-{
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
-
+// The store itself writes only numbers, booleans and strings (a string that begins with "@" is
+// written with "@@"), so any value Qt would read as a serialised object marks a damaged file.
 bool holdsSerialisedValue(const QByteArray &bytes)
 {
-    QByteArray text;
-    text.reserve(bytes.size());
-    for (int i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (c != '\\' || i + 1 >= bytes.size()) {
-            text.append(c);
-            continue;
-        }
-        const char next = bytes.at(i + 1);
-        if (next == 'x' || next == 'X') {
-            unsigned int code = 0;
-            int j = i + 2;
-            while (j < bytes.size() && std::isxdigit(static_cast<unsigned char>(bytes.at(j))) && code < 0x110000u)
-                code = code * 16u + static_cast<unsigned int>(hexDigit(bytes.at(j++)));
-            text.append(code == 0x40u ? '@' : '?');
-            i = j - 1;
-        } else if (next >= '0' && next <= '7') {
-            unsigned int code = 0;
-            int j = i + 1;
-            while (j < bytes.size() && bytes.at(j) >= '0' && bytes.at(j) <= '7' && code < 0x110000u)
-                code = code * 8u + static_cast<unsigned int>(bytes.at(j++) - '0');
-            text.append(code == 0x40u ? '@' : '?');
-            i = j - 1;
-        } else if (next == '\n' || next == '\r') {
-            // A line continued on the next one.
-            i += (next == '\r' && i + 2 < bytes.size() && bytes.at(i + 2) == '\n') ? 2 : 1;
-        } else {
-            // Any other escape stands for a character that cannot begin a tag, or for itself.
-            text.append(next);
-            ++i;
-        }
-    }
-    for (const char *tag : {"@Variant(", "@DateTime("}) {
-        for (int at = text.indexOf(tag); at >= 0; at = text.indexOf(tag, at + 1)) {
-            // Only a value, or an element of a list, that begins with the tag is read as an
-            // object ("@@Variant(" is the escaped string "@Variant(", which is text).
-            int before = at - 1;
-            while (before >= 0 && (text.at(before) == ' ' || text.at(before) == '\t'))
-                --before;
-            if (before >= 0 && (text.at(before) == '=' || text.at(before) == ',' || text.at(before) == '"'))
-                return true;
-        }
-    }
-    return false;
+    return !IniSerialisedValues::find(bytes).isEmpty();
 }
 
 } // namespace
 
 AppSettings::AppSettings()
-    : path(userSettingsPath())
+    : path(SettingsLocation::userFile(QSettings::IniFormat, QString::fromLatin1(organisation),
+                                      QString::fromLatin1(application)))
 {
     firstExecution = true;
     setDefaults();

@@ -1,6 +1,7 @@
 #include "BookmarksFile.h"
 
-#include <QFile>
+#include "RegularFile.h"
+
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
@@ -23,10 +24,11 @@ QString oneLine(const QString &text)
 bool BookmarksFile::read(const QString &fileName, QList<Bookmark> *bookmarks)
 {
     bookmarks->clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a pipe in its place would block the panel and every window's menu.
+    QByteArray bytes;
+    if (!RegularFile::readAll(fileName, &bytes))
         return false;
-    QTextStream stream(&file);
+    QTextStream stream(bytes);
     stream.setCodec(codecName);
     while (!stream.atEnd()) {
         Bookmark bookmark;

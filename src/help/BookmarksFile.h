@@ -32,7 +32,7 @@ struct Bookmark
 class BookmarksFile
 {
 public:
-    // False (and an empty list) when the file cannot be opened.
+    // False (and an empty list) when the file cannot be opened or is not a regular file.
     static bool read(const QString &fileName, QList<Bookmark> *bookmarks);
     // False when the file could not be written; the previous file, if any, is then untouched.
     static bool write(const QString &fileName, const QList<Bookmark> &bookmarks);

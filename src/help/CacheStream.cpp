@@ -1,7 +1,7 @@
 #include "CacheStream.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "RegularFile.h"
+
 #include <QIODevice>
 #include <QSaveFile>
 #include <QtEndian>
@@ -44,13 +44,7 @@ bool CacheStream::readString(QDataStream &stream, QString *text, qint64 maxBytes
 bool CacheStream::readFile(const QString &path, qint64 maxBytes, QByteArray *bytes)
 {
     // Parsing from memory: on a file, every check of the bytes left would ask the system.
-    const QFileInfo info(path);
-    QFile file(path);
-    if (!info.isFile() || info.size() > maxBytes || !file.open(QIODevice::ReadOnly))
-        return false;
-    // As many bytes as the file has: read(n) would first allocate all n.
-    *bytes = file.read(info.size());
-    return bytes->size() == info.size() && file.error() == QFileDevice::NoError;
+    return RegularFile::readAll(path, bytes, maxBytes);
 }
 
 bool CacheStream::save(const QString &path, const std::function<bool(QIODevice *)> &write)

@@ -2,8 +2,11 @@
 
 #include "DocuParser320.h"
 #include "HelpProfile.h"
+#include "HelpSettingsFile.h"
+#include "RegularFile.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +61,21 @@ QPixmap imageNamed(const QString &name)
     QString path = name;
     if (path.startsWith(QLatin1String("file:")))
         path.remove(0, 5);
-    return QPixmap(path);
+    // A profile names the file: only a regular one is read, so that a pipe cannot block.
+    QByteArray bytes;
+    QPixmap image;
+    if (RegularFile::readAll(path, &bytes))
+        image.loadFromData(bytes);
+    return image;
+}
+
+// The help settings, or none while their file can be neither used nor set aside (then every
+// setting reads as absent and nothing is written).
+std::unique_ptr<QSettings> openSettings()
+{
+    if (!HelpSettingsFile::prepare())
+        return nullptr;
+    return std::unique_ptr<QSettings>(new QSettings);
 }
 
 } // namespace
@@ -141,21 +158,23 @@ void Config::readSettings()
         homePage = QLibraryInfo::location(QLibraryInfo::DocumentationPath) + QStringLiteral("/html/index.html");
 
     const QFont applicationFont = QGuiApplication::font();
-    QSettings settings;
-    pagesAtExit = settings.value(p + QStringLiteral("Source")).toStringList();
-    sideBarTab = settings.value(k + QStringLiteral("SideBarPage"), 0).toInt();
-    windowGeometryBytes = settings.value(k + QStringLiteral("windowGeometry")).toByteArray();
-    windowStateBytes = settings.value(k + QStringLiteral("MainWindowState")).toByteArray();
-    browserPointSize = settings.value(k + QStringLiteral("FontSize"), applicationFont.pointSizeF()).toDouble();
-    rebuildCaches = settings.value(k + QStringLiteral("RebuildDocDB"), true).toBool();
-    fontSettings.windowFont = settings.value(k + QStringLiteral("windowfont"), applicationFont).value<QFont>();
-    fontSettings.browserFont = settings.value(k + QStringLiteral("browserfont"), applicationFont).value<QFont>();
-    fontSettings.useWindowFont = settings.value(k + QStringLiteral("usewindowfont"), false).toBool();
-    fontSettings.useBrowserFont = settings.value(k + QStringLiteral("usebrowserfont"), false).toBool();
-    fontSettings.windowWritingSystem =
-        settings.value(k + QStringLiteral("windowwritingsystem"), int(QFontDatabase::Latin)).toInt();
+    const std::unique_ptr<QSettings> settings = openSettings();
+    auto value = [&settings](const QString &key, const QVariant &fallback = QVariant()) {
+        return settings ? settings->value(key, fallback) : fallback;
+    };
+    pagesAtExit = value(p + QStringLiteral("Source")).toStringList();
+    sideBarTab = value(k + QStringLiteral("SideBarPage"), 0).toInt();
+    windowGeometryBytes = value(k + QStringLiteral("windowGeometry")).toByteArray();
+    windowStateBytes = value(k + QStringLiteral("MainWindowState")).toByteArray();
+    browserPointSize = value(k + QStringLiteral("FontSize"), applicationFont.pointSizeF()).toDouble();
+    rebuildCaches = value(k + QStringLiteral("RebuildDocDB"), true).toBool();
+    fontSettings.windowFont = value(k + QStringLiteral("windowfont"), applicationFont).value<QFont>();
+    fontSettings.browserFont = value(k + QStringLiteral("browserfont"), applicationFont).value<QFont>();
+    fontSettings.useWindowFont = value(k + QStringLiteral("usewindowfont"), false).toBool();
+    fontSettings.useBrowserFont = value(k + QStringLiteral("usebrowserfont"), false).toBool();
+    fontSettings.windowWritingSystem = value(k + QStringLiteral("windowwritingsystem"), int(QFontDatabase::Latin)).toInt();
     fontSettings.browserWritingSystem =
-        settings.value(k + QStringLiteral("browserwritingsystem"), int(QFontDatabase::Latin)).toInt();
+        value(k + QStringLiteral("browserwritingsystem"), int(QFontDatabase::Latin)).toInt();
 
     // A damaged or pixel-sized value is no point size; the font keeps its own then.
     if (browserPointSize > 0)
@@ -167,19 +186,27 @@ void Config::writeSettings()
     const QString k = settingsPrefix();
     const QString p = profilePrefix(currentProfileName());
 
-    QSettings settings;
-    settings.setValue(p + QStringLiteral("Source"), pagesAtExit);
-    settings.setValue(k + QStringLiteral("SideBarPage"), sideBarTab);
-    settings.setValue(k + QStringLiteral("windowGeometry"), windowGeometryBytes);
-    settings.setValue(k + QStringLiteral("MainWindowState"), windowStateBytes);
-    settings.setValue(k + QStringLiteral("FontSize"), browserPointSize);
-    settings.setValue(k + QStringLiteral("RebuildDocDB"), rebuildCaches);
-    settings.setValue(k + QStringLiteral("windowfont"), fontSettings.windowFont);
-    settings.setValue(k + QStringLiteral("browserfont"), fontSettings.browserFont);
-    settings.setValue(k + QStringLiteral("usewindowfont"), fontSettings.useWindowFont);
-    settings.setValue(k + QStringLiteral("usebrowserfont"), fontSettings.useBrowserFont);
-    settings.setValue(k + QStringLiteral("windowwritingsystem"), fontSettings.windowWritingSystem);
-    settings.setValue(k + QStringLiteral("browserwritingsystem"), fontSettings.browserWritingSystem);
+    const std::unique_ptr<QSettings> settings = openSettings();
+    if (!settings)
+        return;
+    settings->setValue(p + QStringLiteral("Source"), pagesAtExit);
+    settings->setValue(k + QStringLiteral("SideBarPage"), sideBarTab);
+    settings->setValue(k + QStringLiteral("windowGeometry"), windowGeometryBytes);
+    settings->setValue(k + QStringLiteral("MainWindowState"), windowStateBytes);
+    settings->setValue(k + QStringLiteral("FontSize"), browserPointSize);
+    settings->setValue(k + QStringLiteral("RebuildDocDB"), rebuildCaches);
+    settings->setValue(k + QStringLiteral("windowfont"), fontSettings.windowFont);
+    settings->setValue(k + QStringLiteral("browserfont"), fontSettings.browserFont);
+    settings->setValue(k + QStringLiteral("usewindowfont"), fontSettings.useWindowFont);
+    settings->setValue(k + QStringLiteral("usebrowserfont"), fontSettings.useBrowserFont);
+    settings->setValue(k + QStringLiteral("windowwritingsystem"), fontSettings.windowWritingSystem);
+    settings->setValue(k + QStringLiteral("browserwritingsystem"), fontSettings.browserWritingSystem);
+}
+
+void Config::writeRebuildFlag()
+{
+    if (const std::unique_ptr<QSettings> settings = openSettings())
+        settings->setValue(settingsPrefix() + QStringLiteral("RebuildDocDB"), rebuildCaches);
 }
 
 void Config::saveAll()
@@ -191,13 +218,13 @@ void Config::saveAll()
 bool Config::hasStoredDefaultProfile()
 {
     const QString d = defaultProfilePrefix();
-    QSettings settings;
-    if (!settings.contains(d + QStringLiteral("DocFiles")) || !settings.contains(d + QStringLiteral("Titles"))
-        || !settings.contains(d + QStringLiteral("ImageDirs")))
+    const std::unique_ptr<QSettings> settings = openSettings();
+    if (!settings || !settings->contains(d + QStringLiteral("DocFiles")) || !settings->contains(d + QStringLiteral("Titles"))
+        || !settings->contains(d + QStringLiteral("ImageDirs")))
         return false;
     // Entries that still begin with the toolkit's documentation path were not written by this
     // cache (it writes "$DOCPATH$" there).
-    const QStringList docFiles = settings.value(d + QStringLiteral("DocFiles")).toStringList();
+    const QStringList docFiles = settings->value(d + QStringLiteral("DocFiles")).toStringList();
     for (const QString &file : docFiles) {
         if (HelpProfile::toStoredPath(file) == file)
             return true;
@@ -217,12 +244,14 @@ void Config::readDefaultProfile()
     helpProfile->docFiles.clear();
 
     const QString d = defaultProfilePrefix();
-    QSettings settings;
-    const QStringList titles = settings.value(d + QStringLiteral("Titles")).toStringList();
-    const QStringList icons = settings.value(d + QStringLiteral("DocIcons")).toStringList();
-    const QStringList indexPages = settings.value(d + QStringLiteral("IndexPages")).toStringList();
-    const QStringList imageDirs = settings.value(d + QStringLiteral("ImageDirs")).toStringList();
-    const QStringList docFiles = settings.value(d + QStringLiteral("DocFiles")).toStringList();
+    const std::unique_ptr<QSettings> settings = openSettings();
+    if (!settings)
+        return;
+    const QStringList titles = settings->value(d + QStringLiteral("Titles")).toStringList();
+    const QStringList icons = settings->value(d + QStringLiteral("DocIcons")).toStringList();
+    const QStringList indexPages = settings->value(d + QStringLiteral("IndexPages")).toStringList();
+    const QStringList imageDirs = settings->value(d + QStringLiteral("ImageDirs")).toStringList();
+    const QStringList docFiles = settings->value(d + QStringLiteral("DocFiles")).toStringList();
     helpProfile->properties[QStringLiteral("name")] = QStringLiteral("default");
 
     const int count = std::min({titles.size(), icons.size(), indexPages.size(), imageDirs.size(), docFiles.size()});
@@ -250,12 +279,14 @@ void Config::writeDefaultProfile(HelpProfile *profile)
         indexPages << HelpProfile::toStoredPath(profile->indexPages.value(it.key()));
     }
 
-    QSettings settings;
-    settings.setValue(p + QStringLiteral("Titles"), titles);
-    settings.setValue(p + QStringLiteral("DocFiles"), docFiles);
-    settings.setValue(p + QStringLiteral("IndexPages"), indexPages);
-    settings.setValue(p + QStringLiteral("DocIcons"), icons);
-    settings.setValue(p + QStringLiteral("ImageDirs"), imageDirs);
+    const std::unique_ptr<QSettings> settings = openSettings();
+    if (!settings)
+        return;
+    settings->setValue(p + QStringLiteral("Titles"), titles);
+    settings->setValue(p + QStringLiteral("DocFiles"), docFiles);
+    settings->setValue(p + QStringLiteral("IndexPages"), indexPages);
+    settings->setValue(p + QStringLiteral("DocIcons"), icons);
+    settings->setValue(p + QStringLiteral("ImageDirs"), imageDirs);
 }
 
 QString Config::startPage() const

@@ -5,7 +5,8 @@
 // closeHelpBrowser(). Every other help class reads it from there. GUI thread only.
 //
 // Settings: a default QSettings (no organisation; the file lies where Qt puts it by the
-// program's name), opened and closed by each operation. The key prefixes are a stored format
+// program's name, see HelpSettingsFile), opened and closed by each operation, each time after
+// the file was looked at: a damaged one is set aside and its settings read as absent. The key prefixes are a stored format
 // and fixed here, whatever Qt is in use:
 //   K = "4.3/"                                  shared by every profile
 //   P = "4.3/Profile/<name>/", or "4.3.4/Profile/default/" for the profile named "default"
@@ -45,6 +46,9 @@ public:
 
     void readSettings();
     void writeSettings();
+    // Stores RebuildDocDB alone: once the caches are rebuilt the next start must know, whether
+    // or not the help window is ever closed.
+    void writeRebuildFlag();
     // writeSettings(), then writeDefaultProfile() with this configuration's profile.
     void saveAll();
 

@@ -1,7 +1,9 @@
 #include "ContentsCache.h"
 
+#include "RegularFile.h"
+
+#include <QBuffer>
 #include <QDataStream>
-#include <QFile>
 #include <QSaveFile>
 
 namespace assistantLib {
@@ -59,9 +61,12 @@ ContentsCache::ReadResult ContentsCache::read(const QString &fileName, qint32 ex
                                               ContentsByFile *contents)
 {
     contents->clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a pipe in its place would block the panel for ever.
+    QByteArray bytes;
+    if (!RegularFile::readAll(fileName, &bytes))
         return Missing;
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     QDataStream stream(&file);
     stream.setVersion(QDataStream::Qt_4_3);
     qint32 age = 0;

@@ -41,7 +41,7 @@ class ContentsCache
 public:
     enum ReadResult {
         Read,       // the blocks present are in the result
-        Missing,    // no file, or it cannot be opened
+        Missing,    // no file, it cannot be opened, or it is not a regular file
         Stale,      // its age is not the expected one; nothing was read
         Damaged     // unreadable header, malformed strings or impossible depths; nothing kept
     };

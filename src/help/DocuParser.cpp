@@ -2,7 +2,9 @@
 
 #include "DocuParser310.h"
 #include "DocuParser320.h"
+#include "RegularFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -17,9 +19,12 @@ DocuParser::~DocuParser() = default;
 
 DocuParser *DocuParser::forFile(const QString &name)
 {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a pipe named as a profile or content file would block the start.
+    QByteArray bytes;
+    if (!RegularFile::readAll(name, &bytes))
         return nullptr;
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
 
     // The version must stand right after the tag name in one piece of a line; each part is one
     // digit.
@@ -45,7 +50,16 @@ DocuParser *DocuParser::forFile(const QString &name)
 bool DocuParser::parseFile(QFile *file)
 {
     fileName = QFileInfo(*file).absoluteFilePath();
-    QXmlInputSource source(file);
+    // Read by name, as forFile() reads it, rather than through the device: the same rule for
+    // what may be opened, and nothing left waiting on a pipe put in the file's place since.
+    QByteArray bytes;
+    if (!RegularFile::readAll(file->fileName(), &bytes)) {
+        resetForDocument();
+        errorText = QStringLiteral("fatal parsing error: the file cannot be read\n");
+        return false;
+    }
+    QXmlInputSource source;
+    source.setData(bytes);
     QXmlSimpleReader reader;
     reader.setContentHandler(this);
     reader.setErrorHandler(this);

@@ -45,11 +45,12 @@ public:
     DocuParser(const DocuParser &) = delete;
     DocuParser &operator=(const DocuParser &) = delete;
 
-    // A new reader for the file, chosen by its version; null when the file cannot be opened.
-    // The caller owns it.
+    // A new reader for the file, chosen by its version; null when the file cannot be opened or
+    // is not a regular file. The caller owns it.
     static DocuParser *forFile(const QString &fileName);
 
-    // Reads the whole file; false after any error (the protocol says which).
+    // Reads the whole file, named by the QFile (opened or not); false after any error (the
+    // protocol says which), and when it is not a regular file.
     virtual bool parseFile(QFile *file);
     virtual DocuFormat format() const = 0;
     // Adds the parsed documentation to another profile.

@@ -2,6 +2,8 @@
 
 #include "HelpProfile.h"
 
+#include <QFile>
+
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 
@@ -18,6 +20,13 @@ enum State {
     InSection = 5,
     InKeyword = 6
 };
+
+bool isKnownElement(const QString &name)
+{
+    return name == QLatin1String("assistantconfig") || name == QLatin1String("profile")
+           || name == QLatin1String("property") || name == QLatin1String("dcf") || name == QLatin1String("section")
+           || name == QLatin1String("keyword");
+}
 
 // Properties that name files: made absolute with "file:" in front.
 bool isPathProperty(const QString &name)
@@ -45,16 +54,34 @@ HelpProfile *DocuParser320::takeProfile()
     return profileRead;
 }
 
+void DocuParser320::setDocumentLocator(QXmlLocator *documentLocator)
+{
+    locator = documentLocator;
+}
+
 bool DocuParser320::startDocument()
 {
     resetForDocument();
+    skipDepth = 0;
     return true;
 }
 
 bool DocuParser320::startElement(const QString &, const QString &, const QString &qName,
                                  const QXmlAttributes &attributes)
 {
+    if (skipDepth > 0) {
+        ++skipDepth;
+        return true;
+    }
     const QString name = qName.toLower();
+    if (!isKnownElement(name)) {
+        // Skipped with all it holds: its end tag must not close the element around it, and
+        // its text is none of the profile's.
+        qWarning("Profile %s: unknown element <%s> skipped (line %d, column %d)", QFile::encodeName(fileName).constData(),
+                 qName.toUtf8().constData(), locator ? locator->lineNumber() : 0, locator ? locator->columnNumber() : 0);
+        skipDepth = 1;
+        return true;
+    }
     if (name == QLatin1String("assistantconfig") && state == Outside) {
         state = InConfig;
     } else if (name == QLatin1String("dcf") && state == InConfig) {
@@ -82,6 +109,10 @@ bool DocuParser320::startElement(const QString &, const QString &, const QString
 
 bool DocuParser320::endElement(const QString &, const QString &, const QString &)
 {
+    if (skipDepth > 0) {
+        --skipDepth;
+        return true;
+    }
     switch (state) {
     case InConfig:
         state = Outside;
@@ -122,7 +153,7 @@ bool DocuParser320::endElement(const QString &, const QString &, const QString &
 bool DocuParser320::characters(const QString &text)
 {
     const QString simplified = text.simplified();
-    if (simplified.isEmpty())
+    if (simplified.isEmpty() || skipDepth > 0)
         return true;
     if (state == InProperty) {
         propertyValue = text;

@@ -12,9 +12,11 @@
 //     </dcf>
 //   </assistantconfig>
 // States: 0 outside, 1 in assistantconfig, 2 in profile, 3 in a property, 4 in a dcf, 5 in a
-// section, 6 in a keyword. Unknown or misplaced elements are skipped (their non-blank text then
-// ends the parse with an error); a property without name or value, or a set whose last reference
-// is empty, ends the parse with an error. The documentation file of every set is the profile
+// section, 6 in a keyword. An element of another name is skipped with all it holds, and a
+// warning gives its line and column, so that a profile written for a newer reader keeps its
+// properties and sets. A known element in the wrong place is ignored and leaves the state as it
+// is (its non-blank text then ends the parse with an error); a property without name or value,
+// or a set whose last reference is empty, ends the parse with an error. The documentation file of every set is the profile
 // file itself.
 
 #include "DocuParser.h"
@@ -32,6 +34,7 @@ public:
     // Deletes the profile unless it was taken.
     ~DocuParser320() override;
 
+    void setDocumentLocator(QXmlLocator *locator) override;
     bool startDocument() override;
     bool startElement(const QString &namespaceURI, const QString &localName, const QString &qName,
                       const QXmlAttributes &attributes) override;
@@ -49,6 +52,9 @@ public:
 private:
     QString propertyValue;
     QString propertyName;
+    QXmlLocator *locator = nullptr;
+    // Inside an element of an unknown name: how deep; 0 outside any.
+    int skipDepth = 0;
     HelpProfile *profileRead = nullptr;
     bool ownsProfile = true;
 };

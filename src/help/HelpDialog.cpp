@@ -64,6 +64,18 @@ QString contentsForm(const QString &link)
     return target;
 }
 
+// The caches have always stored a 32-bit sum that wraps; the arithmetic is unsigned so that the
+// wrap is defined, and the result is mapped back onto the signed range exactly.
+void addModificationTime(const QFileInfo &info, quint32 *sum)
+{
+    *sum += quint32(info.lastModified().toSecsSinceEpoch());
+}
+
+qint32 wrappedAge(quint32 sum)
+{
+    return sum <= quint32(std::numeric_limits<qint32>::max()) ? qint32(sum) : qint32(qint64(sum) - (qint64(1) << 32));
+}
+
 } // namespace
 
 bool ensureCacheDirectory(const QString &path)
@@ -158,16 +170,13 @@ qint32 HelpDialog::docFilesAge()
 
 qint32 HelpDialog::docFilesAge(const QStringList &docFiles)
 {
-    // The caches have always stored a 32-bit sum that wraps; the arithmetic is unsigned so
-    // that the wrap is defined, and the result is mapped back onto the signed range exactly.
     quint32 sum = 0;
     for (const QString &file : docFiles) {
         const QFileInfo info(file);
         if (info.exists())
-            sum += quint32(info.lastModified().toSecsSinceEpoch());
+            addModificationTime(info, &sum);
     }
-    return sum <= quint32(std::numeric_limits<qint32>::max()) ? qint32(sum)
-                                                               : qint32(qint64(sum) - (qint64(1) << 32));
+    return wrappedAge(sum);
 }
 
 void HelpDialog::deleteCacheFiles(bool fullTextOnly)
@@ -361,6 +370,9 @@ void HelpDialog::prepareTitleMap()
     if (config->rebuildCaches || recreated) {
         deleteCacheFiles(false);
         config->rebuildCaches = false;
+        // Stored now rather than when the window closes, which may never happen: the caches
+        // built from here on would otherwise be deleted again at every start.
+        config->writeRebuildFlag();
         config->writeDefaultProfile(config->helpProfile);
     }
     if (contentsByFile.isEmpty())
@@ -394,7 +406,7 @@ void HelpDialog::readContentsCache()
     }
 }
 
-std::unique_ptr<DocuParser> HelpDialog::parseDocumentation(const QString &fileName)
+std::unique_ptr<DocuParser> HelpDialog::parseDocumentation(const QString &fileName, quint32 *ageSum)
 {
     const QFileInfo info(fileName);
     if (!info.exists()) {
@@ -402,6 +414,9 @@ std::unique_ptr<DocuParser> HelpDialog::parseDocumentation(const QString &fileNa
                              tr("Documentation file %1 does not exist!\nSkipping file.").arg(info.absoluteFilePath()));
         return nullptr;
     }
+    // The time as it was before the file was read: an edit made while the caches are built
+    // (a box waits for the user, events run between files) then makes them stale.
+    addModificationTime(info, ageSum);
     std::unique_ptr<DocuParser> parser(DocuParser::forFile(fileName));
     if (!parser) {
         QMessageBox::warning(this, tr("Warning"),
@@ -409,7 +424,6 @@ std::unique_ptr<DocuParser> HelpDialog::parseDocumentation(const QString &fileNa
         return nullptr;
     }
     QFile file(fileName);
-    file.open(QIODevice::ReadOnly);
     if (!parser->parseFile(&file)) {
         QMessageBox::critical(this, tr("Parse Error"),
                               tr("In file %1:\n%2").arg(info.absoluteFilePath(), parser->errorProtocol()));
@@ -421,13 +435,14 @@ std::unique_ptr<DocuParser> HelpDialog::parseDocumentation(const QString &fileNa
 void HelpDialog::buildContentsCache()
 {
     const QStringList docFiles = Config::current->docFileList();
+    quint32 age = 0;
     for (const QString &fileName : docFiles) {
-        if (const std::unique_ptr<DocuParser> parser = parseDocumentation(fileName))
+        if (const std::unique_ptr<DocuParser> parser = parseDocumentation(fileName, &age))
             contentsByFile.append(qMakePair(fileName, parser->contentsList()));
     }
     // A missing cache folder would otherwise keep the contents from ever being cached.
     if (ensureCacheDirectory(cacheDirectory))
-        ContentsCache::write(cacheFileName(contentsPrefix), docFilesAge(docFiles), contentsByFile);
+        ContentsCache::write(cacheFileName(contentsPrefix), wrappedAge(age), contentsByFile);
 }
 
 void HelpDialog::insertContents()
@@ -568,8 +583,9 @@ void HelpDialog::buildKeywordIndex()
 
     QList<KeywordLink> records;
     const QStringList docFiles = Config::current->docFileList();
+    quint32 age = 0;
     for (const QString &fileName : docFiles) {
-        const std::unique_ptr<DocuParser> parser = parseDocumentation(fileName);
+        const std::unique_ptr<DocuParser> parser = parseDocumentation(fileName, &age);
         if (!parser)
             continue;
         const QList<KeywordEntry> keywords = parser->keywordList();
@@ -587,7 +603,7 @@ void HelpDialog::buildKeywordIndex()
     // Stable, so that the links of one keyword keep their document order.
     std::stable_sort(records.begin(), records.end());
     if (ensureCacheDirectory(cacheDirectory))
-        KeywordIndexCache::write(cacheFileName(indexPrefix), docFilesAge(docFiles), records);
+        KeywordIndexCache::write(cacheFileName(indexPrefix), wrappedAge(age), records);
 }
 
 void HelpDialog::loadIndexFile()
@@ -737,8 +753,12 @@ void HelpDialog::addBookmark()
     auto *item = new QTreeWidgetItem(form.listBookmarks);
     item->setText(0, title);
     item->setData(0, LinkRole, link);
+    if (!writeBookmarks()) {
+        // The file is what the menus and the next start see: the tree stays as the file is.
+        delete item;
+        return;
+    }
     form.buttonRemove->setEnabled(true);
-    writeBookmarks();
     mainWindow->updateBookmarkMenu();
 }
 
@@ -753,8 +773,22 @@ void HelpDialog::on_buttonRemove_clicked()
     QTreeWidgetItem *item = tree->currentItem();
     if (!item)
         return;
+    QTreeWidgetItem *parent = item->parent();
+    const int index = parent ? parent->indexOfChild(item) : tree->indexOfTopLevelItem(item);
+    if (parent)
+        parent->takeChild(index);
+    else
+        tree->takeTopLevelItem(index);
+    if (!writeBookmarks()) {
+        // Still in the file, so still in the tree.
+        if (parent)
+            parent->insertChild(index, item);
+        else
+            tree->insertTopLevelItem(index, item);
+        tree->setCurrentItem(item);
+        return;
+    }
     delete item;
-    writeBookmarks();
     if (tree->topLevelItemCount() > 0)
         tree->setCurrentItem(tree->topLevelItem(0));
     form.buttonRemove->setEnabled(tree->topLevelItemCount() > 0);
@@ -762,12 +796,20 @@ void HelpDialog::on_buttonRemove_clicked()
         mainWindow->updateBookmarkMenu();
 }
 
-void HelpDialog::writeBookmarks()
+bool HelpDialog::writeBookmarks()
 {
     QList<Bookmark> bookmarks;
     for (int i = 0; i < form.listBookmarks->topLevelItemCount(); ++i)
         appendBookmarks(form.listBookmarks->topLevelItem(i), &bookmarks);
-    BookmarksFile::write(cacheFileName(bookmarksPrefix), bookmarks);
+    // The bookmarks live only in this file: the folder is made when it has gone, and a change
+    // that cannot be written is said, not lost at the next start.
+    const QString file = cacheFileName(bookmarksPrefix);
+    if (ensureCacheDirectory(cacheDirectory) && BookmarksFile::write(file, bookmarks))
+        return true;
+    QMessageBox::warning(this, tr("Za Zuverodez"),
+                         tr("Não foi possível gravar os marcadores no ficheiro %1.\nA alteração não foi guardada.")
+                             .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())));
+    return false;
 }
 
 void HelpDialog::openBookmarkItem()

@@ -116,8 +116,9 @@ private:
     void showDoneMessage();
     void toggleTab(int index);
 
-    // The documentation file parsed, or null after the box that says why not.
-    std::unique_ptr<DocuParser> parseDocumentation(const QString &fileName);
+    // The documentation file parsed, or null after the box that says why not. An existing
+    // file's time is added to ageSum first, as docFilesAge() counts it.
+    std::unique_ptr<DocuParser> parseDocumentation(const QString &fileName, quint32 *ageSum);
 
     // Contents.
     void prepareTitleMap();
@@ -131,8 +132,8 @@ private:
     void openKeywordTopic();
     QString chooseKeywordLink(const QString &keyword, QStringList links, bool sorted);
 
-    // Bookmarks.
-    void writeBookmarks();
+    // Bookmarks. False, after a box naming the file, when the file could not be written.
+    bool writeBookmarks();
     void openBookmarkItem();
 
     // Search tab (HelpDialogSearch.cpp): what initialize() sets up on it.

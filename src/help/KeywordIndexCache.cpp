@@ -1,7 +1,9 @@
 #include "KeywordIndexCache.h"
 
+#include "RegularFile.h"
+
+#include <QBuffer>
 #include <QDataStream>
-#include <QFile>
 #include <QSaveFile>
 
 namespace assistantLib {
@@ -36,9 +38,12 @@ KeywordIndexCache::ReadResult KeywordIndexCache::read(const QString &fileName, q
                                                       QList<KeywordLink> *records, bool checkAge)
 {
     records->clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a pipe in its place would block the panel for ever.
+    QByteArray bytes;
+    if (!RegularFile::readAll(fileName, &bytes))
         return Missing;
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     QDataStream stream(&file);
     stream.setVersion(QDataStream::Qt_4_3);
     qint32 age = 0;

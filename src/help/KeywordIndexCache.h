@@ -33,7 +33,7 @@ class KeywordIndexCache
 public:
     enum ReadResult {
         Read,       // the records present are in the result
-        Missing,    // no file, or it cannot be opened
+        Missing,    // no file, it cannot be opened, or it is not a regular file
         Stale,      // its age is not the expected one; nothing was read
         Damaged     // unreadable header or malformed strings; nothing kept
     };

@@ -6,6 +6,7 @@
 #include "HelpDialog.h"
 #include "HelpLocations.h"
 #include "HelpWindow.h"
+#include "RegularFile.h"
 #include "TabbedBrowser.h"
 
 #include <QApplication>
@@ -555,9 +556,10 @@ void MainWindow::on_actionAboutApplication_triggered()
         url = url.mid(5);
 
     QString text;
-    QFile file(url);
-    if (file.exists() && file.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(file.readAll());
+    QByteArray bytes;
+    // Only a regular file: a pipe named in the profile would block the window.
+    if (RegularFile::readAll(url, &bytes))
+        text = QString::fromUtf8(bytes);
     else
         text = tr("Não foi possível abrir o ficheiro ácerca do conteúdo: '%1'").arg(url);
 

@@ -35,3 +35,27 @@ inline bool endsWithoutWaitingOnPipe(const std::function<void()> &what, const QS
     worker.join();
     return inTime;
 }
+
+// The same for what must run on this thread (widgets, the GUI thread's objects): a watchdog
+// thread lets a stuck opening go after the time, so a failing test still ends.
+inline bool endsWithoutWaitingOnPipeHere(const std::function<void()> &what, const QString &fifo, int timeoutMs = 2000)
+{
+    std::atomic<bool> done{false};
+    std::atomic<bool> released{false};
+    std::thread watchdog([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!done) {
+            released = true;
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    what();
+    done = true;
+    watchdog.join();
+    return !released;
+}

@@ -448,6 +448,8 @@ TEST_F(AppSettingsTest, SerialisedValueWithAHugeCountIsADamagedFile)
         {"as an element of a list", "Key=a, " + hugeList, "Other"},
         {"with its @ written as an escape", "Key=\\x40Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)", "Other"},
         {"as a date", "Key=@DateTime(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)", "Settings"},
+        {"with the tag's letters escaped", "Key=@\\x56\\x61riant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)", "Other"},
+        {"with quotes inside the tag", "Key=@Var\"\"iant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)", "Other"},
     };
     for (const Case &c : cases) {
         writeRaw("[AudioIO]\nSampleRate=44100\nBufferSize=256\n[" + c.group + "]\n" + c.line + "\n");

@@ -5,6 +5,8 @@
 #include "HelpDocTree.h"
 #include "HelpEntry.h"
 #include "HelpProfile.h"
+#include "PipeWaits.h"
+#include "StderrCapture.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,6 +17,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace assistantLib;
 
@@ -32,6 +36,9 @@ private slots:
     void sourceIsKeptPerProfile();
     void absentSettingsTakeTheirDefaults();
     void damagedSettingsDoNotBreakTheLoad();
+    void damagedSettingsFileIsSetAside_data();
+    void damagedSettingsFileIsSetAside();
+    void settingsWithOddFontsAreKept();
 
     void firstRunStoresTheBuiltInProfile();
     void storedDefaultOnRawDocumentationPathsCountsAsAbsent();
@@ -190,6 +197,95 @@ void ConfigTest::damagedSettingsDoNotBreakTheLoad()
     QCOMPARE(config->sideBarTab, 0);
     // A "Source" that is no list counts as no saved pages.
     QCOMPARE(config->openPages(), QStringList("file:" + dir.filePath("index.html")));
+}
+
+// Values Qt reads by allocating what they say, and a pipe: each file must count as absent, be
+// set aside whole with one line on the standard error stream, and give way to a fresh file at
+// the next save. The lists of two billion elements end the program inside QSettings when Qt
+// gets to read them: in the settings' own group at the load, in any other group at the save.
+void ConfigTest::damagedSettingsFileIsSetAside_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: a named pipe
+    const QByteArray hugeList = "@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)";
+    const QByteArray hugeStringList = "@Variant(\\0\\0\\0\\v\\0\\x7f\\xff\\xff\\xff)";
+    QTest::newRow("huge list in the settings' group") << QByteArray("[4.3]\nSideBarPage=2\nKey=") + hugeList + "\n";
+    QTest::newRow("huge string list in another group") << QByteArray("[4.3]\nSideBarPage=2\n[Other]\nKey=") + hugeStringList + "\n";
+    QTest::newRow("as the pages of a profile") << QByteArray("[4.3]\nSideBarPage=2\n[4.3/Profile/kalvoro]\nSource=a, ") + hugeStringList + "\n";
+    QTest::newRow("tag spelled with escapes") << QByteArray("[4.3]\nSideBarPage=2\nKey=\\x40Var\"\"iant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n");
+    QTest::newRow("a date") << QByteArray("[4.3]\nSideBarPage=2\nKey=@DateTime(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n");
+    QTest::newRow("a pipe") << QByteArray();
+}
+
+void ConfigTest::damagedSettingsFileIsSetAside()
+{
+    QFETCH(QByteArray, content);
+    const QString file = QSettings().fileName();
+    QSettings().clear(); // no file at all: the object must not write one of its own below
+    QFile::remove(file);
+    QDir().mkpath(QFileInfo(file).path());
+    if (content.isEmpty())
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else
+        QVERIFY(HelpDocTree::writeFile(file, content));
+    const QString profile = HelpDocTree::writeProfile(dir.path(), "kalvoro");
+
+    Config *config = nullptr;
+    QByteArray errors;
+    QVERIFY(endsWithoutWaitingOnPipeHere(
+        [&] {
+            StderrCapture capture;
+            config = Config::loadConfig(profile);
+            errors = capture.text();
+        },
+        file));
+    QVERIFY(config);
+    QCOMPARE(config->sideBarTab, 0);
+    QCOMPARE(config->rebuildCaches, true);
+    // Set aside whole, beside itself; one line says where.
+    const QString aside = file + ".damaged";
+    QCOMPARE(errors.count('\n'), 1);
+    QVERIFY2(errors.contains(QFile::encodeName(file)) && errors.contains(QFile::encodeName(aside)), errors.constData());
+    QVERIFY(!QFileInfo::exists(file) && !QFileInfo(file).isSymLink());
+    if (content.isEmpty()) {
+        QVERIFY(QFileInfo(aside).exists() && !QFileInfo(aside).isFile());
+    } else {
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+    }
+
+    // The next save writes a fresh file, which the next load reads without a word.
+    config->sideBarTab = 3;
+    config->rebuildCaches = false;
+    config->writeSettings();
+    delete config;
+    QVERIFY(QFileInfo(file).isFile());
+    StderrCapture capture;
+    config = Config::loadConfig(profile);
+    QCOMPARE(capture.text(), QByteArray());
+    QCOMPARE(config->sideBarTab, 3);
+    QCOMPARE(config->rebuildCaches, false);
+    QFile::remove(aside);
+}
+
+// Fonts are the one value Qt keeps serialised in the help's file: with families that make Qt
+// quote and escape them, the file is sound and stays where it is.
+void ConfigTest::settingsWithOddFontsAreKept()
+{
+    Config *config = loadFileProfile("kalvoro");
+    const QFont windowFont(QString::fromUtf8("Sans, \"odd\" = é;"), 11);
+    const QFont browserFont(QStringLiteral(" Leading blank"), 9);
+    config->fontSettings.windowFont = windowFont;
+    config->fontSettings.browserFont = browserFont;
+    config->writeSettings();
+    delete config;
+
+    StderrCapture capture;
+    config = loadFileProfile("kalvoro");
+    QCOMPARE(capture.text(), QByteArray());
+    QVERIFY(!QFileInfo::exists(QSettings().fileName() + ".damaged"));
+    QCOMPARE(config->fonts().windowFont.family(), windowFont.family());
+    QCOMPARE(config->fonts().browserFont.family(), browserFont.family());
 }
 
 void ConfigTest::firstRunStoresTheBuiltInProfile()

@@ -6,12 +6,15 @@
 #include "DocuParser320.h"
 #include "HelpDocTree.h"
 #include "HelpProfile.h"
+#include "PipeWaits.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace assistantLib;
 
@@ -33,6 +36,7 @@ private slots:
     void sniffing_data();
     void sniffing();
     void sniffingOfFilesThatCannotBeRead();
+    void pipesAreNeitherSniffedNorParsed();
 
     void contentFile();
     void contentFileRefusals_data();
@@ -47,6 +51,8 @@ private slots:
     void profileRefusals_data();
     void profileRefusals();
     void profileTakenOutlivesItsParser();
+    void unknownElementsOfAProfileAreSkipped_data();
+    void unknownElementsOfAProfileAreSkipped();
 
     void mergeContentFileIntoProfile();
     void mergeProfileIntoProfile();
@@ -111,6 +117,29 @@ void DocuParserTest::sniffingOfFilesThatCannotBeRead()
     QVERIFY(!DocuParser::forFile(dir.filePath("missing.adp")));
     QVERIFY(QDir(dir.path()).mkdir("folder.adp"));
     QVERIFY(!DocuParser::forFile(dir.filePath("folder.adp")));
+}
+
+void DocuParserTest::pipesAreNeitherSniffedNorParsed()
+{
+    const QString fifo = dir.filePath("pipe.adp");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::unique_ptr<DocuParser> sniffed;
+    QVERIFY(endsWithoutWaitingOnPipe([&] { sniffed.reset(DocuParser::forFile(fifo)); }, fifo));
+    QVERIFY(!sniffed);
+
+    // A parser made for a file that a pipe has replaced since.
+    std::unique_ptr<DocuParser> parser(DocuParser::forFile(HelpDocTree::writeContentFile(dir.path(), "M")));
+    QVERIFY(parser);
+    bool parsed = true;
+    QVERIFY(endsWithoutWaitingOnPipe(
+        [&] {
+            QFile file(fifo);
+            parsed = parser->parseFile(&file);
+        },
+        fifo));
+    QVERIFY(!parsed);
+    QVERIFY(!parser->errorProtocol().isEmpty());
+    QVERIFY(parser->contentsList().isEmpty());
 }
 
 void DocuParserTest::contentFile()
@@ -361,6 +390,61 @@ void DocuParserTest::profileTakenOutlivesItsParser()
     }
     QCOMPARE(profile->properties.value("name"), QString("taken"));
     QCOMPARE(profile->docFiles, QStringList(path));
+}
+
+// An element the reader does not know, anywhere, is passed over with all it holds: the
+// properties and sets around it are read as if it were not there.
+void DocuParserTest::unknownElementsOfAProfileAreSkipped_data()
+{
+    QTest::addColumn<QByteArray>("atRoot");
+    QTest::addColumn<QByteArray>("inProfile");
+    QTest::addColumn<QByteArray>("inSet");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<int>("line");
+    const QByteArray none;
+    QTest::newRow("empty, under the root") << QByteArray("<meta/>") << none << none << "meta" << 2;
+    QTest::newRow("with text, under the root") << QByteArray("<Meta name=\"x\">text</Meta>") << none << none << "Meta" << 2;
+    QTest::newRow("empty, in the profile") << none << QByteArray("<extra/>") << none << "extra" << 4;
+    QTest::newRow("holding known elements and text, in the profile")
+        << none << QByteArray("<extra><property name=\"name\">lost</property>words<dcf ref=\"x\"/></extra>") << none
+        << "extra" << 4;
+    QTest::newRow("nested, in a set") << none << none << QByteArray("<note>see <b>this</b></note>") << "note" << 9;
+}
+
+void DocuParserTest::unknownElementsOfAProfileAreSkipped()
+{
+    QFETCH(QByteArray, atRoot);
+    QFETCH(QByteArray, inProfile);
+    QFETCH(QByteArray, inSet);
+    QFETCH(QString, element);
+    QFETCH(int, line);
+    const QString path = write("extended.adp", "<assistantconfig version=\"3.2.0\">\n"
+                                               "  " + atRoot + "\n"
+                                               "  <profile>\n"
+                                               "    " + inProfile + "\n"
+                                               "    <property name=\"name\">kept</property>\n"
+                                               "    <property name=\"title\">T</property>\n"
+                                               "  </profile>\n"
+                                               "  <dcf ref=\"i.html\" title=\"Set\">\n"
+                                               "    " + inSet + "\n"
+                                               "    <section ref=\"a.html\" title=\"A\"><keyword ref=\"a.html\">ka</keyword></section>\n"
+                                               "  </dcf>\n"
+                                               "</assistantconfig>\n");
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Profile %1: unknown element <%2> skipped \\(line %3, column \\d+\\)$")
+                                                .arg(QRegularExpression::escape(path), element)
+                                                .arg(line)));
+    bool ok = false;
+    const auto parser = parse(path, &ok);
+    QVERIFY2(ok, qPrintable(parser->errorProtocol()));
+    HelpProfile *profile = static_cast<DocuParser320 *>(parser.get())->profile();
+    QCOMPARE(profile->properties.value("name"), QString("kept"));
+    QCOMPARE(profile->properties.value("title"), QString("T"));
+    QCOMPARE(profile->docFiles, QStringList(path));
+    QCOMPARE(profile->indexPages.value("Set"), ref("i.html"));
+    QCOMPARE(parser->contentsList().size(), 2);
+    QCOMPARE(parser->contentsList().at(1).title, QString("A"));
+    QCOMPARE(parser->keywordList().size(), 1);
 }
 
 void DocuParserTest::mergeContentFileIntoProfile()

@@ -5,6 +5,7 @@
 #include "PanelTesting.h"
 
 #include "HelpWindow.h"
+#include "ModalAnswerer.h"
 #include "TabbedBrowser.h"
 
 #include <QMenu>
@@ -27,6 +28,9 @@ private slots:
     void addAndRemoveRewriteTheFileAndEveryMenu();
     void readBackAtTheNextStart();
     void fileWithAnOddNumberOfLines();
+    void missingFolderIsMadeForANewBookmark();
+    void changeThatCannotBeWrittenIsReported_data();
+    void changeThatCannotBeWrittenIsReported();
 
 private:
     void show(MainWindow *window, const QString &page);
@@ -169,6 +173,81 @@ void HelpBookmarksTest::fileWithAnOddNumberOfLines()
     QVERIFY(tree->topLevelItem(1)->data(0, LinkRole).toString().isEmpty());
     QVERIFY(child<QPushButton>(panel, "buttonRemove")->isEnabled());
     QCOMPARE(menuEntries(window.get()), (QStringList{"One", "Last"}));
+}
+
+// The folder went away after the start (the contents, built at start-up, had made it).
+void HelpBookmarksTest::missingFolderIsMadeForANewBookmark()
+{
+    std::unique_ptr<MainWindow> window = makeWindow();
+    QVERIFY(QDir(cacheFolder()).removeRecursively());
+    show(window.get(), QStringLiteral("intro.html"));
+    window->helpDialog()->addBookmark();
+    QCOMPARE(QString::fromUtf8(fileContent()), QString::fromUtf8("Introdução à voz\n") + docs->url("intro.html") + '\n');
+    QCOMPARE(menuEntries(window.get()), QStringList{QString::fromUtf8("Introdução à voz")});
+}
+
+// A change that cannot reach the file is said, naming the file, and undone in the tree: the
+// tree, the menu and the file, which the next start reads, all keep the same bookmarks.
+void HelpBookmarksTest::changeThatCannotBeWrittenIsReported_data()
+{
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<bool>("folderIsAFile");
+    QTest::newRow("adding, the folder a plain file") << true << true;
+    QTest::newRow("adding, the file a folder") << true << false;
+    QTest::newRow("removing, the file a folder") << false << false;
+}
+
+void HelpBookmarksTest::changeThatCannotBeWrittenIsReported()
+{
+    QFETCH(bool, adding);
+    QFETCH(bool, folderIsAFile);
+    QVERIFY(writeText(cacheFile(QStringLiteral("bookmarks.")), "One\nfile:/one.html\nTwo\nfile:/two.html\n"));
+    std::unique_ptr<MainWindow> window = makeWindow();
+    HelpDialog *panel = window->helpDialog();
+    child<QTabWidget>(panel, "tabWidget")->setCurrentIndex(2);
+    auto *tree = child<QTreeWidget>(panel, "listBookmarks");
+    const QStringList before = {"One", "Two"};
+    QCOMPARE(outline(tree), before);
+
+    const QString file = cacheFile(QStringLiteral("bookmarks."));
+    if (folderIsAFile) {
+        QVERIFY(QDir(cacheFolder()).removeRecursively());
+        QVERIFY(writeText(cacheFolder(), "in the way"));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("'" + cacheFolder() + "' exists but is not a directory"));
+    } else {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkdir(file));
+    }
+    ModalAnswerer answers;
+    if (adding) {
+        show(window.get(), QStringLiteral("plain.html"));
+        QTest::mouseClick(child<QPushButton>(panel, "buttonAdd"), Qt::LeftButton);
+    } else {
+        tree->setCurrentItem(tree->topLevelItem(1));
+        QTest::mouseClick(child<QPushButton>(panel, "buttonRemove"), Qt::LeftButton);
+    }
+    QCOMPARE(answers.seen().count(), 1);
+    QCOMPARE(answers.seen().first().icon, QMessageBox::Warning);
+    QVERIFY2(answers.seen().first().text.contains(file), qPrintable(answers.seen().first().text));
+    QCOMPARE(outline(tree), before);
+    QCOMPARE(menuEntries(window.get()), before);
+    QVERIFY(child<QPushButton>(panel, "buttonRemove")->isEnabled());
+    if (!adding)
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(1));
+
+    // Once the file can be written again, the same change goes through.
+    if (folderIsAFile)
+        QVERIFY(QFile::remove(cacheFolder()));
+    else
+        QVERIFY(QDir().rmdir(file));
+    if (adding)
+        QTest::mouseClick(child<QPushButton>(panel, "buttonAdd"), Qt::LeftButton);
+    else
+        QTest::mouseClick(child<QPushButton>(panel, "buttonRemove"), Qt::LeftButton);
+    const QStringList after = adding ? QStringList{"One", "Two", "Plain page"} : QStringList{"One"};
+    QCOMPARE(outline(tree), after);
+    QCOMPARE(menuEntries(window.get()), after);
+    QCOMPARE(answers.seen().count(), 1);
 }
 
 QTEST_MAIN(HelpBookmarksTest)

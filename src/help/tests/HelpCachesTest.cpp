@@ -4,6 +4,7 @@
 #include "BookmarksFile.h"
 #include "ContentsCache.h"
 #include "KeywordIndexCache.h"
+#include "PipeWaits.h"
 #include "StripAnchor.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,8 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 using namespace assistantLib;
 
@@ -101,6 +104,7 @@ private slots:
     void bookmarksOddLinesAndWindowsLineEnds();
     void bookmarksTitleWithLineBreakStaysOneLine();
     void missingFiles();
+    void pipesCountAsMissing();
 
     void writerKilledLeavesACompleteFile_data();
     void writerKilledLeavesACompleteFile();
@@ -321,6 +325,25 @@ void HelpCachesTest::missingFiles()
     QList<Bookmark> bookmarks = {{QStringLiteral("a"), QStringLiteral("b")}};
     QVERIFY(!BookmarksFile::read(path("none"), &bookmarks));
     QVERIFY(bookmarks.isEmpty());
+}
+
+// A named pipe in a cache's place would block the reader until some writer came.
+void HelpCachesTest::pipesCountAsMissing()
+{
+    const QString fifo = path("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ContentsByFile contents;
+    QList<KeywordLink> records;
+    QList<Bookmark> bookmarks;
+    int contentsResult = -1, keywordResult = -1;
+    bool bookmarksRead = true;
+    QVERIFY(endsWithoutWaitingOnPipe([&] { contentsResult = ContentsCache::read(fifo, 0, &contents); }, fifo));
+    QVERIFY(endsWithoutWaitingOnPipe([&] { keywordResult = KeywordIndexCache::read(fifo, 0, &records); }, fifo));
+    QVERIFY(endsWithoutWaitingOnPipe([&] { bookmarksRead = BookmarksFile::read(fifo, &bookmarks); }, fifo));
+    QCOMPARE(contentsResult, int(ContentsCache::Missing));
+    QCOMPARE(keywordResult, int(KeywordIndexCache::Missing));
+    QVERIFY(!bookmarksRead);
+    QFile::remove(fifo);
 }
 
 // The writer runs in a process of its own (this executable, see main) that rewrites the file

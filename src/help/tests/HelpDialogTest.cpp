@@ -8,6 +8,7 @@
 #include "HelpWindow.h"
 #include "KeywordIndexCache.h"
 #include "ModalAnswerer.h"
+#include "PipeWaits.h"
 #include "TabbedBrowser.h"
 #include "TopicChooser.h"
 
@@ -18,13 +19,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTranslator>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using namespace assistantLib;
 using namespace PanelTesting;
@@ -98,6 +103,12 @@ private slots:
     void contentsTreeFromTheDocumentation();
     void contentsCacheReusedUntilADocumentIsTouched();
     void rebuildFlagDeletesTheFourCaches();
+    void clearedRebuildFlagReachesTheSettingsFile();
+    void cachesOfAnotherAgeAreRebuilt_data();
+    void cachesOfAnotherAgeAreRebuilt();
+    void editDuringTheBuildLeavesTheCachesStale();
+    void pipesInPlaceOfTheCaches_data();
+    void pipesInPlaceOfTheCaches();
     void damagedContentsCache_data();
     void damagedContentsCache();
 
@@ -266,6 +277,168 @@ void HelpDialogTest::rebuildFlagDeletesTheFourCaches()
     QCOMPARE(bookmarks.readAll(), QByteArray("Kept\nfile:/kept.html\n"));
 }
 
+// The rebuild flag is cleared once the caches are gone; the settings must hear of it at once,
+// not only when the help window closes, or every start deletes the caches again.
+void HelpDialogTest::clearedRebuildFlagReachesTheSettingsFile()
+{
+    QSettings().clear();
+    config->rebuildCaches = true;
+    openWindow();
+    QVERIFY(!config->rebuildCaches);
+    QCOMPARE(QSettings().value(QStringLiteral("4.3/RebuildDocDB"), true).toBool(), false);
+
+    // The next start reads the flag and keeps the caches: what the contents cache says is shown.
+    window.reset();
+    QVERIFY(ContentsCache::write(cacheFile(QStringLiteral("contentdb40.")), HelpDialog::docFilesAge(files),
+                                 {{files.at(0), {{QStringLiteral("Kept"), docs->ref("k.html"), 0}}}}));
+    config->readSettings();
+    QVERIFY(!config->rebuildCaches);
+    openWindow();
+    panel()->insertContents();
+    QCOMPARE(outline(child<QTreeWidget>(panel(), "listContents")), QStringList{"Kept"});
+    QSettings().clear();
+}
+
+// A cache is stale whenever the documentation's age is not the one it carries, whichever way it
+// moved: a newer or an older copy of a file, a set added or removed.
+void HelpDialogTest::cachesOfAnotherAgeAreRebuilt_data()
+{
+    QTest::addColumn<int>("shift");    // seconds added to the second file's time
+    QTest::addColumn<int>("setsLeft"); // how many of the sets the next start's profile lists
+    QTest::addColumn<QStringList>("tree");
+    const QStringList both = {"Manual A", "  S1", "    S11", "    S12", "   S2 ", "Manual B", "  B1"};
+    QTest::newRow("a newer copy") << 1 << 2 << both;
+    QTest::newRow("an older copy") << -86400 << 2 << both;
+    QTest::newRow("a set removed") << 0 << 1 << QStringList{"Manual A", "  S1", "    S11", "    S12", "   S2 "};
+    QTest::newRow("a set added") << 0 << 3 << both + QStringList{"Manual C"};
+}
+
+void HelpDialogTest::cachesOfAnotherAgeAreRebuilt()
+{
+    QFETCH(int, shift);
+    QFETCH(int, setsLeft);
+    QFETCH(QStringList, tree);
+    // Caches that say something else than the documentation, of the documentation's age now.
+    const qint32 age = HelpDialog::docFilesAge(files);
+    QVERIFY(ContentsCache::write(cacheFile(QStringLiteral("contentdb40.")), age,
+                                 {{files.at(0), {{QStringLiteral("Cached"), docs->ref("c.html"), 0}}}}));
+    QVERIFY(KeywordIndexCache::write(cacheFile(QStringLiteral("indexdb40.")), age, {{"cached", "file:/c.html"}}));
+
+    if (shift != 0) {
+        QFile touched(files.at(1));
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QFileInfo(touched).lastModified().addSecs(shift), QFileDevice::FileModificationTime));
+    }
+    QStringList next = files.mid(0, qMin(setsLeft, 2));
+    if (setsLeft == 3) {
+        next << docs->contentFile(QStringLiteral("c.dcf"), QStringLiteral("Manual C"), QByteArray());
+        QFile added(next.last());
+        QVERIFY(added.open(QIODevice::ReadWrite));
+        QVERIFY(added.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000), QFileDevice::FileModificationTime));
+    }
+    config.reset();
+    config = makeConfig(next);
+    QVERIFY(HelpDialog::docFilesAge(next) != age);
+
+    openWindow();
+    panel()->insertContents();
+    QCOMPARE(outline(child<QTreeWidget>(panel(), "listContents")), tree);
+    panel()->loadIndexFile();
+    QVERIFY(!rows(child<QListView>(panel(), "listIndex")).contains(QStringLiteral("cached")));
+    QVERIFY(rows(child<QListView>(panel(), "listIndex")).contains(QStringLiteral("dois")));
+}
+
+// A file edited while the caches are being built (between two steps of the keyword build, or
+// while a box about another file waits for the user) must not be hidden: the caches carry the
+// time the file had when it was read, so the edit makes them stale.
+void HelpDialogTest::editDuringTheBuildLeavesTheCachesStale()
+{
+    // 150 keywords, so that the keyword build processes events after the 100th, and one more
+    // keyword and section that tell the versions apart.
+    auto body = [](const QByteArray &version) {
+        QByteArray text = "  <section ref=\"m.html\" title=\"M\">\n";
+        for (int i = 0; i < 150; ++i)
+            text += "    <keyword ref=\"m.html#" + QByteArray::number(i) + "\">k" + QByteArray::number(i) + "</keyword>\n";
+        text += "    <keyword ref=\"m.html\">" + version + "</keyword>\n  </section>\n"
+                "  <section ref=\"" + version + ".html\" title=\"" + version + "\"/>\n";
+        return text;
+    };
+    const QString edited = docs->contentFile(QStringLiteral("many.dcf"), QStringLiteral("Many"), body("first"));
+    const QString broken = docs->path(QStringLiteral("broken.dcf"));
+    writeText(broken, "<DCF ref=\"x.html\" title=\"Broken\"><section ref=\"y.html\" title=\"Y\">\n");
+    const QStringList list = {edited, broken};
+    auto edit = [&](const QByteArray &version) {
+        const QDateTime time = QFileInfo(edited).lastModified();
+        docs->contentFile(QStringLiteral("many.dcf"), QStringLiteral("Many"), body(version));
+        QFile file(edited);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(time.addSecs(60), QFileDevice::FileModificationTime));
+    };
+    config.reset();
+    config = makeConfig(list);
+
+    // The contents are built at start-up; the edit comes while the parse error is shown.
+    int boxes = 0;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        ++boxes;
+        edit("second");
+        box->button(QMessageBox::Ok)->click();
+    });
+    openWindow();
+    QCOMPARE(boxes, 1);
+    ContentsByFile cached;
+    QCOMPARE(ContentsCache::read(cacheFile(QStringLiteral("contentdb40.")), HelpDialog::docFilesAge(list), &cached),
+             ContentsCache::Stale);
+
+    // The keyword build: the edit comes after its 100th keyword. The load finds the file it
+    // built stale at once and builds it again, from the edited file.
+    bool editedDuringBuild = false;
+    connect(child<QProgressBar>(panel(), "progressPrepare"), &QProgressBar::valueChanged, panel(), [&](int value) {
+        if (value == 100 && !editedDuringBuild) {
+            editedDuringBuild = true;
+            edit("third");
+        }
+    });
+    ModalAnswerer answers;
+    panel()->loadIndexFile();
+    QVERIFY(editedDuringBuild);
+    QVERIFY(rows(child<QListView>(panel(), "listIndex")).contains(QStringLiteral("third")));
+
+    // And the next start builds the contents again.
+    openWindow();
+    panel()->insertContents();
+    QVERIFY(outline(child<QTreeWidget>(panel(), "listContents")).contains(QStringLiteral("  third")));
+}
+
+// Named pipes in place of the caches: the panel must neither wait on them at start-up nor when
+// a tab is shown; each counts as missing.
+void HelpDialogTest::pipesInPlaceOfTheCaches_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("contents") << "contentdb40.";
+    QTest::newRow("keyword index") << "indexdb40.";
+    QTest::newRow("bookmarks") << "bookmarks.";
+}
+
+void HelpDialogTest::pipesInPlaceOfTheCaches()
+{
+    QFETCH(QString, prefix);
+    const QString fifo = cacheFile(prefix);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(endsWithoutWaitingOnPipeHere(
+        [&] {
+            openWindow();
+            panel()->insertContents();
+            panel()->loadIndexFile();
+            panel()->insertBookmarks();
+        },
+        fifo));
+    QCOMPARE(outline(child<QTreeWidget>(panel(), "listContents")).count(), 7);
+    QCOMPARE(rows(child<QListView>(panel(), "listIndex")).count(), 6);
+    QCOMPARE(child<QTreeWidget>(panel(), "listBookmarks")->topLevelItemCount(), 0);
+    QFile::remove(fifo);
+}
+
 using Entries = QList<QPair<QString, qint32>>;
 
 namespace {
@@ -345,9 +518,16 @@ void HelpDialogTest::keywordIndexBuiltCachedAndRebuilt()
     openWindow();
     panel()->loadIndexFile();
     QCOMPARE(rows(list = child<QListView>(panel(), "listIndex")), QStringList{"cached"});
-    // ... built again when it is one second off, or damaged.
+    // ... built again when it is one second off, or damaged (of another age, and of the right
+    // one: a string of an odd byte count after a good header).
     const QByteArray damaged = QByteArray::fromHex("0000000000000001000000030041");
-    for (const QByteArray &bytes : {QByteArray(), damaged}) {
+    QByteArray damagedOfTheRightAge;
+    {
+        QDataStream s(&damagedOfTheRightAge, QIODevice::WriteOnly);
+        s << HelpDialog::docFilesAge(files) << qint32(1);
+        damagedOfTheRightAge += QByteArray::fromHex("000000030041");
+    }
+    for (const QByteArray &bytes : {QByteArray(), damaged, damagedOfTheRightAge}) {
         if (bytes.isEmpty())
             QVERIFY(KeywordIndexCache::write(cache, HelpDialog::docFilesAge(files) - 1, {{"stale", "file:/s.html"}}));
         else

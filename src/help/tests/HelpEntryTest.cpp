@@ -5,8 +5,11 @@
 #include "HelpDocTree.h"
 #include "HelpEntry.h"
 #include "HelpProfile.h"
+#include "HelpWindow.h"
+#include "MainWindow.h"
 #include "ModalAnswerer.h"
 #include "StderrCapture.h"
+#include "TabbedBrowser.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -68,6 +71,7 @@ private slots:
     void optionsThatGoOnToTheWindow();
     void usageText_data();
     void usageText();
+    void fileOptionShowsThatPageInsteadOfTheLastOnes();
 
     void addContentFile();
     void addContentFileFailures_data();
@@ -76,6 +80,8 @@ private slots:
     void removeContentFileFailures_data();
     void removeContentFileFailures();
     void docPath();
+    void contentOptionsSetTheRebuildFlag_data();
+    void contentOptionsSetTheRebuildFlag();
 
 private:
     void addToDefault(const QString &file)
@@ -382,6 +388,53 @@ void HelpEntryTest::docPath()
     QVERIFY(Config::current);
     QVERIFY(Config::current->docFileList().contains(docs + "/html/assistant.dcf"));
     QCOMPARE(Config::current->indexPageOf("Za Zuverodez Manual"), docs + "/html/assistant-manual.html");
+    QCOMPARE(QSettings().value("4.3/RebuildDocDB").toBool(), true);
+}
+
+void HelpEntryTest::fileOptionShowsThatPageInsteadOfTheLastOnes()
+{
+    ModalAnswerer answers; // the default profile's documentation is not installed here
+    HelpDocTree::writePages(dir.path(), 3);
+    const auto url = [this](const char *page) { return QUrl::fromLocalFile(dir.filePath(page)).toString(); };
+    QSettings().setValue("4.3.4/Profile/default/Source", QStringList{url("page1.html"), url("page2.html")});
+
+    // Without -file the pages open at the last exit come back ...
+    QCOMPARE(start(QLocale::Portuguese, "-hidesidebar", "-server").result, 0);
+    QTRY_COMPARE(helpWindow->browsers()->pageList().size(), 2);
+    closeHelpBrowser();
+
+    // ... with it, only the page it names.
+    QCOMPARE(start(QLocale::Portuguese, "-file", QFile::encodeName(dir.filePath("page3.html"))).result, 0);
+    QVERIFY(helpWindow);
+    QTRY_COMPARE(helpWindow->browsers()->currentPage()->source().toString(), url("page3.html"));
+    QCoreApplication::processEvents();
+    QCOMPARE(helpWindow->browsers()->pageList().size(), 1);
+}
+
+// The three options that change the documentation set ask for the caches to be built again,
+// whatever the flag was before.
+void HelpEntryTest::contentOptionsSetTheRebuildFlag_data()
+{
+    QTest::addColumn<QByteArray>("option");
+    QTest::newRow("-addcontentfile") << QByteArray("-addcontentfile");
+    QTest::newRow("-removecontentfile") << QByteArray("-removecontentfile");
+    QTest::newRow("-docpath") << QByteArray("-docpath");
+}
+
+void HelpEntryTest::contentOptionsSetTheRebuildFlag()
+{
+    QFETCH(QByteArray, option);
+    const QString extra = HelpDocTree::writeContentFile(dir.path(), "Extra manual");
+    dir.mkpath("qtdoc/html");
+    if (option == "-removecontentfile")
+        addToDefault(extra);
+    QSettings().setValue("4.3/RebuildDocDB", false);
+    QCOMPARE(QSettings().value("4.3/RebuildDocDB").toBool(), false);
+
+    const QByteArray value = option == "-docpath" ? QFile::encodeName(dir.filePath("qtdoc")) : QFile::encodeName(extra);
+    const Run run = start(QLocale::Portuguese, option, value);
+    QCOMPARE(run.errors, portugueseLine);
+    QCOMPARE(run.result, 0);
     QCOMPARE(QSettings().value("4.3/RebuildDocDB").toBool(), true);
 }
 

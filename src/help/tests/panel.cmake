@@ -7,7 +7,7 @@ kalvoro_add_test(keyword_index_test
 # The writer-killed cases start this test's own executable as the writer.
 kalvoro_add_test(help_caches_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HelpCachesTest.cpp
-  LIBS kalvoro_help Qt5::Test
+  LIBS kalvoro_help kalvoro_testsupport Qt5::Test
   LABELS unit)
 
 # The panel in a real help window on the offscreen platform.

@@ -19,8 +19,8 @@ mkdir -p "$work/corpus" "$work/files" "$work/artifacts"
 
 # shellcheck disable=SC2046
 if ! clang++ -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        $(pkg-config --cflags Qt5Core) -I"$src/src/audio" \
-        "$src/src/audio/tests/fuzz/WaveReaderFuzz.cpp" "$src/src/audio/WaveStream.cpp" "$src/src/audio/RegularFile.cpp" \
+        $(pkg-config --cflags Qt5Core) -I"$src/src/audio" -I"$src/src/files" \
+        "$src/src/audio/tests/fuzz/WaveReaderFuzz.cpp" "$src/src/audio/WaveStream.cpp" "$src/src/files/RegularFile.cpp" \
         $(pkg-config --libs Qt5Core) -o "$work/wave_reader_fuzz" 2> "$work/build.log"; then
     cat "$work/build.log"
     exit 1

@@ -3,8 +3,8 @@
 // that turns out to be a named pipe, a device or a folder can never block or be written to.
 //
 // Opening a FIFO for reading waits until some other process opens it for writing (and for
-// writing until a reader comes), which would hang the settings store at start-up or the engine
-// inside a start. Every opening here is non-blocking and checks, on the opened descriptor,
+// writing until a reader comes), which would hang the settings store or the help browser at
+// start-up, or the engine inside a start. Every opening here is non-blocking and checks, on the opened descriptor,
 // what it is; anything but a regular file (for a writer also a character device such as
 // /dev/null) counts as a file that cannot be opened.
 
@@ -21,9 +21,10 @@ enum class Kind { Missing, Regular, Other };
 // or pass through a plain file, is Missing.
 Kind kindOf(const QString &name);
 
-// Reads the whole of a regular file. False when the name is not a regular file or cannot be
-// read.
-bool readAll(const QString &name, QByteArray *bytes);
+// Reads the whole of a regular file. False when the name is not a regular file, cannot be read,
+// or (with maxBytes not negative) holds more than maxBytes bytes; nothing is allocated for a
+// file that is too large.
+bool readAll(const QString &name, QByteArray *bytes, qint64 maxBytes = -1);
 
 // A C stream: "rb" opens an existing regular file for reading; "wb" creates or truncates a
 // regular file for writing, or opens a character device (/dev/null) for it. Null when the name
@@ -32,5 +33,10 @@ std::FILE *openStream(const QString &name, const char *mode);
 
 // Puts the file from in the place of to in one step (to may exist). False when it could not.
 bool replace(const QString &from, const QString &to);
+
+// Renames whatever stands at name (a file of any kind, a folder, a link) to the first of
+// name + suffix, name + suffix + ".2", ".3", ... that is free, never replacing anything. The new
+// name, or an empty string when nothing could be renamed.
+QString moveAside(const QString &name, const QString &suffix);
 
 } // namespace RegularFile

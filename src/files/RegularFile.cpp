@@ -55,16 +55,27 @@ Kind kindOf(const QString &name)
     return S_ISREG(st.st_mode) ? Kind::Regular : Kind::Other;
 }
 
-bool readAll(const QString &name, QByteArray *bytes)
+bool readAll(const QString &name, QByteArray *bytes, qint64 maxBytes)
 {
     bytes->clear();
     const int fd = openRegular(QFile::encodeName(name), O_RDONLY);
     if (fd < 0)
         return false;
+    // Asked of the open file, so that the size belongs to what is read.
+    struct stat st;
+    if (maxBytes >= 0 && (::fstat(fd, &st) != 0 || st.st_size > maxBytes)) {
+        ::close(fd);
+        return false;
+    }
     char chunk[65536];
     bool ok = true;
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0 && maxBytes >= 0 && bytes->size() + n > maxBytes) {
+            // Grown since it was opened.
+            ok = false;
+            break;
+        }
         if (n > 0) {
             bytes->append(chunk, static_cast<int>(n));
         } else if (n == 0) {
@@ -99,6 +110,29 @@ bool replace(const QString &from, const QString &to)
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     return !source.isEmpty() && !target.isEmpty() && ::rename(source.constData(), target.constData()) == 0;
+}
+
+QString moveAside(const QString &name, const QString &suffix)
+{
+    const QByteArray source = QFile::encodeName(name);
+    if (source.isEmpty())
+        return QString();
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = name + suffix + (n > 1 ? QLatin1Char('.') + QString::number(n) : QString());
+        const QByteArray target = QFile::encodeName(aside);
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return QString();
+        // A file system that cannot rename without replacing: look first.
+        struct stat st;
+        if (::lstat(target.constData(), &st) == 0)
+            continue;
+        return ::rename(source.constData(), target.constData()) == 0 ? aside : QString();
+    }
+    return QString();
 }
 
 } // namespace RegularFile

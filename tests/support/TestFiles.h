@@ -1,0 +1,23 @@
+#pragma once
+// Whole files read and written in one call, for tests that prepare or check bytes on disk.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace TestFiles {
+
+// The file's bytes, or "(missing)" when it cannot be opened.
+inline QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+inline bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+} // namespace TestFiles
