@@ -184,24 +184,26 @@ void MainWindow::showLinks(const QStringList &links)
     QStringList rest = links;
     HelpWindow *page = tabBrowser->currentPage();
     if (page && !page->source().isValid()) {
-        pendingLinks.append(qMakePair(page, rest.takeFirst()));
+        pendingLinks.append({page, rest.takeFirst()});
         tabBrowser->setPageTitle(page, tr("..."));
     }
     for (const QString &link : rest) {
         HelpWindow *next = tabBrowser->makePage();
         emit tabBrowser->tabCountChanged(tabBrowser->pageList().size());
-        pendingLinks.append(qMakePair(next, link));
+        pendingLinks.append({next, link});
     }
     startTimer(50);
 }
 
 void MainWindow::timerEvent(QTimerEvent *event)
 {
+    while (!pendingLinks.isEmpty() && pendingLinks.first().first.isNull())
+        pendingLinks.removeFirst();
     if (pendingLinks.isEmpty()) {
         killTimer(event->timerId());
         return;
     }
-    const QPair<HelpWindow *, QString> next = pendingLinks.takeFirst();
+    const QPair<QPointer<HelpWindow>, QString> next = pendingLinks.takeFirst();
     if (pendingLinks.isEmpty())
         killTimer(event->timerId());
     next.first->setSource(QUrl(fileNameToUrl(next.second)));
@@ -209,11 +211,10 @@ void MainWindow::timerEvent(QTimerEvent *event)
 
 void MainWindow::dropPendingLinks(HelpWindow *page)
 {
-    for (int i = 0; i < pendingLinks.size(); ++i) {
-        if (pendingLinks.at(i).first == page) {
+    // Every load of the page: two batches of start pages both queue the empty first tab.
+    for (int i = pendingLinks.size() - 1; i >= 0; --i) {
+        if (pendingLinks.at(i).first == page)
             pendingLinks.removeAt(i);
-            return;
-        }
     }
 }
 

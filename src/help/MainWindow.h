@@ -9,12 +9,13 @@
 // made is listed in allWindows. GUI thread only.
 //
 // Several start pages are queued and loaded one per tick of a 50 ms timer, so the event loop
-// keeps running between pages; closing a tab first drops its queued load (dropPendingLinks).
+// keeps running between pages; closing a tab first drops its queued loads (dropPendingLinks).
 
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -113,7 +114,9 @@ private:
     HelpDialog *navigationPanel = nullptr;
     QDockWidget *sideBarDock = nullptr;
     QMap<QAction *, QString> *goActionPages = nullptr;
-    QList<QPair<HelpWindow *, QString>> pendingLinks;
+    // A queued page may go before its tick (its tab closed, the page deleted): the guarded
+    // pointer then reads null and the tick passes it over.
+    QList<QPair<QPointer<HelpWindow>, QString>> pendingLinks;
 
     // The separator before the first Go action goes into a Go menu once per run.
     static bool goSeparatorAdded;

@@ -63,6 +63,8 @@ private slots:
 
     void startPagesLoadOnePerTick();
     void closedTabDropsItsPendingPage();
+    void pageGoneWhileTwoBatchesWait_data();
+    void pageGoneWhileTwoBatchesWait();
     void missingStartPageTitlesItsOwnTab();
     void emptyLinksWarn();
 
@@ -292,6 +294,40 @@ void HelpMainWindowTest::closedTabDropsItsPendingPage()
     QTRY_VERIFY(third.isNull());
     QTest::qWait(200);
     QCOMPARE(t.tabs()->pageList().size(), 2);
+}
+
+void HelpMainWindowTest::pageGoneWhileTwoBatchesWait_data()
+{
+    QTest::addColumn<bool>("tabClosed"); // else the page is deleted outright
+    QTest::newRow("tab closed") << true;
+    QTest::newRow("page deleted") << false;
+}
+
+// Two batches queue the empty first tab twice; once that page is gone, no tick may reach it.
+void HelpMainWindowTest::pageGoneWhileTwoBatchesWait()
+{
+    QFETCH(bool, tabClosed);
+    HelpTestWindow t;
+    const QString a = t.docs.page("a.html", "Page A", "<p>a</p>");
+    const QString b = t.docs.page("b.html", "Page B", "<p>b</p>");
+    const QString c = t.docs.page("c.html", "Page C", "<p>c</p>");
+    const QString d = t.docs.page("d.html", "Page D", "<p>d</p>");
+    t.window->showLinks({a, b});
+    t.window->showLinks({c, d});
+    const QList<HelpWindow *> pages = t.tabs()->pageList();
+    QCOMPARE(pages.size(), 3);
+    QPointer<HelpWindow> first = pages.at(0);
+    if (tabClosed) {
+        t.tabs()->form.tab->setCurrentIndex(0);
+        t.tabs()->closeTab();
+        QTRY_VERIFY(first.isNull());
+    } else {
+        delete pages.at(0);
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(pages.at(2)->source().toLocalFile(), d, 5000);
+    QCOMPARE(pages.at(1)->source().toLocalFile(), b);
+    QCOMPARE(t.tabs()->pageList(), (QList<HelpWindow *>{pages.at(1), pages.at(2)}));
 }
 
 void HelpMainWindowTest::missingStartPageTitlesItsOwnTab()
