@@ -12,6 +12,7 @@
 #include <QLibraryInfo>
 #include <QObject>
 #include <QSettings>
+#include <QUrl>
 
 namespace assistantLib {
 
@@ -57,7 +58,7 @@ QPixmap imageNamed(const QString &name)
         return QPixmap(imageResourceFolder + name);
     QString path = name;
     if (path.startsWith(QLatin1String("file:")))
-        path.remove(0, 5);
+        path = QUrl(path).toLocalFile();
     return QPixmap(path);
 }
 

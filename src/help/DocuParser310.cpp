@@ -28,7 +28,7 @@ bool DocuParser310::startElement(const QString &, const QString &, const QString
         docIndexPage = currentRef;
         docTitle = attributes.value(QStringLiteral("title"));
         docIcon = resolvePath(attributes.value(QStringLiteral("icon")), false);
-        contents.append(ContentsEntry{docTitle, resolvePath(currentRef, true), 0});
+        contents.append(ContentsEntry{docTitle, resolvePath(attributes.value(QStringLiteral("ref")), true), 0});
         return true;
     }
     if (qName == QLatin1String("section") && (state == InDcf || state == InSection)) {

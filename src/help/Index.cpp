@@ -4,6 +4,7 @@
 #include "DocumentListFile.h"
 #include "HtmlText.h"
 #include "HtmlWordScanner.h"
+#include "LocalFileUrl.h"
 #include "SearchTerm.h"
 
 #include <QCoreApplication>
@@ -220,7 +221,7 @@ void Index::listHtmlFiles()
     const QDir dir(documentationPath);
     const QStringList names = dir.entryList(QStringList() << QStringLiteral("*.html"));
     for (const QString &name : names)
-        documents.append(QStringLiteral("file:") + documentationPath + QLatin1Char('/') + name);
+        documents.append(localFileUrl(documentationPath + QLatin1Char('/') + name));
 }
 
 bool Index::saveDocumentList()

@@ -6,6 +6,8 @@
 #include "HelpDialog.h"
 #include "HelpLocations.h"
 #include "HelpWindow.h"
+#include "LocalFileUrl.h"
+#include "StripAnchor.h"
 #include "TabbedBrowser.h"
 
 #include <QApplication>
@@ -307,8 +309,9 @@ QString MainWindow::fileNameToUrl(const QString &name)
     const QFileInfoList drives = QDir::drives();
     for (const QFileInfo &drive : drives) {
         if (result.startsWith(drive.absolutePath().toLower())) {
-            result.prepend(QLatin1String("file:"));
-            break;
+            // A path, not a URL: only an anchor after the file's own name stays an anchor.
+            const QString page = stripAnchor(result);
+            return localFileUrl(page) + result.mid(page.size());
         }
     }
     return result;
@@ -553,7 +556,7 @@ void MainWindow::on_actionAboutApplication_triggered()
         return;
     }
     if (url.startsWith(QLatin1String("file:")))
-        url = url.mid(5);
+        url = QUrl(url).toLocalFile();
 
     QString text;
     QFile file(url);

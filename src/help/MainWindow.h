@@ -41,8 +41,11 @@ public:
     ~MainWindow() override;
 
     // A file name as the "file:" URL the pages load. Backslashes become slashes and a name
-    // starting at the root of a drive gets the "file:" prefix; only on Windows, whose file
-    // names ignore letter case, is the name lower-cased (its "#anchor" kept as written).
+    // starting at the root of a drive becomes a file URL (LocalFileUrl: "file:" + the path, a
+    // '#', '%' or '?' in it encoded), with an anchor after the file's own name (as stripAnchor
+    // finds it) kept as written; a name that is not a path, "file:" URLs included, stays as it
+    // is. Only on Windows, whose file names ignore letter case, is the name lower-cased (its
+    // "#anchor" kept as written).
     static QString fileNameToUrl(const QString &name);
 
     void dropPendingLinks(HelpWindow *page);

@@ -101,6 +101,13 @@ void HelpMainWindowTest::fileNameToUrl_data()
     QTest::newRow("already a file URL") << "file:/a/B.html" << "file:/a/B.html";
     QTest::newRow("relative") << "help/Page.html" << "help/Page.html";
     QTest::newRow("empty") << "" << "";
+    // A folder's name is no URL: what a URL would read as anchor, escape or query is encoded,
+    // while the page's own anchor stays one.
+    QTest::newRow("'#' in a folder") << "/srv/C#docs/index.html" << "file:/srv/C%23docs/index.html";
+    QTest::newRow("'#' in a folder, with an anchor") << "/srv/C#docs/a.html#Top" << "file:/srv/C%23docs/a.html#Top";
+    QTest::newRow("'%' in a folder") << "/srv/a%20b/index.html" << "file:/srv/a%2520b/index.html";
+    QTest::newRow("'?' in a folder") << "/srv/what?/index.html" << "file:/srv/what%3F/index.html";
+    QTest::newRow("blank and accents stay") << "/srv/Ajuda é/a b.html" << "file:/srv/Ajuda é/a b.html";
 }
 
 void HelpMainWindowTest::fileNameToUrl()
@@ -108,6 +115,9 @@ void HelpMainWindowTest::fileNameToUrl()
     QFETCH(QString, name);
     QFETCH(QString, url);
     QCOMPARE(MainWindow::fileNameToUrl(name), url);
+    // And back: the page the URL loads is the file named.
+    if (name.startsWith('/') && !name.contains('\\'))
+        QCOMPARE(QUrl(url).toLocalFile(), QUrl(url).hasFragment() ? name.left(name.lastIndexOf('#')) : name);
 }
 
 void HelpMainWindowTest::setUpFromTheConfiguration()
