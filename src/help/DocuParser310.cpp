@@ -28,6 +28,7 @@ bool DocuParser310::startElement(const QString &, const QString &, const QString
         docIndexPage = currentRef;
         docTitle = attributes.value(QStringLiteral("title"));
         docIcon = resolvePath(attributes.value(QStringLiteral("icon")), false);
+        // From the reference as written: the folder of the resolved path is no URL.
         contents.append(ContentsEntry{docTitle, resolvePath(attributes.value(QStringLiteral("ref")), true), 0});
         return true;
     }

@@ -195,7 +195,8 @@ void HelpPageTest::oddFilesAreNeverRead()
     const QString target = OddFiles::make(kind, t.docs.dir.path(), "alvo.html", 16 * 1024 * 1024);
     QVERIFY(!target.isEmpty());
     const QString link = QUrl::fromLocalFile(target).toString();
-    const QString body = asPicture ? QString("<p>imagem <img src=\"%1\"></p>") : QString("<p>texto <a href=\"%1\">alvo</a></p>");
+    const QString body = asPicture ? QString("<p>imagem <img src=\"%1\"></p>")
+                                   : QString("<p>texto <a href=\"%1\">alvo</a></p>");
     QVERIFY(t.load(t.docs.page("a.html", "A", body.arg(link))));
     t.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
