@@ -15,6 +15,7 @@
 #include <QLibraryInfo>
 #include <QObject>
 #include <QSettings>
+#include <QUrl>
 
 namespace assistantLib {
 
@@ -60,7 +61,7 @@ QPixmap imageNamed(const QString &name)
         return QPixmap(imageResourceFolder + name);
     QString path = name;
     if (path.startsWith(QLatin1String("file:")))
-        path.remove(0, 5);
+        path = QUrl(path).toLocalFile();
     // A profile names the file: only a regular one is read, so that a pipe cannot block.
     QByteArray bytes;
     QPixmap image;

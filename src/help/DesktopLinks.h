@@ -14,7 +14,8 @@ namespace assistantLib {
 bool openOnDesktop(const QUrl &url);
 
 // Whether a page link belongs to the desktop rather than to the help page: web, FTP and mail
-// links, and paths ending in "pdf" (letter case as written: "PDF" stays a page).
+// links, and existing local files named *.pdf (in any letter case). Anything else, a missing
+// PDF file included, is the page's to show or to report.
 bool isDesktopLink(const QUrl &url);
 
 } // namespace assistantLib

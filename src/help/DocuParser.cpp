@@ -2,6 +2,7 @@
 
 #include "DocuParser310.h"
 #include "DocuParser320.h"
+#include "LocalFileUrl.h"
 #include "RegularFile.h"
 
 #include <QBuffer>
@@ -72,7 +73,13 @@ QString DocuParser::resolvePath(const QString &path, bool withFilePrefix) const
         return QString();
     QString resolved;
     if (QFileInfo(path).isRelative()) {
-        resolved = QFileInfo(fileName).path() + QLatin1Char('/') + path;
+        const QString folder = QFileInfo(fileName).path();
+        // The folder is a path of this machine, the reference is written as a URL (its '#'
+        // starts an anchor): only the folder is encoded, so that a '#' or '%' in its name stays
+        // part of it.
+        if (withFilePrefix)
+            return localFileUrl(folder) + QLatin1Char('/') + path;
+        resolved = folder + QLatin1Char('/') + path;
     } else {
         resolved = path;
         resolved.replace(QLatin1Char('\\'), QLatin1Char('/'));

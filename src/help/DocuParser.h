@@ -16,7 +16,8 @@
 // The path rule (resolvePath) applies to every "ref" and "icon" and to four profile properties:
 // an empty path stays empty; a relative one is appended with "/" to the directory of the parsed
 // file; an absolute one has its backslashes turned into slashes; "file:" is put in front when
-// asked.
+// asked, and then the directory is written as a file URL (LocalFileUrl), so that a '#' or '%' in
+// its name is not read as an anchor or an escape.
 
 #include "ContentsEntry.h"
 #include "KeywordEntry.h"

@@ -28,7 +28,8 @@ bool DocuParser310::startElement(const QString &, const QString &, const QString
         docIndexPage = currentRef;
         docTitle = attributes.value(QStringLiteral("title"));
         docIcon = resolvePath(attributes.value(QStringLiteral("icon")), false);
-        contents.append(ContentsEntry{docTitle, resolvePath(currentRef, true), 0});
+        // From the reference as written: the folder of the resolved path is no URL.
+        contents.append(ContentsEntry{docTitle, resolvePath(attributes.value(QStringLiteral("ref")), true), 0});
         return true;
     }
     if (qName == QLatin1String("section") && (state == InDcf || state == InSection)) {

@@ -130,7 +130,10 @@ void HelpDialog::initialize()
 
     form.editIndex->installEventFilter(this);
     form.framePrepare->hide();
-    connect(qApp, &QGuiApplication::lastWindowClosed, this, &HelpDialog::lastWinClosed);
+    // Only the program's end stops a build: its last window closing does not end it (Kalvoro
+    // waits in the tray while a message box or this window closes), and a keyword build
+    // stopped then would leave the index empty for the rest of the run.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &HelpDialog::lastWinClosed);
 
     setupSearchPage();
 
@@ -611,7 +614,23 @@ void HelpDialog::loadIndexFile()
     if (keywordIndexLoaded)
         return;
     keywordIndexLoaded = true;
+    keywordIndexLoading = true;
+    readKeywordIndex();
+    keywordIndexLoading = false;
+    // A full-text set-up asked for meanwhile waited for the keywords' pages (and a search for
+    // the set-up): both run now.
+    if (fullTextWaiting && !appClosing) {
+        fullTextWaiting = false;
+        setupFullTextIndex();
+        if (searchWaiting) {
+            searchWaiting = false;
+            startSearch();
+        }
+    }
+}
 
+void HelpDialog::readKeywordIndex()
+{
     setCursor(Qt::WaitCursor);
     form.labelPrepare->setText(tr("Prepare..."));
     form.framePrepare->show();

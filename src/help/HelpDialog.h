@@ -6,8 +6,10 @@
 // GUI thread only. Each tab loads its data the first time it is shown (or when another
 // operation needs it) and never again; the long builds (keyword index, contents, full-text
 // index) process pending events between steps, so the panel's slots may run in the middle of
-// one: every loader sets its once-only flag before it first processes events. The
-// application's lastWindowClosed() sets appClosing, which stops a running keyword build.
+// one: every loader sets its once-only flag before it first processes events, and a full-text
+// set-up asked for while the keyword index loads waits for it, since it indexes the keywords'
+// pages too. The application's aboutToQuit() sets appClosing, which stops a running keyword
+// build (its last window closing does not: the program may go on without one).
 //
 // Cache files, all in the cache folder (HelpLocations), each named by a prefix and the
 // profile: contentdb40. (ContentsCache), indexdb40. (KeywordIndexCache), bookmarks.
@@ -128,6 +130,7 @@ private:
     void openContentsItem();
 
     // Keyword index.
+    void readKeywordIndex();
     void buildKeywordIndex();
     void openKeywordTopic();
     QString chooseKeywordLink(const QString &keyword, QStringList links, bool sorted);
@@ -152,6 +155,9 @@ private:
     bool titlesReady = false;
     bool contentsLoaded = false;
     bool appClosing = false;
+    bool keywordIndexLoading = false; // inside loadIndexFile()
+    bool fullTextWaiting = false;     // setupFullTextIndex() asked for while it loads
+    bool searchWaiting = false;       // startSearch() asked for while the set-up waits
     MainWindow *mainWindow = nullptr;
     Index *textIndex = nullptr;
     QStringList searchTerms;

@@ -3,8 +3,9 @@
 //
 // The index is set up the first time the tab is shown: read from its two cache files when a
 // dictionary is there and the pair loads, otherwise built from every page of the contents and
-// the keyword index, in path order, and saved. A pair the index refuses (cut short, damaged,
-// or a document list without its dictionary after a killed run) is deleted and built again.
+// the keyword index, in path order, and saved; asked for while the keyword index loads, it
+// waits until that is loaded. A pair the index refuses (cut short, damaged, or a document list
+// without its dictionary after a killed run) is deleted and built again.
 
 #include "HelpDialog.h"
 
@@ -37,6 +38,12 @@ void HelpDialog::setupFullTextIndex()
 {
     if (textIndex)
         return;
+    // The pages to index include those of the keyword index: while it loads (and processes
+    // events, which brought us here), its list is not complete yet.
+    if (keywordIndexLoading) {
+        fullTextWaiting = true;
+        return;
+    }
     textIndex = new Index(QStringList());
     textIndex->setParent(this); // goes with the panel, as a help window can be closed and made again
     if (!ensureCacheDirectory(cacheDirectory)) {
@@ -117,6 +124,10 @@ void HelpDialog::startSearch()
     }
     if (!textIndex)
         setupFullTextIndex();
+    if (!textIndex) {
+        searchWaiting = true; // run by the set-up that waits for the keyword index
+        return;
+    }
 
     setCursor(Qt::WaitCursor);
     foundDocuments = textIndex->search(query.terms, query.phrases, query.phraseWords);

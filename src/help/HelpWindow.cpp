@@ -1,19 +1,49 @@
 #include "HelpWindow.h"
 
+#include "CacheStream.h"
 #include "Config.h"
 #include "DesktopLinks.h"
+#include "Index.h"
 #include "MainWindow.h"
 #include "TabbedBrowser.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTextDocument>
 
 namespace assistantLib {
+
+namespace {
+
+// A page, and every picture or style sheet it names, is read only from a regular file of at
+// most Index::maxPageBytes, the full-text index's cap for the same pages: the name may come
+// from any local process through the link server, and a pipe would block the window for ever,
+// an endless device or a huge file fill the memory.
+bool isPageFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.size() <= Index::maxPageBytes;
+}
+
+// What a picture that cannot be read looks like: the text browser's own sign for it.
+QImage missingPicture()
+{
+    QImage picture(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+    if (picture.isNull()) {
+        picture = QImage(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+    }
+    return picture;
+}
+
+} // namespace
 
 HelpWindow::HelpWindow(MainWindow *window)
     : QTextBrowser(nullptr), mainWindow(window)
@@ -33,7 +63,7 @@ void HelpWindow::setSource(const QUrl &url)
                                          tr("OK"));
             return;
         }
-        if (url.scheme() == QLatin1String("file") && QFileInfo::exists(url.toLocalFile())) {
+        if (url.scheme() == QLatin1String("file") && isPageFile(url.toLocalFile())) {
             if (shiftHeld && hasFocus()) {
                 shiftHeld = false;
                 mainWindow->saveSettings();
@@ -66,6 +96,34 @@ void HelpWindow::setSource(const QUrl &url)
         tabs->form.tab->setTabText(index, tr("Error..."));
     else
         tabs->updateTitle(tr("Error..."));
+}
+
+QVariant HelpWindow::loadResource(int type, const QUrl &name)
+{
+    // Resolved as the text browser resolves it, but read here: the browser would open any file
+    // and read it to its end.
+    const QUrl url = name.isRelative() && source().isValid() ? source().resolved(name) : name;
+    if (!url.isLocalFile() && !url.scheme().isEmpty())
+        return QTextBrowser::loadResource(type, name); // resources and the like: nothing to fear
+    QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    if (QFileInfo(path).isRelative()) {
+        const QStringList folders = searchPaths();
+        for (const QString &folder : folders) {
+            const QString candidate = QDir(folder).filePath(path);
+            if (QFileInfo(candidate).isReadable()) {
+                path = candidate;
+                break;
+            }
+        }
+    }
+    QByteArray bytes;
+    if (CacheStream::readFile(path, Index::maxPageBytes, &bytes))
+        return bytes;
+    // Refused, yet never null: given nothing, the text document opens the file itself, and
+    // given no picture, the text layout does.
+    if (type == QTextDocument::ImageResource)
+        return missingPicture();
+    return QByteArray("");
 }
 
 bool HelpWindow::resolveLink(const QPoint &position)

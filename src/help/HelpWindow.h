@@ -3,9 +3,12 @@
 //
 // Every link the page follows, and every page the tabs or the window open, goes through
 // setSource(): local files are shown here, web, FTP, mail and PDF links go to the desktop
-// (DesktopLinks), anything else shows a not-found page in the tab. Shift held at the last press
-// opens a local link in a new help window; the middle button and the context menu open a link
-// in a new tab; the mouse's side buttons go back and forward.
+// (DesktopLinks), anything else shows a not-found page in the tab. A page and what it names
+// (pictures, style sheets) are read only from regular files of at most 16 MiB (loadResource):
+// a pipe, a device, a folder or a larger file is never opened as one.
+//
+// Shift held at the last press opens a local link in a new help window; the middle button and
+// the context menu open a link in a new tab; the mouse's side buttons go back and forward.
 
 #include <QString>
 #include <QTextBrowser>
@@ -25,6 +28,7 @@ public:
     ~HelpWindow() override;
 
     void setSource(const QUrl &url) override;
+    QVariant loadResource(int type, const QUrl &name) override;
 
     // Whether a link lies at a point of the viewport; it is kept in rememberedLink, resolved
     // against the page's source.

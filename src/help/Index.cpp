@@ -4,6 +4,7 @@
 #include "DocumentListFile.h"
 #include "HtmlText.h"
 #include "HtmlWordScanner.h"
+#include "LocalFileUrl.h"
 #include "SearchTerm.h"
 
 #include <QCoreApplication>
@@ -105,10 +106,11 @@ bool matchesPieces(const QString &term, const QStringList &pieces)
 
 Index::Index(const QStringList &documents) : documents(documents)
 {
-    // A QGuiApplication carries the signal; a bare QCoreApplication (the tests, tools) has none.
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && app->metaObject()->indexOfSignal("lastWindowClosed()") >= 0)
-        connect(app, SIGNAL(lastWindowClosed()), this, SLOT(setLastWinClosed()));
+    // Only the program's end stops a build. Its last window closing does not: the program may
+    // live on without one (Kalvoro waits in the tray while a message box or the help window
+    // closes), and a build stopped then would leave the index unusable for the whole run.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Index::setLastWinClosed);
 }
 
 Index::~Index() = default;
@@ -219,7 +221,7 @@ void Index::listHtmlFiles()
     const QDir dir(documentationPath);
     const QStringList names = dir.entryList(QStringList() << QStringLiteral("*.html"));
     for (const QString &name : names)
-        documents.append(QStringLiteral("file:") + documentationPath + QLatin1Char('/') + name);
+        documents.append(localFileUrl(documentationPath + QLatin1Char('/') + name));
 }
 
 bool Index::saveDocumentList()

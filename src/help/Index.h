@@ -4,8 +4,8 @@
 //
 // Runs on the GUI thread only. buildIndex() reads one page after the other and emits
 // indexingProgress() between them; the panel's slot processes pending events there, so a
-// search may run on a partly built index, and the application's lastWindowClosed() stops the
-// build before the next page.
+// search may run on a partly built index, and the application's aboutToQuit() stops the build
+// before the next page (its last window closing does not: the program may go on without one).
 //
 // The index lives in two cache files (DocumentListFile, DictionaryFile). They are a pair: the
 // document list is written first and the dictionary last, each atomically, so an existing
@@ -86,6 +86,7 @@ signals:
     void indexingProgress(int progress);
 
 private slots:
+    // The program is ending (aboutToQuit): every build from now on stops before its next page.
     void setLastWinClosed();
 
 private:

@@ -6,7 +6,9 @@
 #include "HelpDialog.h"
 #include "HelpLocations.h"
 #include "HelpWindow.h"
+#include "LocalFileUrl.h"
 #include "RegularFile.h"
+#include "StripAnchor.h"
 #include "TabbedBrowser.h"
 
 #include <QApplication>
@@ -185,24 +187,26 @@ void MainWindow::showLinks(const QStringList &links)
     QStringList rest = links;
     HelpWindow *page = tabBrowser->currentPage();
     if (page && !page->source().isValid()) {
-        pendingLinks.append(qMakePair(page, rest.takeFirst()));
+        pendingLinks.append({page, rest.takeFirst()});
         tabBrowser->setPageTitle(page, tr("..."));
     }
     for (const QString &link : rest) {
         HelpWindow *next = tabBrowser->makePage();
         emit tabBrowser->tabCountChanged(tabBrowser->pageList().size());
-        pendingLinks.append(qMakePair(next, link));
+        pendingLinks.append({next, link});
     }
     startTimer(50);
 }
 
 void MainWindow::timerEvent(QTimerEvent *event)
 {
+    while (!pendingLinks.isEmpty() && pendingLinks.first().first.isNull())
+        pendingLinks.removeFirst();
     if (pendingLinks.isEmpty()) {
         killTimer(event->timerId());
         return;
     }
-    const QPair<HelpWindow *, QString> next = pendingLinks.takeFirst();
+    const QPair<QPointer<HelpWindow>, QString> next = pendingLinks.takeFirst();
     if (pendingLinks.isEmpty())
         killTimer(event->timerId());
     next.first->setSource(QUrl(fileNameToUrl(next.second)));
@@ -210,11 +214,10 @@ void MainWindow::timerEvent(QTimerEvent *event)
 
 void MainWindow::dropPendingLinks(HelpWindow *page)
 {
-    for (int i = 0; i < pendingLinks.size(); ++i) {
-        if (pendingLinks.at(i).first == page) {
+    // Every load of the page: two batches of start pages both queue the empty first tab.
+    for (int i = pendingLinks.size() - 1; i >= 0; --i) {
+        if (pendingLinks.at(i).first == page)
             pendingLinks.removeAt(i);
-            return;
-        }
     }
 }
 
@@ -307,8 +310,9 @@ QString MainWindow::fileNameToUrl(const QString &name)
     const QFileInfoList drives = QDir::drives();
     for (const QFileInfo &drive : drives) {
         if (result.startsWith(drive.absolutePath().toLower())) {
-            result.prepend(QLatin1String("file:"));
-            break;
+            // A path, not a URL: only an anchor after the file's own name stays an anchor.
+            const QString page = stripAnchor(result);
+            return localFileUrl(page) + result.mid(page.size());
         }
     }
     return result;
@@ -553,7 +557,7 @@ void MainWindow::on_actionAboutApplication_triggered()
         return;
     }
     if (url.startsWith(QLatin1String("file:")))
-        url = url.mid(5);
+        url = QUrl(url).toLocalFile();
 
     QString text;
     QByteArray bytes;

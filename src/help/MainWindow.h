@@ -9,12 +9,13 @@
 // made is listed in allWindows. GUI thread only.
 //
 // Several start pages are queued and loaded one per tick of a 50 ms timer, so the event loop
-// keeps running between pages; closing a tab first drops its queued load (dropPendingLinks).
+// keeps running between pages; closing a tab first drops its queued loads (dropPendingLinks).
 
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -40,8 +41,11 @@ public:
     ~MainWindow() override;
 
     // A file name as the "file:" URL the pages load. Backslashes become slashes and a name
-    // starting at the root of a drive gets the "file:" prefix; only on Windows, whose file
-    // names ignore letter case, is the name lower-cased (its "#anchor" kept as written).
+    // starting at the root of a drive becomes a file URL (LocalFileUrl: "file:" + the path, a
+    // '#', '%' or '?' in it encoded), with an anchor after the file's own name (as stripAnchor
+    // finds it) kept as written; a name that is not a path, "file:" URLs included, stays as it
+    // is. Only on Windows, whose file names ignore letter case, is the name lower-cased (its
+    // "#anchor" kept as written).
     static QString fileNameToUrl(const QString &name);
 
     void dropPendingLinks(HelpWindow *page);
@@ -113,7 +117,9 @@ private:
     HelpDialog *navigationPanel = nullptr;
     QDockWidget *sideBarDock = nullptr;
     QMap<QAction *, QString> *goActionPages = nullptr;
-    QList<QPair<HelpWindow *, QString>> pendingLinks;
+    // A queued page may go before its tick (its tab closed, the page deleted): the guarded
+    // pointer then reads null and the tick passes it over.
+    QList<QPair<QPointer<HelpWindow>, QString>> pendingLinks;
 
     // The separator before the first Go action goes into a Go menu once per run.
     static bool goSeparatorAdded;

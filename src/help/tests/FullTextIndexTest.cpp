@@ -165,7 +165,7 @@ TEST_F(FullTextIndexTest, AbortBetweenPagesKeepsWhatWasIndexed)
     Index index(pages);
     int emitted = 0;
     QObject::connect(&index, &Index::indexingProgress, [&](int) {
-        if (++emitted == 3) // as the panel's event processing delivers lastWindowClosed()
+        if (++emitted == 3) // as the panel's event processing delivers the program's quit
             QMetaObject::invokeMethod(&index, "setLastWinClosed");
     });
     EXPECT_EQ(index.buildIndex(), -1);
@@ -178,20 +178,31 @@ TEST_F(FullTextIndexTest, AbortBetweenPagesKeepsWhatWasIndexed)
     EXPECT_TRUE(index.dictionary.isEmpty());
 }
 
-TEST_F(FullTextIndexTest, ClosingTheLastWindowAborts)
+// Only the program's end stops a build: Kalvoro lives on in the tray when its last window
+// (a message box, the help window) closes.
+TEST_F(FullTextIndexTest, QuittingAbortsClosingTheLastWindowDoesNot)
 {
     int argc = 1;
     char name[] = "full_text_index_test";
     char *argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
-    Index index(DocumentationTree::writeTree(dir.path(), 5, 3, 100));
-    QObject::connect(&index, &Index::indexingProgress, [&](int v) {
-        if (v == 2)
-            emit app.lastWindowClosed();
-    });
-    EXPECT_EQ(index.buildIndex(), -1);
-    EXPECT_TRUE(index.dictionary.contains(DocumentationTree::uniqueWord(1)));
-    EXPECT_FALSE(index.dictionary.contains(DocumentationTree::uniqueWord(2)));
+    const QStringList pages = DocumentationTree::writeTree(dir.path(), 5, 3, 100);
+    const struct {
+        const char *signal;
+        int result;
+        int lastPageIndexed;
+    } cases[] = {{"lastWindowClosed", 0, 4}, {"aboutToQuit", -1, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.signal);
+        Index index(pages);
+        QObject::connect(&index, &Index::indexingProgress, [&](int v) {
+            if (v == 2)
+                QMetaObject::invokeMethod(&app, c.signal);
+        });
+        EXPECT_EQ(index.buildIndex(), c.result);
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(index.dictionary.contains(DocumentationTree::uniqueWord(k)), k <= c.lastPageIndexed) << k;
+    }
 }
 
 TEST_F(FullTextIndexTest, FrequencySaturatesAt32767)

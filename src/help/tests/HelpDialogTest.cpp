@@ -4,6 +4,7 @@
 
 #include "PanelTesting.h"
 
+#include "BookmarksFile.h"
 #include "ContentsCache.h"
 #include "HelpWindow.h"
 #include "KeywordIndexCache.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTranslator>
@@ -113,7 +115,10 @@ private slots:
     void damagedContentsCache();
 
     void keywordIndexBuiltCachedAndRebuilt();
-    void keywordBuildAbortedWhenTheLastWindowCloses();
+    void keywordBuildStopsOnlyWhenTheProgramQuits_data();
+    void keywordBuildStopsOnlyWhenTheProgramQuits();
+    void clickedTabLoadsItsData_data();
+    void clickedTabLoadsItsData();
     void typingFiltersAndKeysMoveTheSelection();
     void keywordWithTwoLinksAsksForTheTopic();
 
@@ -539,8 +544,23 @@ void HelpDialogTest::keywordIndexBuiltCachedAndRebuilt()
     }
 }
 
-void HelpDialogTest::keywordBuildAbortedWhenTheLastWindowCloses()
+void HelpDialogTest::keywordBuildStopsOnlyWhenTheProgramQuits_data()
 {
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<bool>("duringTheBuild"); // else before the index tab is first shown
+    QTest::addColumn<bool>("stops");
+    // The program's main window waits in the tray while a message box or the help window
+    // closes: the last visible window is gone, the program is not.
+    QTest::newRow("last window closed before") << QByteArray("lastWindowClosed") << false << false;
+    QTest::newRow("last window closed during the build") << QByteArray("lastWindowClosed") << true << false;
+    QTest::newRow("program quits during the build") << QByteArray("aboutToQuit") << true << true;
+}
+
+void HelpDialogTest::keywordBuildStopsOnlyWhenTheProgramQuits()
+{
+    QFETCH(QByteArray, signal);
+    QFETCH(bool, duringTheBuild);
+    QFETCH(bool, stops);
     QByteArray many = "  <section ref=\"m.html\" title=\"M\">\n";
     for (int i = 0; i < 250; ++i)
         many += "    <keyword ref=\"m.html#" + QByteArray::number(i) + "\">k" + QByteArray::number(i) + "</keyword>\n";
@@ -548,10 +568,58 @@ void HelpDialogTest::keywordBuildAbortedWhenTheLastWindowCloses()
     config.reset();
     config = makeConfig({docs->contentFile(QStringLiteral("many.dcf"), QStringLiteral("Many"), many)});
     openWindow();
-    QTimer::singleShot(0, qApp, [] { emit qApp->lastWindowClosed(); });
+    // Both signals reach the panel as the application sends them.
+    const auto send = [signal] { QVERIFY(QMetaObject::invokeMethod(qApp, signal.constData())); };
+    if (duringTheBuild)
+        QTimer::singleShot(0, qApp, send);
+    else
+        send();
     panel()->loadIndexFile();
-    QVERIFY(!QFile::exists(cacheFile(QStringLiteral("indexdb40."))));
-    QCOMPARE(child<QListView>(panel(), "listIndex")->model()->rowCount(), 0);
+    if (stops) {
+        QVERIFY(!QFile::exists(cacheFile(QStringLiteral("indexdb40."))));
+        QCOMPARE(child<QListView>(panel(), "listIndex")->model()->rowCount(), 0);
+        return;
+    }
+    QVERIFY(QFile::exists(cacheFile(QStringLiteral("indexdb40."))));
+    QCOMPARE(child<QListView>(panel(), "listIndex")->model()->rowCount(), 250);
+    QVERIFY(child<QFrame>(panel(), "framePrepare")->isHidden());
+    QCOMPARE(panel()->cursor().shape(), Qt::ArrowCursor);
+}
+
+void HelpDialogTest::clickedTabLoadsItsData_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("index") << 1;
+    QTest::newRow("bookmarks") << 2;
+    QTest::newRow("search") << 3;
+}
+
+// Each tab loads what it shows the first time the user clicks it.
+void HelpDialogTest::clickedTabLoadsItsData()
+{
+    QFETCH(int, tab);
+    QVERIFY(BookmarksFile::write(cacheFile(QStringLiteral("bookmarks.")), {{"Marca", docs->ref("s1.html")}}));
+    openWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTabBar *bar = child<QTabWidget>(panel(), "tabWidget")->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    QCOMPARE(child<QTabWidget>(panel(), "tabWidget")->currentIndex(), tab);
+    switch (tab) {
+    case 1:
+        QTRY_COMPARE(rows(child<QListView>(panel(), "listIndex")),
+                     (QStringList{QString::fromUtf8("Ação"), "beta", "bola", "dois", "setPlainText", "setText"}));
+        QVERIFY(child<QFrame>(panel(), "framePrepare")->isHidden());
+        break;
+    case 2:
+        QCOMPARE(child<QTreeWidget>(panel(), "listBookmarks")->topLevelItemCount(), 1);
+        QCOMPARE(child<QTreeWidget>(panel(), "listBookmarks")->topLevelItem(0)->text(0), QStringLiteral("Marca"));
+        break;
+    case 3:
+        QTRY_VERIFY(QFile::exists(cacheFile(QStringLiteral("indexdb40.dict."))));
+        QTRY_VERIFY(child<QFrame>(panel(), "framePrepare")->isHidden());
+        break;
+    }
 }
 
 void HelpDialogTest::typingFiltersAndKeysMoveTheSelection()

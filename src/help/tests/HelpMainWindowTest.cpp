@@ -63,6 +63,8 @@ private slots:
 
     void startPagesLoadOnePerTick();
     void closedTabDropsItsPendingPage();
+    void pageGoneWhileTwoBatchesWait_data();
+    void pageGoneWhileTwoBatchesWait();
     void missingStartPageTitlesItsOwnTab();
     void emptyLinksWarn();
 
@@ -99,6 +101,13 @@ void HelpMainWindowTest::fileNameToUrl_data()
     QTest::newRow("already a file URL") << "file:/a/B.html" << "file:/a/B.html";
     QTest::newRow("relative") << "help/Page.html" << "help/Page.html";
     QTest::newRow("empty") << "" << "";
+    // A folder's name is no URL: what a URL would read as anchor, escape or query is encoded,
+    // while the page's own anchor stays one.
+    QTest::newRow("'#' in a folder") << "/srv/C#docs/index.html" << "file:/srv/C%23docs/index.html";
+    QTest::newRow("'#' in a folder, with an anchor") << "/srv/C#docs/a.html#Top" << "file:/srv/C%23docs/a.html#Top";
+    QTest::newRow("'%' in a folder") << "/srv/a%20b/index.html" << "file:/srv/a%2520b/index.html";
+    QTest::newRow("'?' in a folder") << "/srv/what?/index.html" << "file:/srv/what%3F/index.html";
+    QTest::newRow("blank and accents stay") << "/srv/Ajuda é/a b.html" << "file:/srv/Ajuda é/a b.html";
 }
 
 void HelpMainWindowTest::fileNameToUrl()
@@ -106,6 +115,9 @@ void HelpMainWindowTest::fileNameToUrl()
     QFETCH(QString, name);
     QFETCH(QString, url);
     QCOMPARE(MainWindow::fileNameToUrl(name), url);
+    // And back: the page the URL loads is the file named.
+    if (name.startsWith('/') && !name.contains('\\'))
+        QCOMPARE(QUrl(url).toLocalFile(), QUrl(url).hasFragment() ? name.left(name.lastIndexOf('#')) : name);
 }
 
 void HelpMainWindowTest::setUpFromTheConfiguration()
@@ -292,6 +304,40 @@ void HelpMainWindowTest::closedTabDropsItsPendingPage()
     QTRY_VERIFY(third.isNull());
     QTest::qWait(200);
     QCOMPARE(t.tabs()->pageList().size(), 2);
+}
+
+void HelpMainWindowTest::pageGoneWhileTwoBatchesWait_data()
+{
+    QTest::addColumn<bool>("tabClosed"); // else the page is deleted outright
+    QTest::newRow("tab closed") << true;
+    QTest::newRow("page deleted") << false;
+}
+
+// Two batches queue the empty first tab twice; once that page is gone, no tick may reach it.
+void HelpMainWindowTest::pageGoneWhileTwoBatchesWait()
+{
+    QFETCH(bool, tabClosed);
+    HelpTestWindow t;
+    const QString a = t.docs.page("a.html", "Page A", "<p>a</p>");
+    const QString b = t.docs.page("b.html", "Page B", "<p>b</p>");
+    const QString c = t.docs.page("c.html", "Page C", "<p>c</p>");
+    const QString d = t.docs.page("d.html", "Page D", "<p>d</p>");
+    t.window->showLinks({a, b});
+    t.window->showLinks({c, d});
+    const QList<HelpWindow *> pages = t.tabs()->pageList();
+    QCOMPARE(pages.size(), 3);
+    QPointer<HelpWindow> first = pages.at(0);
+    if (tabClosed) {
+        t.tabs()->form.tab->setCurrentIndex(0);
+        t.tabs()->closeTab();
+        QTRY_VERIFY(first.isNull());
+    } else {
+        delete pages.at(0);
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(pages.at(2)->source().toLocalFile(), d, 5000);
+    QCOMPARE(pages.at(1)->source().toLocalFile(), b);
+    QCOMPARE(t.tabs()->pageList(), (QList<HelpWindow *>{pages.at(1), pages.at(2)}));
 }
 
 void HelpMainWindowTest::missingStartPageTitlesItsOwnTab()

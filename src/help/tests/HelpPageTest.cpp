@@ -1,10 +1,12 @@
-// The help page: where each link goes (the page itself, the desktop, the not-found page), new
-// tabs from the middle button and the context menu, a new window with Shift, and the side
-// buttons. URL handlers stand in for the desktop, so nothing is launched.
+// The help page: where each link goes (the page itself, the desktop, the not-found page), the
+// files it never reads, new tabs from the middle button and the context menu, a new window with
+// Shift, and the side buttons. URL handlers stand in for the desktop, so nothing is launched.
 
 #include "HelpTestWindow.h"
 #include "ModalAnswerer.h"
+#include "OddFiles.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMessageBox>
@@ -39,6 +41,8 @@ private slots:
     void failedHandOverShowsTheBox();
     void notFoundPageEscapesTheLink();
     void anchorOnlyLinkResolvesToThePage();
+    void oddFilesAreNeverRead_data();
+    void oddFilesAreNeverRead();
 
     void middleClickOpensANewTab();
     void shiftClickOpensANewWindow();
@@ -82,7 +86,13 @@ void HelpPageTest::linkRouting_data()
     QTest::newRow("ftp") << "ftp://example.org/file.txt" << "desktop";
     QTest::newRow("mailto") << "mailto:apoio@example.org" << "desktop";
     QTest::newRow("local pdf") << "file:%1/manual.pdf" << "desktop";
-    QTest::newRow("PDF in capitals is a page") << "file:%1/Manual.PDF" << "page";
+    QTest::newRow("local pdf at a page") << "file:%1/manual.pdf#page=2" << "desktop";
+    QTest::newRow("PDF in capitals") << "file:%1/Manual.PDF" << "desktop";
+    // Only an existing local file named *.pdf is a PDF document.
+    QTest::newRow("name ending in pdf without the dot") << "file:%1/readmepdf" << "page";
+    QTest::newRow("missing pdf") << "file:%1/nowhere.pdf" << "not found";
+    QTest::newRow("pdf on a share") << "smb://h/x.pdf" << "not found";
+    QTest::newRow("script ending in pdf") << "javascript:x//.pdf" << "not found";
     QTest::newRow("missing page") << "file:%1/nowhere.html" << "not found";
     QTest::newRow("other scheme") << "gopher://example.org/x" << "not found";
     QTest::newRow("relative without scheme") << "other.html" << "not found";
@@ -97,8 +107,11 @@ void HelpPageTest::linkRouting()
     t.docs.page("other.html", "Other", "<p>outra</p><a name=\"part\"></a><p>parte</p>");
     t.docs.page("Manual.PDF", "Upper", "<p>maiusculas</p>");
     t.docs.page("manual.pdf", "Lower", "<p>binary</p>");
+    t.docs.page("readmepdf", "Readme", "<p>leia-me</p>");
     QVERIFY(t.load(start));
     desktop.opened.clear();
+    // A scheme without a handler would reach the platform, whose refusal is a box.
+    ModalAnswerer answerer;
 
     const QUrl url(link.contains("%1") ? link.arg(t.docs.dir.path()) : link);
     t.page()->setSource(url);
@@ -160,6 +173,44 @@ void HelpPageTest::anchorOnlyLinkResolvesToThePage()
     QCOMPARE(QUrl(t.page()->rememberedLink).toLocalFile(), page);
     QCOMPARE(QUrl(t.page()->rememberedLink).fragment(), QString("uso"));
     QVERIFY(!t.page()->resolveLink(linkPoint(t.page(), "secção")));
+}
+
+void HelpPageTest::oddFilesAreNeverRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("asPicture"); // else as a link clicked in the page
+    for (const QString &kind : OddFiles::kinds()) {
+        QTest::addRow("%s, link clicked", qPrintable(kind)) << kind << false;
+        QTest::addRow("%s, picture", qPrintable(kind)) << kind << true;
+    }
+}
+
+// A page opens only a regular file of at most 16 MiB: a pipe would hang the window, an endless
+// device or a huge file would fill the memory.
+void HelpPageTest::oddFilesAreNeverRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, asPicture);
+    HelpTestWindow t;
+    const QString target = OddFiles::make(kind, t.docs.dir.path(), "alvo.html", 16 * 1024 * 1024);
+    QVERIFY(!target.isEmpty());
+    const QString link = QUrl::fromLocalFile(target).toString();
+    const QString body = asPicture ? QString("<p>imagem <img src=\"%1\"></p>")
+                                   : QString("<p>texto <a href=\"%1\">alvo</a></p>");
+    QVERIFY(t.load(t.docs.page("a.html", "A", body.arg(link))));
+    t.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+    HelpWindow *page = t.page();
+    if (asPicture) {
+        // The layout asks for the picture; the page shows without it.
+        page->document()->documentLayout()->documentSize();
+        QVERIFY(page->toPlainText().contains("imagem"));
+        return;
+    }
+    QTest::mouseClick(page->viewport(), Qt::LeftButton, {}, linkPoint(page, "alvo"));
+    QVERIFY2(page->toPlainText().contains("The page could not be found"), qPrintable(page->toPlainText().left(200)));
+    QVERIFY(page->toPlainText().contains(link));
+    QCOMPARE(t.window->statusBar()->currentMessage(), QString("Failed to open link: '%1'").arg(link));
 }
 
 void HelpPageTest::middleClickOpensANewTab()

@@ -7,6 +7,7 @@
 
 #include "DocumentListFile.h"
 #include "HelpWindow.h"
+#include "Index.h"
 #include "ModalAnswerer.h"
 #include "TabbedBrowser.h"
 
@@ -22,6 +23,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 using namespace assistantLib;
 using namespace PanelTesting;
@@ -54,6 +56,10 @@ private slots:
     void cleanup();
 
     void indexBuiltOnFirstShowingAndReadAfterARestart();
+    void setUpDuringTheKeywordLoadWaitsForIt_data();
+    void setUpDuringTheKeywordLoadWaitsForIt();
+    void buildStoppedByQuittingSavesNothing();
+    void cacheFolderThatCannotBeMadeIsReported();
     void searches_data();
     void searches();
     void damagedCacheIsBuiltAgain_data();
@@ -163,6 +169,88 @@ void HelpSearchTabTest::indexBuiltOnFirstShowingAndReadAfterARestart()
     QCOMPARE(QFileInfo(dictionary).lastModified(), written);
     QCOMPARE([&] { QFile f(dictionary); f.open(QIODevice::ReadOnly); return f.readAll(); }(), bytes);
     QCOMPARE(search(QStringLiteral("atraso")), (QStringList{"Atraso da voz", "Pitch", "Volume"}));
+}
+
+void HelpSearchTabTest::setUpDuringTheKeywordLoadWaitsForIt_data()
+{
+    QTest::addColumn<bool>("searchStarted"); // else the tab is shown
+    QTest::newRow("search tab shown") << false;
+    QTest::newRow("search started") << true;
+}
+
+// The keyword index is built on its first showing and processes events meanwhile: a full-text
+// index set up then must still list the pages that only the keywords name (volume.html).
+void HelpSearchTabTest::setUpDuringTheKeywordLoadWaitsForIt()
+{
+    QFETCH(bool, searchStarted);
+    openWindow();
+    auto *edit = child<QLineEdit>(panel(), "termsEdit");
+    if (searchStarted) {
+        QTimer::singleShot(0, panel(), [&] {
+            edit->setText(QStringLiteral("ganho"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    } else {
+        QTimer::singleShot(0, panel(), [&] { child<QTabWidget>(panel(), "tabWidget")->setCurrentIndex(3); });
+    }
+    panel()->loadIndexFile();
+
+    const QString documentList = cacheFile(QStringLiteral("indexdb40.doc."));
+    QTRY_VERIFY(QFile::exists(cacheFile(QStringLiteral("indexdb40.dict."))));
+    QTRY_VERIFY(child<QFrame>(panel(), "framePrepare")->isHidden());
+    QStringList pages;
+    QVERIFY(DocumentListFile::load(documentList, &pages));
+    QCOMPARE(pages.size(), 5);
+    QVERIFY(pages.contains(docs->ref(QStringLiteral("volume.html"))));
+    if (searchStarted)
+        QTRY_COMPARE(resultTitles(), QStringList{"Volume"});
+    else
+        QCOMPARE(search(QStringLiteral("ganho")), QStringList{"Volume"});
+}
+
+// Quitting the program in the middle of a build leaves no index behind: the next start builds it.
+void HelpSearchTabTest::buildStoppedByQuittingSavesNothing()
+{
+    openWindow();
+    const QString dictionary = cacheFile(QStringLiteral("indexdb40.dict."));
+    const QString documentList = cacheFile(QStringLiteral("indexdb40.doc."));
+    int pagesRead = 0;
+    // The index exists once the set-up first processes events, before the first page is read.
+    QTimer::singleShot(0, panel(), [&] {
+        auto *index = panel()->findChild<Index *>();
+        QVERIFY(index);
+        connect(index, &Index::indexingProgress, panel(), [&] {
+            if (++pagesRead == 2)
+                QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit"));
+        });
+    });
+    showSearchTab();
+    QCOMPARE(pagesRead, 2);
+    QVERIFY(!QFile::exists(dictionary));
+    QVERIFY(!QFile::exists(documentList));
+    QVERIFY(!child<QFrame>(panel(), "framePrepare")->isHidden()); // the program is ending
+
+    openWindow();
+    showSearchTab();
+    QVERIFY(QFile::exists(dictionary));
+    QCOMPARE(search(QStringLiteral("atraso")), (QStringList{"Atraso da voz", "Pitch", "Volume"}));
+}
+
+void HelpSearchTabTest::cacheFolderThatCannotBeMadeIsReported()
+{
+    QDir(cacheFolder()).removeRecursively();
+    QVERIFY(writeText(cacheFolder(), "not a folder"));
+    openWindow();
+    ModalAnswerer answerer;
+    showSearchTab();
+    QTRY_COMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Za Zuverodez"));
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("Failed to save fulltext search index\nAssistant will not work!"));
+    QCOMPARE(answerer.seen().at(0).icon, QMessageBox::Warning);
+    QCOMPARE(answerer.seen().at(0).parent, window.get());
+    // Searches then find nothing, and nothing is written.
+    QCOMPARE(search(QStringLiteral("atraso")), QStringList());
+    QVERIFY(QFileInfo(cacheFolder()).isFile());
 }
 
 void HelpSearchTabTest::searches_data()
