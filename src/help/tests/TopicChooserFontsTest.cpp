@@ -74,8 +74,12 @@ void TopicChooserFontsTest::chooserAnswers_data()
     QTest::newRow("escape") << titles << links << 1 << "escape" << "";
     QTest::newRow("window closed") << titles << links << 1 << "window" << "";
     QTest::newRow("empty lists") << QStringList() << QStringList() << -1 << "display" << "";
+    // Two anchors of one page share its title: each row gives its own link.
     QTest::newRow("same title twice") << QStringList{"Same", "Same"} << QStringList{"file:/1.html", "file:/2.html"}
-                                      << 1 << "display" << "file:/1.html";
+                                      << 1 << "display" << "file:/2.html";
+    QTest::newRow("same title twice, first row")
+        << QStringList{"Same", "Same"} << QStringList{"file:/1.html", "file:/2.html"} << 0 << "display"
+        << "file:/1.html";
 }
 
 void TopicChooserFontsTest::chooserAnswers()
