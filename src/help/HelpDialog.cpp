@@ -784,10 +784,10 @@ void HelpDialog::openInNewTab(const QString &link)
         page->openPageInNewTab(link);
 }
 
-void HelpDialog::storeOnCurrentPage(const QString &link)
+void HelpDialog::openInNewWindow(const QString &link)
 {
-    if (HelpWindow *page = mainWindow ? mainWindow->browsers()->currentPage() : nullptr)
-        page->rememberedLink = link;
+    if (mainWindow)
+        mainWindow->openInNewWindow(link);
 }
 
 void HelpDialog::showIndexItemMenu(const QPoint &pos)
@@ -810,7 +810,7 @@ void HelpDialog::showIndexItemMenu(const QPoint &pos)
         if (action == openInTabAction)
             openInNewTab(link);
         else
-            storeOnCurrentPage(link);
+            openInNewWindow(link);
     }
 }
 
@@ -831,7 +831,7 @@ void HelpDialog::showListItemMenu(const QPoint &pos)
         if (action == openInTabAction)
             openInNewTab(foundDocuments.at(row));
         else
-            storeOnCurrentPage(foundDocuments.at(row));
+            openInNewWindow(foundDocuments.at(row));
     }
 }
 
@@ -852,7 +852,7 @@ void HelpDialog::showTreeItemMenu(const QPoint &pos)
     } else if (action == openInTabAction) {
         openInNewTab(linkOf(item));
     } else if (action == openInWindowAction) {
-        storeOnCurrentPage(linkOf(item));
+        openInNewWindow(linkOf(item));
     }
 }
 
