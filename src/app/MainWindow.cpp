@@ -849,6 +849,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         // The program is ending, not waiting in the tray any more.
         hiddenInTray = false;
         trayIcon->hide();
+        // Nor in an open help window: the entry ends the program when the last window closes,
+        // and the help windows, which save their settings as they close, go first.
+        helpLauncher->closeWindows();
         event->accept();
         return;
     }
