@@ -163,7 +163,7 @@ void MainWindow::decideStartup()
         settings->resetToDefaults();
         settings->audioSettingsInvalid = true;
         startupMessage =
-            tr("Bem vindo ao %1.\nNeste momento não existem quaisquer dispositivos de áudio pré-definidos.\n"
+            tr("Bem-vindo ao %1.\nNeste momento não existem quaisquer dispositivos de áudio pré-definidos.\n"
                "Por favor seleccione um dispositivo compatível do menu de opções da aplicação.")
                 .arg(product());
     } else if (!loaded) {

@@ -48,7 +48,7 @@ FontPanel::FontPanel(QWidget *parent)
     addLabelledRow(row, QObject::tr("&Sistema de escrita"), layout, writingSystemBox);
 
     connect(familyBox, &QFontComboBox::currentFontChanged, this, &FontPanel::slotFamilyChanged);
-    addLabelledRow(row, QObject::tr("&Familia"), layout, familyBox);
+    addLabelledRow(row, QObject::tr("&Família"), layout, familyBox);
 
     styleBox->setEditable(false);
     connect(styleBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &FontPanel::slotStyleChanged);

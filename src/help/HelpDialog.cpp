@@ -173,7 +173,7 @@ qint32 HelpDialog::docFilesAge(const QStringList &docFiles)
 void HelpDialog::deleteCacheFiles(bool fullTextOnly)
 {
     if (!ensureCacheDirectory(cacheDirectory)) {
-        qWarning("Failed to created assistant directory");
+        qWarning("Failed to create assistant directory");
         return;
     }
     QStringList names = {QStringLiteral("indexdb40.dict"), QStringLiteral("indexdb40.doc")};

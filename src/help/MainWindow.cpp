@@ -648,7 +648,7 @@ void MainWindow::on_actionAboutApplication_triggered()
     if (file.exists() && file.open(QIODevice::ReadOnly))
         text = QString::fromUtf8(file.readAll());
     else
-        text = tr("Não foi possível abrir o ficheiro ácerca do conteúdo: '%1'").arg(url);
+        text = tr("Não foi possível abrir o ficheiro acerca do conteúdo: '%1'").arg(url);
 
     const QString directory = QDir::cleanPath(QFileInfo(url).absolutePath());
     const QStringList paths = QDir::searchPaths(QStringLiteral("aboutImages"));

@@ -173,6 +173,8 @@ void HelpDialogTest::formTextsInPortuguese()
     // Every tab whole, none behind a scroll arrow.
     QVERIFY(!tabs->usesScrollButtons());
     QCOMPARE(child<QPushButton>(panel(), "buttonAdd")->text(), QStringLiteral("&Novo"));
+    QCOMPARE(child<QPushButton>(panel(), "buttonAdd")->whatsThis(),
+             QString::fromUtf8("Adicionar a página actual aos marcadores."));
     QVERIFY(child<QPushButton>(panel(), "helpButton")->isHidden());
     QVERIFY(child<QFrame>(panel(), "framePrepare")->isHidden());
 }

@@ -557,7 +557,7 @@ void HelpMainWindowTest::aboutBoxes_data()
     QTest::newRow("file: page") << "file:%1/about.html" << "Sobre o Kalvoro" << "<p>Kalvoro 1.0</p>";
     QTest::newRow("plain path") << "%1/about.html" << "Sobre o Kalvoro" << "<p>Kalvoro 1.0</p>";
     QTest::newRow("missing page") << "file:%1/none.html" << "Sobre o Kalvoro"
-                                  << QString::fromUtf8("Não foi possível abrir o ficheiro ácerca do conteúdo: '%1/none.html'");
+                                  << QString::fromUtf8("Não foi possível abrir o ficheiro acerca do conteúdo: '%1/none.html'");
 }
 
 void HelpMainWindowTest::aboutBoxes()

@@ -245,6 +245,10 @@ void TopicChooserFontsTest::dialogOpensOnTheBrowserPanelAndSwitches()
     for (FontPanel *panel : {dialog.browserPanel, dialog.applicationPanel}) {
         QVERIFY(panel->isCheckable());
         QCOMPARE(panel->title(), QString("Utilizar parâmetros actuais"));
+        QStringList labels;
+        for (QLabel *label : panel->findChildren<QLabel *>())
+            labels << label->text();
+        QCOMPARE(labels, (QStringList{"&Sistema de escrita", QString::fromUtf8("&Família"), "&Estilo", "&Tamanho"}));
     }
 
     dialog.show();
