@@ -39,6 +39,22 @@ QStringList texts(const QList<QAction *> &actions)
     return out;
 }
 
+// Save As through its menu action, the file dialog answered with target: the box that follows.
+ModalRecord saveThroughTheMenu(HelpTestWindow &t, const QString &target)
+{
+    ModalAnswerer answerer;
+    whenModal<QFileDialog>([target](QFileDialog *dialog) {
+        dialog->selectFile(target);
+        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+    });
+    t.window->form.actionSaveAs->trigger();
+    QElapsedTimer waited;
+    waited.start();
+    while (answerer.seen().isEmpty() && waited.elapsed() < 10000)
+        QTest::qWait(10);
+    return answerer.seen().isEmpty() ? ModalRecord() : answerer.seen().last();
+}
+
 QString readAll(const QString &path)
 {
     QFile f(path);
@@ -452,14 +468,7 @@ void HelpMainWindowTest::saveAsReportsAPageThatCannotBeWritten()
     QVERIFY(!QFile::exists(target));
 
     // Through the menu action, the user is told.
-    ModalAnswerer answerer;
-    whenModal<QFileDialog>([target](QFileDialog *dialog) {
-        dialog->selectFile(target);
-        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
-    });
-    t.window->form.actionSaveAs->trigger();
-    QTRY_VERIFY(!answerer.seen().isEmpty());
-    const ModalRecord &box = answerer.seen().last();
+    const ModalRecord box = saveThroughTheMenu(t, target);
     QCOMPARE(box.title, QString("Save Page"));
     QCOMPARE(box.text, QString("Cannot open file for writing!"));
     QCOMPARE(box.icon, QMessageBox::Critical);
@@ -513,14 +522,7 @@ void HelpMainWindowTest::saveAsReportsImagesThatCouldNotBeCopied()
     // A folder stands where the copy of b.png would go.
     QVERIFY(QDir().mkpath(out.path() + "/p_images/b.png"));
 
-    ModalAnswerer answerer;
-    whenModal<QFileDialog>([target](QFileDialog *dialog) {
-        dialog->selectFile(target);
-        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
-    });
-    t.window->form.actionSaveAs->trigger();
-    QTRY_VERIFY(!answerer.seen().isEmpty());
-    const ModalRecord &box = answerer.seen().last();
+    const ModalRecord box = saveThroughTheMenu(t, target);
     QCOMPARE(box.title, QString("Save Page"));
     QCOMPARE(box.icon, QMessageBox::Warning);
     QVERIFY2(box.text.contains(blocked), qPrintable(box.text));

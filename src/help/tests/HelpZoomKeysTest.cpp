@@ -5,38 +5,16 @@
 #include "HelpTestWindow.h"
 #include "XvfbDisplay.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 
 using namespace assistantLib;
-
-namespace {
-
-// Runs an X client of the test's display; false when it cannot run or fails.
-bool runOnDisplay(const QString &display, const QString &program, const QStringList &arguments,
-                  QByteArray *output = nullptr)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    const bool done = process.waitForFinished(30000);
-    if (output)
-        *output = process.readAll();
-    return done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-} // namespace
 
 class HelpZoomKeysTest : public QObject
 {
     Q_OBJECT
 
 public:
-    HelpZoomKeysTest(bool haveDisplay, const QString &display) : haveDisplay(haveDisplay), display(display) {}
+    HelpZoomKeysTest(bool haveDisplay, const XvfbDisplay &display) : haveDisplay(haveDisplay), display(display) {}
 
 private slots:
     void initTestCase()
@@ -67,7 +45,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, action);
         QByteArray why;
-        QVERIFY2(runOnDisplay(display, QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout}, &why),
+        QVERIFY2(display.runClient(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout}, &why),
                  why.constData());
 
         HelpTestWindow t;
@@ -81,12 +59,12 @@ private slots:
 
         QAction *zoom = action == QLatin1String("in") ? t.window->form.actionZoomIn : t.window->form.actionZoomOut;
         QSignalSpy zoomed(zoom, &QAction::triggered);
-        QVERIFY2(runOnDisplay(display, QStringLiteral("xdotool"), {QStringLiteral("key"), keys}, &why),
+        QVERIFY2(display.runClient(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}, &why),
                  why.constData());
         QTRY_COMPARE_WITH_TIMEOUT(zoomed.count(), 1, 10000);
         // A marker key after it: once it has come, every event of the press has been handled.
         QSignalSpy marker(t.tabs()->form.editFind, &QLineEdit::textChanged);
-        QVERIFY2(runOnDisplay(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("x")}, &why),
+        QVERIFY2(display.runClient(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("x")}, &why),
                  why.constData());
         QTRY_VERIFY_WITH_TIMEOUT(!marker.isEmpty(), 10000);
         QCOMPARE(zoomed.count(), 1);
@@ -95,7 +73,7 @@ private slots:
 
 private:
     bool haveDisplay;
-    QString display;
+    const XvfbDisplay &display;
 };
 
 int main(int argc, char **argv)
@@ -103,7 +81,7 @@ int main(int argc, char **argv)
     XvfbDisplay server;
     const bool haveDisplay = server.start(false);
     QApplication app(argc, argv);
-    HelpZoomKeysTest test(haveDisplay, server.display());
+    HelpZoomKeysTest test(haveDisplay, server);
     return QTest::qExec(&test, argc, argv);
 }
 
