@@ -221,7 +221,7 @@
     </message>
     <message>
         <location filename="../../src/app/AppOptions.cpp" line="139"/>
-        <source>Não existem dispositivos de àudio válidos instalados</source>
+        <source>Não existem dispositivos de áudio válidos instalados</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -365,283 +365,283 @@ Deseja prosseguir?</source>
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="153"/>
+        <location filename="../../src/app/MainWindow.cpp" line="157"/>
         <source>Ocorreu um erro ao carregar as definições dos dispositivos
 de áudio utilizados pelo %1.
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="162"/>
-        <source>Bem vindo ao %1.
+        <location filename="../../src/app/MainWindow.cpp" line="166"/>
+        <source>Bem-vindo ao %1.
 Neste momento não existem quaisquer dispositivos de áudio pré-definidos.
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="190"/>
+        <location filename="../../src/app/MainWindow.cpp" line="194"/>
         <source>Parâmetros de biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="191"/>
+        <location filename="../../src/app/MainWindow.cpp" line="195"/>
         <source>Atraso</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="192"/>
+        <location filename="../../src/app/MainWindow.cpp" line="196"/>
         <source>Ajustar atraso</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="193"/>
+        <location filename="../../src/app/MainWindow.cpp" line="197"/>
         <source>Atraso actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="194"/>
+        <location filename="../../src/app/MainWindow.cpp" line="198"/>
         <source>Pitch</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="195"/>
+        <location filename="../../src/app/MainWindow.cpp" line="199"/>
         <source>Modificar tonalidade</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="196"/>
+        <location filename="../../src/app/MainWindow.cpp" line="200"/>
         <source>Pitch actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="197"/>
+        <location filename="../../src/app/MainWindow.cpp" line="201"/>
         <source>Volume</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="198"/>
+        <location filename="../../src/app/MainWindow.cpp" line="202"/>
         <source>Ajustar volume</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="199"/>
+        <location filename="../../src/app/MainWindow.cpp" line="203"/>
         <source>Volume actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="200"/>
+        <location filename="../../src/app/MainWindow.cpp" line="204"/>
         <source>Bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="201"/>
+        <location filename="../../src/app/MainWindow.cpp" line="205"/>
         <source>Processamento no tempo</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="202"/>
+        <location filename="../../src/app/MainWindow.cpp" line="206"/>
         <source>Processamento na frequência</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="203"/>
+        <location filename="../../src/app/MainWindow.cpp" line="207"/>
         <source>Representação temporal do sinal de entrada</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="204"/>
+        <location filename="../../src/app/MainWindow.cpp" line="208"/>
         <source>Representação espectral do sinal de entrada</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="205"/>
+        <location filename="../../src/app/MainWindow.cpp" line="209"/>
         <source>Ajuda</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="206"/>
+        <location filename="../../src/app/MainWindow.cpp" line="210"/>
         <source>Ajuda do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="207"/>
+        <location filename="../../src/app/MainWindow.cpp" line="211"/>
         <source>Opções</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="208"/>
+        <location filename="../../src/app/MainWindow.cpp" line="212"/>
         <source>Opções do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="209"/>
+        <location filename="../../src/app/MainWindow.cpp" line="213"/>
         <source>Sair</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="210"/>
-        <location filename="../../src/app/MainWindow.cpp" line="805"/>
+        <location filename="../../src/app/MainWindow.cpp" line="214"/>
+        <location filename="../../src/app/MainWindow.cpp" line="809"/>
         <source>Sair do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="235"/>
+        <location filename="../../src/app/MainWindow.cpp" line="239"/>
         <source>Iniciar feedback de áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="244"/>
+        <location filename="../../src/app/MainWindow.cpp" line="248"/>
         <source>Parar feedback de áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="269"/>
-        <location filename="../../src/app/MainWindow.cpp" line="576"/>
+        <location filename="../../src/app/MainWindow.cpp" line="273"/>
+        <location filename="../../src/app/MainWindow.cpp" line="580"/>
         <source> ms</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="601"/>
+        <location filename="../../src/app/MainWindow.cpp" line="605"/>
         <source>Desactivar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="604"/>
+        <location filename="../../src/app/MainWindow.cpp" line="608"/>
         <source>Activar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="672"/>
+        <location filename="../../src/app/MainWindow.cpp" line="676"/>
         <source>Não foi possível carregar o ficheiro de ajuda do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="681"/>
+        <location filename="../../src/app/MainWindow.cpp" line="685"/>
         <source>O ficheiro não possui extensão...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="684"/>
+        <location filename="../../src/app/MainWindow.cpp" line="688"/>
         <source>Ocorreu um erro durante a leitura do ficheiro Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="687"/>
+        <location filename="../../src/app/MainWindow.cpp" line="691"/>
         <source>Ocorreu um erro na escrita do ficheiro Wave.
 O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="691"/>
+        <location filename="../../src/app/MainWindow.cpp" line="695"/>
         <source>Não foi possível inicializar o processamento de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="694"/>
+        <location filename="../../src/app/MainWindow.cpp" line="698"/>
         <source>Não foi possível inicializar o &quot;streaming&quot; de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="697"/>
+        <location filename="../../src/app/MainWindow.cpp" line="701"/>
         <source>Ficheiro inválido.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="700"/>
+        <location filename="../../src/app/MainWindow.cpp" line="704"/>
         <source>O formato do ficheiro de entrada não é suportado.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="703"/>
+        <location filename="../../src/app/MainWindow.cpp" line="707"/>
         <source>O formato do ficheiro de saída deve ser Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="706"/>
+        <location filename="../../src/app/MainWindow.cpp" line="710"/>
         <source>Ocorreu um erro durante o processamento do efeito.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="709"/>
+        <location filename="../../src/app/MainWindow.cpp" line="713"/>
         <source>A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="712"/>
+        <location filename="../../src/app/MainWindow.cpp" line="716"/>
         <source>Os ficheiros de origem e destino são idênticos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="739"/>
+        <location filename="../../src/app/MainWindow.cpp" line="743"/>
         <source>Modificação de linguagem</source>
         <translation>Change Language</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="744"/>
+        <location filename="../../src/app/MainWindow.cpp" line="748"/>
         <source>Change Language</source>
         <translation>Change Language</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="752"/>
+        <location filename="../../src/app/MainWindow.cpp" line="756"/>
         <source>This operation will restart %1.
 Confirm?</source>
         <translation>This operation will restart %1.
 Confirm?</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="753"/>
+        <location filename="../../src/app/MainWindow.cpp" line="757"/>
         <source>Yes</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="753"/>
+        <location filename="../../src/app/MainWindow.cpp" line="757"/>
         <source>No</source>
         <translation>No</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="802"/>
+        <location filename="../../src/app/MainWindow.cpp" line="806"/>
         <source>Restaurar o %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="803"/>
+        <location filename="../../src/app/MainWindow.cpp" line="807"/>
         <source>Iniciar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="804"/>
+        <location filename="../../src/app/MainWindow.cpp" line="808"/>
         <source>Parar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="819"/>
+        <location filename="../../src/app/MainWindow.cpp" line="823"/>
         <source>
 Biofeedback de áudio activo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="820"/>
+        <location filename="../../src/app/MainWindow.cpp" line="824"/>
         <source>
 Biofeedback de áudio inactivo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="828"/>
+        <location filename="../../src/app/MainWindow.cpp" line="832"/>
         <source>Escolheu terminar o %1. Tem a certeza?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="829"/>
+        <location filename="../../src/app/MainWindow.cpp" line="833"/>
         <source>Sim</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="829"/>
+        <location filename="../../src/app/MainWindow.cpp" line="833"/>
         <source>Não</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="841"/>
+        <location filename="../../src/app/MainWindow.cpp" line="845"/>
         <source>Não foi possível guardar as definições do %1 em
 %2</source>
         <translation type="unfinished"></translation>

@@ -136,7 +136,7 @@ bool AppOptions::showOptions(bool check)
             anyDevice = anyDevice || tree->topLevelItem(i)->childCount() > 0;
     if (!anyDevice) {
         QMessageBox::information(this, tr("%1 - Opções").arg(productName),
-                                 tr("Não existem dispositivos de àudio válidos instalados"));
+                                 tr("Não existem dispositivos de áudio válidos instalados"));
         releaseAudio();
         setResult(QDialog::Rejected);
         return false;
@@ -728,7 +728,7 @@ bool AppOptions::applyAudioOptions()
             return true;
 
     QMessageBox::information(this, tr("%1 - Opções").arg(productName),
-                             QStringLiteral("Não foi possível carregar as novas configurações para o àudio"));
+                             QStringLiteral("Não foi possível carregar as novas configurações para o áudio"));
     return false;
 }
 

@@ -163,7 +163,7 @@ void MainWindow::decideStartup()
         settings->resetToDefaults();
         settings->audioSettingsInvalid = true;
         startupMessage =
-            tr("Bem vindo ao %1.\nNeste momento não existem quaisquer dispositivos de áudio pré-definidos.\n"
+            tr("Bem-vindo ao %1.\nNeste momento não existem quaisquer dispositivos de áudio pré-definidos.\n"
                "Por favor seleccione um dispositivo compatível do menu de opções da aplicação.")
                 .arg(product());
     } else if (!loaded) {
@@ -849,6 +849,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         // The program is ending, not waiting in the tray any more.
         hiddenInTray = false;
         trayIcon->hide();
+        // Nor in an open help window: the entry ends the program when the last window closes,
+        // and the help windows, which save their settings as they close, go first.
+        helpLauncher->closeWindows();
         event->accept();
         return;
     }

@@ -1,6 +1,7 @@
 #include "FontPanel.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -47,7 +48,7 @@ FontPanel::FontPanel(QWidget *parent)
     addLabelledRow(row, QObject::tr("&Sistema de escrita"), layout, writingSystemBox);
 
     connect(familyBox, &QFontComboBox::currentFontChanged, this, &FontPanel::slotFamilyChanged);
-    addLabelledRow(row, QObject::tr("&Familia"), layout, familyBox);
+    addLabelledRow(row, QObject::tr("&Família"), layout, familyBox);
 
     styleBox->setEditable(false);
     connect(styleBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &FontPanel::slotStyleChanged);
@@ -66,35 +67,74 @@ FontPanel::FontPanel(QWidget *parent)
 
 QFont FontPanel::chosenFont() const
 {
-    QFont font = familyBox->currentFont();
     const QString family = currentFamily();
     const QString style = currentStyle();
-    font.setPointSize(currentPointSize());
-    font.setItalic(fontDatabase.italic(family, style));
-    int weight = fontDatabase.bold(family, style) ? QFont::Bold : QFont::Normal;
-    const int databaseWeight = fontDatabase.weight(family, style);
-    if (databaseWeight >= 0)
-        weight = databaseWeight;
-    font.setWeight(weight);
-    return font;
+    const int size = currentPointSize();
+    if (style.isNull()) {
+        QFont font = familyBox->currentFont();
+        font.setPointSize(size);
+        font.setWeight(QFont::Normal);
+        font.setItalic(false);
+        return font;
+    }
+    // The face the family itself calls by that name: its weight, and its slant whether the
+    // family calls it italic or oblique (the database's italic() knows only the former).
+    return fontDatabase.font(family, style, size);
 }
 
 void FontPanel::presetFont(const QFont &font)
 {
+    // What is shown of the font: a family the database does not list may stand for another
+    // (a substitute, such as the program's interface family), and the face has the family's
+    // own style name ("Regular", "Bold Oblique") rather than a generic one.
+    const QFontInfo shown(font);
+    const QString family = listedFamilyOf(font.family());
     // The family box always shows some family (it falls back to a substitute), so whether the
     // font's family is offered under the current writing system is asked of the database,
     // before the box is touched: a family the database does not know leaves the panel alone.
-    if (!fontDatabase.families(familyBox->writingSystem()).contains(font.family())) {
-        const QList<QFontDatabase::WritingSystem> systems = fontDatabase.writingSystems(font.family());
+    if (!fontDatabase.families(familyBox->writingSystem()).contains(family)) {
+        const QList<QFontDatabase::WritingSystem> systems = fontDatabase.writingSystems(family);
         if (systems.isEmpty())
             return;
         presetWritingSystem(systems.front());
     }
-    familyBox->setCurrentFont(font);
+    familyBox->setCurrentFont(QFont(family));
     fillStyles(currentFamily());
-    sizeBox->setCurrentIndex(closestSizeIndex(font.pointSize()));
-    styleBox->setCurrentIndex(styleBox->findText(fontDatabase.styleString(font), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    sizeBox->setCurrentIndex(closestSizeIndex(font.pointSize() > 0 ? font.pointSize() : shown.pointSize()));
+    styleBox->setCurrentIndex(styleIndexOf(shown));
     slotUpdatePreviewFont();
+}
+
+QString FontPanel::listedFamilyOf(const QString &family) const
+{
+    const QStringList listed = fontDatabase.families();
+    if (listed.contains(family))
+        return family;
+    // Qt keeps the substitutes in lower case: the database's own spelling is returned.
+    for (const QString &substitute : QFont::substitutes(family)) {
+        for (const QString &name : listed) {
+            if (name.compare(substitute, Qt::CaseInsensitive) == 0)
+                return name;
+        }
+    }
+    // Neither listed nor standing for a listed family: what the system would fall back on is
+    // no choice of the user's, and the panel is left as it was.
+    return family;
+}
+
+int FontPanel::styleIndexOf(const QFontInfo &shown) const
+{
+    const int named = styleBox->findText(fontDatabase.styleString(shown), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (named >= 0)
+        return named;
+    // A face without a style name of its own: the first style of the same weight and slant.
+    const QString family = currentFamily();
+    for (int i = 0; i < styleBox->count(); ++i) {
+        const QFont face = fontDatabase.font(family, styleBox->itemText(i), shown.pointSize());
+        if (face.weight() == shown.weight() && face.italic() == shown.italic())
+            return i;
+    }
+    return -1;
 }
 
 int FontPanel::chosenWritingSystem() const
@@ -148,17 +188,13 @@ void FontPanel::fillStyles(const QString &family)
     styleBox->clear();
     styleBox->setEnabled(!styles.isEmpty());
 
-    int normalIndex = -1;
-    const QString normal = QStringLiteral("Normal");
-    for (const QString &style : styles) {
-        if (style == oldStyle)
-            styleBox->setCurrentIndex(styleBox->count());
-        else if (style == normal)
-            normalIndex = styleBox->count();
-        styleBox->addItem(style);
-    }
-    if (styleBox->currentIndex() < 0 && normalIndex >= 0)
-        styleBox->setCurrentIndex(normalIndex);
+    // The box makes its first item current as it is added; the choice is made once the list
+    // is whole: the style chosen before, else "Normal", else none.
+    styleBox->addItems(styles);
+    int chosen = oldStyle.isNull() ? -1 : styles.indexOf(oldStyle);
+    if (chosen < 0)
+        chosen = styles.indexOf(QStringLiteral("Normal"));
+    styleBox->setCurrentIndex(chosen);
     fillPointSizes(family, currentStyle());
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 
 class QComboBox;
+class QFontInfo;
 class QFontComboBox;
 class QLineEdit;
 class QTimer;
@@ -25,7 +26,11 @@ class FontPanel : public QGroupBox
 public:
     explicit FontPanel(QWidget *parent = nullptr);
 
+    // The face of the current family, style and size; with no style, the family's upright
+    // face of normal weight.
     QFont chosenFont() const;
+    // Shows the font as it resolves: its family (a substitute's too), the nearest size and the
+    // family's style of that face.
     void presetFont(const QFont &font);
     // A QFontDatabase::WritingSystem; Latin (1) when none is selected.
     int chosenWritingSystem() const;
@@ -61,8 +66,15 @@ private slots:
 
 private:
     void schedulePreview();
+    // The family the database lists for a family name: the name itself, or the substitute that
+    // the application maps it to; the name unchanged when it is neither.
+    QString listedFamilyOf(const QString &family) const;
+    // The style item of a face as shown: by its style name, else by weight and slant; -1 when
+    // the family offers none.
+    int styleIndexOf(const QFontInfo &shown) const;
 
-    QFontDatabase fontDatabase;
+    // Mutable: Qt 5 declares some of its questions (font()) without const.
+    mutable QFontDatabase fontDatabase;
     QTimer *previewTimer = nullptr;
 };
 

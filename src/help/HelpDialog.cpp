@@ -185,7 +185,7 @@ qint32 HelpDialog::docFilesAge(const QStringList &docFiles)
 void HelpDialog::deleteCacheFiles(bool fullTextOnly)
 {
     if (!ensureCacheDirectory(cacheDirectory)) {
-        qWarning("Failed to created assistant directory");
+        qWarning("Failed to create assistant directory");
         return;
     }
     QStringList names = {QStringLiteral("indexdb40.dict"), QStringLiteral("indexdb40.doc")};
@@ -845,10 +845,10 @@ void HelpDialog::openInNewTab(const QString &link)
         page->openPageInNewTab(link);
 }
 
-void HelpDialog::storeOnCurrentPage(const QString &link)
+void HelpDialog::openInNewWindow(const QString &link)
 {
-    if (HelpWindow *page = mainWindow ? mainWindow->browsers()->currentPage() : nullptr)
-        page->rememberedLink = link;
+    if (mainWindow)
+        mainWindow->openInNewWindow(link);
 }
 
 void HelpDialog::showIndexItemMenu(const QPoint &pos)
@@ -871,7 +871,7 @@ void HelpDialog::showIndexItemMenu(const QPoint &pos)
         if (action == openInTabAction)
             openInNewTab(link);
         else
-            storeOnCurrentPage(link);
+            openInNewWindow(link);
     }
 }
 
@@ -892,7 +892,7 @@ void HelpDialog::showListItemMenu(const QPoint &pos)
         if (action == openInTabAction)
             openInNewTab(foundDocuments.at(row));
         else
-            storeOnCurrentPage(foundDocuments.at(row));
+            openInNewWindow(foundDocuments.at(row));
     }
 }
 
@@ -913,7 +913,7 @@ void HelpDialog::showTreeItemMenu(const QPoint &pos)
     } else if (action == openInTabAction) {
         openInNewTab(linkOf(item));
     } else if (action == openInWindowAction) {
-        storeOnCurrentPage(linkOf(item));
+        openInNewWindow(linkOf(item));
     }
 }
 

@@ -144,7 +144,7 @@ private:
 
     // Context menus: what the chosen entry does with a link.
     void openInNewTab(const QString &link);
-    void storeOnCurrentPage(const QString &link);
+    void openInNewWindow(const QString &link);
 
     int fadeTimerId = 0;
     Ui::HelpDialogLibObjAssistant form;

@@ -69,6 +69,11 @@ void HelpLauncher::loadProfile(const char *path, int language)
     assistantLib::placeHelpWindow(*this, firstCreation, visible);
 }
 
+void HelpLauncher::closeWindows()
+{
+    assistantLib::closeHelpWindows();
+}
+
 QRect HelpLauncher::centredClientRect(const QSize &available, const QSize &frameSize, const QPoint &position,
                                       const QRect &clientRect)
 {

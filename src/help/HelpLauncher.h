@@ -28,6 +28,10 @@ public:
     // (Re)builds the help browser for a profile and a language; a null path keeps the last one.
     void loadProfile(const char *profilePath, int language);
 
+    // The program is ending: the help windows on screen close as on their own close (each
+    // saves its settings), so that none of them keeps the program running.
+    void closeWindows();
+
     // The client rectangle of a window first placed: 1100 by 800 where the available area
     // allows, the whole outer window centred in it. Offsets count from the screen origin (the
     // available area's own corner is not added); margins come from the window's frame size,

@@ -66,15 +66,7 @@ void HelpWindow::setSource(const QUrl &url)
         if (url.scheme() == QLatin1String("file") && isPageFile(url.toLocalFile())) {
             if (shiftHeld && hasFocus()) {
                 shiftHeld = false;
-                mainWindow->saveSettings();
-                auto *other = new MainWindow;
-                other->move(mainWindow->geometry().topLeft());
-                if (mainWindow->isMaximized())
-                    other->showMaximized();
-                else
-                    other->show();
-                other->setup();
-                other->showLink(url.toString());
+                mainWindow->openInNewWindow(url.toString());
                 return;
             }
             QTextBrowser::setSource(url);

@@ -6,7 +6,6 @@
 #include "HelpLauncher.h"
 #include "MainWindow.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
@@ -33,10 +32,8 @@ int createHelpWindow(const QStringList &pages, const QString &startFile, bool wi
         }
     }
 
+    // The window took the help's window font when it was made (MainWindow's constructor).
     helpWindow = window;
-    const HelpFontSettings fonts = Config::current->fonts();
-    if (window->font() != fonts.windowFont)
-        QApplication::setFont(fonts.windowFont, "QWidget");
 
     if (!startFile.isEmpty())
         window->showLink(MainWindow::fileNameToUrl(startFile));
@@ -54,6 +51,17 @@ void destroyHelpWindow()
 QWidget *helpWindowWidget()
 {
     return helpWindow;
+}
+
+void closeHelpWindows()
+{
+    const QList<MainWindow *> windows = MainWindow::allWindows;
+    for (MainWindow *window : windows) {
+        if (window != helpWindow && window->isVisible())
+            window->close();
+    }
+    if (helpWindow && helpWindow->isVisible())
+        helpWindow->close();
 }
 
 bool helpWindowVisible()

@@ -11,11 +11,15 @@ class HelpLauncher;
 namespace assistantLib {
 
 // Creates the help window for the loaded configuration, with the link server when asked, sets
-// helpWindow and its fonts and asks it for the start pages (a start file, or the open pages).
+// helpWindow and asks it for the start pages (a start file, or the open pages).
 // Returns the entry's result: 0, or the link server's code when it cannot listen.
 int createHelpWindow(const QStringList &pages, const QString &startFile, bool withServer);
 // Deletes helpWindow (when there is one) and clears it.
 void destroyHelpWindow();
+
+// Closes every help window on screen, as its own close would: each saves its settings and
+// hides. The entry's window goes last, so that the settings kept are its own.
+void closeHelpWindows();
 
 bool helpWindowVisible();
 QRect helpWindowGeometry();

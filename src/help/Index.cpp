@@ -2,7 +2,6 @@
 
 #include "DictionaryFile.h"
 #include "DocumentListFile.h"
-#include "HtmlText.h"
 #include "HtmlWordScanner.h"
 #include "LocalFileUrl.h"
 #include "SearchTerm.h"
@@ -13,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextCodec>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
@@ -20,6 +20,14 @@
 namespace assistantLib {
 
 namespace {
+
+// The text of a piece of HTML as the pages' own reader shows it.
+QString plainTextOf(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
 
 qint16 saturatedSum(int a, int b)
 {
@@ -432,8 +440,16 @@ QString Index::titleOfDocument(const QString &documentName)
     QString title = tr("Untitled");
     if (start >= 0 && end > start + 7) {
         title = text.mid(start + 7, end - start - 7);
-        if (title.contains(QLatin1Char('<')) || title.contains(QLatin1Char('&')))
-            title = htmlToPlainText(title);
+        if (Qt::mightBeRichText(title)) {
+            title = plainTextOf(title);
+        } else if (title.contains(QLatin1Char('&'))) {
+            // Not markup, yet it may hold character references ("Seta &rarr; x"). A '<' here is
+            // a character of the title ("Atraso < 50 ms"), which the rich-text reader would
+            // take for the start of a tag and cut the title at.
+            QString escaped = title;
+            escaped.replace(QLatin1Char('<'), QLatin1String("&lt;")).replace(QLatin1Char('>'), QLatin1String("&gt;"));
+            title = plainTextOf(escaped);
+        }
     }
     titleCache.insert(fileName, title);
     return title;

@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -70,6 +71,7 @@ MainWindow::MainWindow()
 
     Config *config = Config::current;
     if (config) {
+        applyWindowFont(config->fonts().windowFont);
         restoreGeometry(config->windowGeometry());
         restoreState(config->mainWindowState(), 0);
         if (config->sideBarHidden)
@@ -110,8 +112,9 @@ void MainWindow::setup()
     connect(form.actionNextPage, &QAction::triggered, tabBrowser, &TabbedBrowser::nextTab);
     connect(form.actionPrevPage, &QAction::triggered, tabBrowser, &TabbedBrowser::previousTab);
 
-    auto *zoomShortcut = new QShortcut(QKeySequence(tr("SHIFT+CTRL+=")), this);
-    connect(zoomShortcut, &QShortcut::activated, form.actionZoomIn, &QAction::trigger);
+    // Zoom in has the form's Ctrl++ alone. Qt matches it wherever + lies: on its own key, on
+    // the keypad, and as Shift and = (a US keyboard), where a second Shift+Ctrl+= shortcut
+    // would match the same press, and Qt runs neither of two shortcuts for one key.
     const QPair<const char *, void (HelpDialog::*)()> panelKeys[] = {
         {QT_TR_NOOP("Ctrl+T"), &HelpDialog::toggleContents},
         {QT_TR_NOOP("Ctrl+I"), &HelpDialog::toggleIndex},
@@ -430,6 +433,79 @@ void MainWindow::printCurrentPage(QPrinter *printer)
         page->document()->print(printer);
 }
 
+namespace {
+
+// An image of the page as Save As copies it: the file it shows and the name of its copy.
+struct PageImage
+{
+    QString sourcePath;
+    QString destination;
+};
+
+// The destination name of each image file the page shows, in order of appearance. An image that
+// already lies in the image folder (the page was saved there before) keeps its own name, so that
+// nothing overwrites it; the others take their file names, numbered where two would clash.
+QVector<PageImage> planImageCopies(const QStringList &sources, const QString &imageDirPath)
+{
+    const QString imageDir = QFileInfo(imageDirPath).canonicalFilePath();
+    QVector<PageImage> plan;
+    QSet<QString> taken;
+    for (const QString &source : sources) {
+        const QFileInfo file(source);
+        const bool inImageDir = !imageDir.isEmpty() && file.canonicalPath() == imageDir;
+        plan.append({source, inImageDir ? file.fileName() : QString()});
+        if (inImageDir)
+            taken.insert(file.fileName());
+    }
+    for (PageImage &image : plan) {
+        if (!image.destination.isEmpty())
+            continue;
+        const QFileInfo named(QFileInfo(image.sourcePath).fileName());
+        QString destination = named.fileName();
+        for (int n = 2; taken.contains(destination); ++n) {
+            destination = named.completeSuffix().isEmpty()
+                ? QStringLiteral("%1-%2").arg(named.baseName()).arg(n)
+                : QStringLiteral("%1-%2.%3").arg(named.baseName()).arg(n).arg(named.completeSuffix());
+        }
+        taken.insert(destination);
+        image.destination = destination;
+    }
+    return plan;
+}
+
+// The folder a saved page's images go to, beside it: its name without the last suffix, and
+// "_images".
+QString imageDirNameOf(const QString &pageFileName)
+{
+    QString name = QFileInfo(pageFileName).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    return name + QLatin1String("_images");
+}
+
+QString imageDirPathOf(const QString &pageFileName)
+{
+    return QFileInfo(pageFileName).absolutePath() + QDir::separator() + imageDirNameOf(pageFileName);
+}
+
+// Copies an image into the image folder; true when the copy is there afterwards.
+bool copyImage(const PageImage &image, const QDir &imageDir)
+{
+    const QString destinationPath = imageDir.filePath(image.destination);
+    const QFileInfo destination(destinationPath);
+    // Saved over an earlier save: the image is its own copy already. Removing the file to
+    // replace it would delete the very source of the copy.
+    if (destination.exists() && destination.canonicalFilePath() == QFileInfo(image.sourcePath).canonicalFilePath())
+        return true;
+    // A file left by an earlier save of another page is replaced.
+    if (destination.exists() && !QFile::remove(destinationPath))
+        return false;
+    return QFile::copy(image.sourcePath, destinationPath);
+}
+
+} // namespace
+
 void MainWindow::on_actionSaveAs_triggered()
 {
     HelpWindow *page = tabBrowser->currentPage();
@@ -442,81 +518,94 @@ void MainWindow::on_actionSaveAs_triggered()
         QFileDialog::getSaveFileName(this, tr("Guardar página actual..."), proposed, tr("Qualquer (*.*)"));
     if (fileName.isEmpty())
         return;
-    if (!savePage(fileName))
+    QStringList notCopied;
+    if (!savePage(fileName, &notCopied)) {
         QMessageBox::critical(this, tr("Save Page"), tr("Cannot open file for writing!"), QMessageBox::Ok);
+        return;
+    }
+    // The page is there, but would show these images missing: the user must learn of it.
+    if (!notCopied.isEmpty()) {
+        QMessageBox::warning(this, tr("Save Page"),
+                             tr("A página foi guardada, mas não foi possível copiar estas imagens para %1:\n%2")
+                                 .arg(QDir::toNativeSeparators(imageDirPathOf(fileName)),
+                                      notCopied.join(QLatin1Char('\n'))),
+                             QMessageBox::Ok);
+    }
 }
 
-bool MainWindow::savePage(const QString &fileName)
+bool MainWindow::savePage(const QString &fileName, QStringList *imagesNotCopied)
 {
     HelpWindow *page = tabBrowser->currentPage();
     if (!page)
         return false;
 
     // Written beside the target and renamed over it at the end: a failed save leaves what was
-    // there before.
+    // there before. The images are copied only once the page can be written there.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
 
-    const QFileInfo target(fileName);
-    QString imageDirName = target.fileName();
-    const int dot = imageDirName.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        imageDirName.truncate(dot);
-    imageDirName += QLatin1String("_images");
-    const QString imageDirPath = target.absolutePath() + QDir::separator() + imageDirName;
-    QDir imageDir(imageDirPath);
+    const QString imageDirName = imageDirNameOf(fileName);
+    const QString imageDirPath = imageDirPathOf(fileName);
+    const QDir imageDir(imageDirPath);
     if (!imageDir.exists())
         QDir().mkpath(imageDirPath);
 
+    // The image fragments of a copy of the page, with the file each one shows.
     std::unique_ptr<QTextDocument> copy(page->document()->clone());
     const QUrl source = page->source();
-    if (source.isValid() && imageDir.exists()) {
-        // Each destination name is given to one source image only; a second image of the same
-        // name gets a numbered name instead of overwriting the first.
-        QMap<QString, QString> copiedAs;     // resolved source -> destination name
-        QSet<QString> usedNames;
+    struct Fragment
+    {
+        int position;
+        int length;
+        QTextImageFormat format;
+        QString sourcePath;
+    };
+    QVector<Fragment> fragments;
+    QStringList sources;
+    if (source.isValid()) {
         for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
             for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
                 if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
                     continue;
-                QTextImageFormat image = fragment.charFormat().toImageFormat();
+                const QTextImageFormat image = fragment.charFormat().toImageFormat();
                 if (image.name().isEmpty())
                     continue;
                 const QUrl resolved = source.resolved(QUrl(image.name()));
-                if (!resolved.isValid())
+                const QString sourcePath = resolved.isValid() ? resolved.toLocalFile() : QString();
+                // A missing file, or a name without a file name, keeps the name it had.
+                if (sourcePath.isEmpty() || resolved.path().endsWith(QLatin1Char('/')) || !QFileInfo(sourcePath).isFile())
                     continue;
-                const QString sourcePath = resolved.toLocalFile();
-                QString destination = copiedAs.value(sourcePath);
-                if (destination.isEmpty()) {
-                    const QString path = resolved.path();
-                    const QString baseName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-                    if (baseName.isEmpty() || sourcePath.isEmpty() || !QFileInfo(sourcePath).isFile())
-                        continue;
-                    destination = baseName;
-                    const QFileInfo named(baseName);
-                    for (int n = 2; usedNames.contains(destination); ++n) {
-                        destination = named.completeSuffix().isEmpty()
-                            ? QStringLiteral("%1-%2").arg(named.baseName()).arg(n)
-                            : QStringLiteral("%1-%2.%3").arg(named.baseName()).arg(n).arg(named.completeSuffix());
-                    }
-                    const QString destinationPath = imageDir.filePath(destination);
-                    // A file left by an earlier save of the same page is replaced.
-                    QFile::remove(destinationPath);
-                    if (!QFile::copy(sourcePath, destinationPath))
-                        continue;
-                    usedNames.insert(destination);
-                    copiedAs.insert(sourcePath, destination);
-                }
-                image.setName(QLatin1String("./") + imageDirName + QLatin1Char('/') + destination);
-                QTextCursor cursor(copy.get());
-                cursor.setPosition(fragment.position());
-                cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-                cursor.setCharFormat(image);
+                fragments.append({fragment.position(), fragment.length(), image, sourcePath});
+                if (!sources.contains(sourcePath))
+                    sources << sourcePath;
             }
         }
     }
+
+    // Each image file is copied once; the fragments that show it name the copy.
+    QMap<QString, QString> copiedAs; // source path -> destination name
+    QStringList notCopied;
+    for (const PageImage &image : planImageCopies(sources, imageDirPath)) {
+        if (imageDir.exists() && copyImage(image, imageDir))
+            copiedAs.insert(image.sourcePath, image.destination);
+        else
+            notCopied << image.sourcePath;
+    }
+    for (const Fragment &fragment : qAsConst(fragments)) {
+        const auto copied = copiedAs.constFind(fragment.sourcePath);
+        if (copied == copiedAs.cend())
+            continue;
+        QTextImageFormat image = fragment.format;
+        image.setName(QLatin1String("./") + imageDirName + QLatin1Char('/') + *copied);
+        QTextCursor cursor(copy.get());
+        cursor.setPosition(fragment.position);
+        cursor.setPosition(fragment.position + fragment.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(image);
+    }
+    if (imagesNotCopied)
+        *imagesNotCopied = notCopied;
 
     QTextStream out(&file);
     out.setCodec("utf-8");
@@ -565,7 +654,7 @@ void MainWindow::on_actionAboutApplication_triggered()
     if (RegularFile::readAll(url, &bytes))
         text = QString::fromUtf8(bytes);
     else
-        text = tr("Não foi possível abrir o ficheiro ácerca do conteúdo: '%1'").arg(url);
+        text = tr("Não foi possível abrir o ficheiro acerca do conteúdo: '%1'").arg(url);
 
     const QString directory = QDir::cleanPath(QFileInfo(url).absolutePath());
     const QStringList paths = QDir::searchPaths(QStringLiteral("aboutImages"));
@@ -607,12 +696,25 @@ void MainWindow::showFontSettingsDialog()
 
 void MainWindow::applyFontSettings(const HelpFontSettings &settings)
 {
-    if (font() != settings.windowFont)
-        QApplication::setFont(settings.windowFont, "QWidget");
+    for (MainWindow *window : qAsConst(allWindows))
+        window->applyWindowFont(settings.windowFont);
     const QList<HelpWindow *> pages = tabBrowser->pageList();
     for (HelpWindow *page : pages) {
         if (page->font() != settings.browserFont)
             page->setFont(settings.browserFont);
+    }
+}
+
+void MainWindow::applyWindowFont(const QFont &windowFont)
+{
+    // The help's windows only: the application's own windows keep the interface font their
+    // fixed forms are laid out for, whatever the help stored.
+    if (font() != windowFont)
+        setFont(windowFont);
+    // Its menus are windows of their own, to which a font does not pass down by itself.
+    for (QMenu *menu : findChildren<QMenu *>()) {
+        if (menu->font() != windowFont)
+            menu->setFont(windowFont);
     }
 }
 
@@ -642,7 +744,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-MainWindow *MainWindow::newWindow()
+MainWindow *MainWindow::openInNewWindow(const QString &link)
 {
     saveSettings();
     auto *window = new MainWindow;
@@ -651,8 +753,14 @@ MainWindow *MainWindow::newWindow()
         window->showMaximized();
     else
         window->show();
-    window->on_actionGoHome_triggered();
+    window->setup();
+    window->showLink(link);
     return window;
+}
+
+MainWindow *MainWindow::newWindow()
+{
+    return openInNewWindow(fileNameToUrl(Config::current->startPage()));
 }
 
 void MainWindow::on_actionNewWindow_triggered()

@@ -22,6 +22,7 @@
 #include "ui_MainWindowLibObjAssistant.h"
 
 class QDockWidget;
+class QFont;
 class QMenu;
 class QPrinter;
 
@@ -48,16 +49,25 @@ public:
     // "#anchor" kept as written).
     static QString fileNameToUrl(const QString &name);
 
+    // A new help window at this one's place, showing the link: what Shift and a click on a link
+    // do, and the panel's "Abrir ligação em nova janela". This window's settings are saved
+    // first, as the new one starts from them.
+    MainWindow *openInNewWindow(const QString &link);
+
     void dropPendingLinks(HelpWindow *page);
     void fillNavigationMenu(QMenu *menu);
     void buildGoActions();
+    // The window font goes to every help window, the browser font to this window's pages.
     void applyFontSettings(const HelpFontSettings &settings);
+    // The help's window font on this window and its children, not on the rest of the program.
+    void applyWindowFont(const QFont &windowFont);
 
     // Prints the current page on a printer already set up; the print action asks for one.
     void printCurrentPage(QPrinter *printer);
     // Writes the current page as UTF-8 HTML, its images copied into "<name>_images" beside it.
-    // False, with nothing half-written, when the page cannot be written.
-    bool savePage(const QString &fileName);
+    // False, with nothing half-written, when the page cannot be written. The images that could
+    // not be copied keep their names in the page and are listed in imagesNotCopied.
+    bool savePage(const QString &fileName, QStringList *imagesNotCopied = nullptr);
 
     TabbedBrowser *browsers() const { return tabBrowser; }
     HelpDialog *helpDialog() const { return navigationPanel; }

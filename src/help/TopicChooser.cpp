@@ -35,8 +35,10 @@ QString TopicChooser::chosenLink() const
     const QString title = item->text();
     if (title.isEmpty())
         return title;
-    // The caller's lists may differ in length; a title without a link chooses nothing.
-    return links.value(titles.indexOf(title));
+    // By row, not by title: two anchors of one page share its title, and each row must give
+    // its own link. The caller's lists may differ in length; a row without a link chooses
+    // nothing.
+    return links.value(form.listbox->currentRow());
 }
 
 void TopicChooser::on_buttonDisplay_clicked()

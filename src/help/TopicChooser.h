@@ -27,7 +27,7 @@ public:
     static QString chooseLink(QWidget *parent, const QStringList &titles, const QStringList &links,
                               const QString &keyword);
 
-    // The link of the current row. Of two equal titles both rows give the first one's link.
+    // The link of the current row (empty for a row without a title or a link).
     QString chosenLink() const;
 
     Ui_TopicChooserLibObjAssistant form;

@@ -6,6 +6,8 @@
 // display number no other server holds, so parallel tests never share a screen. The tray is
 // Debian's trayer, a small stand-alone notification area; Qt reports a tray once it has
 // claimed the tray selection, which a test waits for with QSystemTrayIcon::isSystemTrayAvailable.
+// runClient() runs X clients on the display, such as setxkbmap for a keyboard layout and
+// xdotool for keys pressed on it.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -76,6 +78,22 @@ public:
     }
 
     QString display() const { return displayName; }
+
+    // Runs an X client (setxkbmap, xdotool, ...) on this display; false when it cannot run or
+    // fails. Its output goes to output.
+    bool runClient(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) const
+    {
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), displayName);
+        client.setProcessEnvironment(env);
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(program, arguments);
+        const bool done = client.waitForFinished(30000);
+        if (output)
+            *output = client.readAll();
+        return done && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
+    }
     bool trayRunning() const { return tray.state() == QProcess::Running; }
 
 private:

@@ -57,7 +57,7 @@
     </message>
     <message>
         <source>Add the currently displayed page as a new bookmark.</source>
-        <translation>Adicionar a págica actual aos marcadores.</translation>
+        <translation>Adicionar a página actual aos marcadores.</translation>
     </message>
     <message>
         <source>&amp;New</source>

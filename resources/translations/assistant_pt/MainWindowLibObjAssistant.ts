@@ -37,7 +37,7 @@
     </message>
     <message>
         <source>Copy the selected text to the clipboard.</source>
-        <translation>Copiar o texto seleccionada para a área de transferência.</translation>
+        <translation>Copiar o texto seleccionado para a área de transferência.</translation>
     </message>
     <message>
         <source>Ctrl+C</source>
@@ -73,7 +73,7 @@
     </message>
     <message>
         <source>&amp;Home</source>
-        <translation>&amp;Inicio</translation>
+        <translation>&amp;Início</translation>
     </message>
     <message>
         <source>Go to the home page. Za Zuverodez's home page is the Toolkit Reference Documentation.</source>
@@ -113,7 +113,7 @@
     </message>
     <message>
         <source>Display further information about Za Zuverodez.</source>
-        <translation>Mostrar mais informações ácerca do assistente.</translation>
+        <translation>Mostrar mais informações acerca do assistente.</translation>
     </message>
     <message>
         <source>About Qt</source>

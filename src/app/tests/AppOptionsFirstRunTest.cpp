@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(w->uiState, int(MainWindow::UI_NO_DEVICE));
         QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_READY), 20000);
         user.stop();
-        QVERIFY(welcome.startsWith(QStringLiteral("Bem vindo ao Kalvoro.")));
+        QVERIFY(welcome.startsWith(QStringLiteral("Bem-vindo ao Kalvoro.")));
         QCOMPARE(others, QStringList());
         QCOMPARE(w->settings->apiNumber, api);
         QCOMPARE(w->audioOps->apiNumber, api);

@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(answerer.seen()[0].icon, QMessageBox::Information);
         QCOMPARE(answerer.seen()[0].title, dialogTitle);
-        QCOMPARE(answerer.seen()[0].text, QStringLiteral("Não existem dispositivos de àudio válidos instalados"));
+        QCOMPARE(answerer.seen()[0].text, QStringLiteral("Não existem dispositivos de áudio válidos instalados"));
         QVERIFY(!dialog->isVisible());
         QVERIFY(settings->firstExecution);
         QVERIFY(!dialog->dsAudio && !dialog->asioAudio);

@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].icon, QMessageBox::Information);
         QCOMPARE(boxes[0].title, dialogTitle);
-        QCOMPARE(boxes[0].text, QStringLiteral("Não foi possível carregar as novas configurações para o àudio"));
+        QCOMPARE(boxes[0].text, QStringLiteral("Não foi possível carregar as novas configurações para o áudio"));
         QVERIFY(snapshot(*settings) == before);
         QCOMPARE(engine->outputDeviceId, 77);
         QVERIFY(!engine->audio);

@@ -312,7 +312,7 @@ protected:
         watch.start();
         const bool accepted = dialog->showOptions(fileCheck);
         watch.stop();
-        const QString noDevices = QStringLiteral("Não existem dispositivos de àudio válidos instalados");
+        const QString noDevices = QStringLiteral("Não existem dispositivos de áudio válidos instalados");
         if (incomplete && !ran && unexpected == QStringList(noDevices)
             && ((pulse && pulse->isRunning()) || (jack && jack->isRunning()))) {
             *incomplete = true;

@@ -18,14 +18,20 @@
 #include "escalaFreq.h"
 #include "ui_guiAppClass.h"
 
+#include "Config.h"
+#include "HelpDocTree.h"
 #include "HelpEntry.h"
+#include "HelpLauncher.h"
 #include "ui_HelpDialogLibObjAssistant.h"
 #include "ui_MainWindowLibObjAssistant.h"
 #include "ui_TabbedBrowserLibObjAssistant.h"
 #include "ui_TopicChooserLibObjAssistant.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QMainWindow>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 #include <functional>
@@ -237,6 +243,57 @@ private slots:
         // The help window's own texts are in its menus and tool bars, which size themselves.
         const QList<TextFit::Fit> fits = TextFit::collectShownPages(form.get());
         QVERIFY2(TextFit::overflows(fits).isEmpty(), qPrintable(report(fits)));
+    }
+
+    // The help browser's window font of 11 points, chosen in its font dialog or stored by an
+    // earlier run, is for the help's windows: the program's own windows keep the font their
+    // fixed forms were laid out for.
+    void textsFitWithAHelpWindowFont_data()
+    {
+        QTest::addColumn<QString>("formName");
+        QTest::addColumn<bool>("stored");
+        for (const char *name : {"main window", "options dialog"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, font chosen in the help").arg(name))) << name << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, font stored by the help").arg(name))) << name << true;
+        }
+    }
+
+    void textsFitWithAHelpWindowFont()
+    {
+        QFETCH(QString, formName);
+        QFETCH(bool, stored);
+        QFont helpFont = QApplication::font();
+        helpFont.setPointSize(11);
+        QSettings().clear();
+        if (stored) {
+            QSettings settings;
+            settings.setValue(QStringLiteral("4.3/windowfont"), helpFont);
+            settings.setValue(QStringLiteral("4.3/usewindowfont"), true);
+        }
+        QTemporaryDir docs;
+        const QByteArray profile = QFile::encodeName(HelpDocTree::writeProfile(docs.path(), QStringLiteral("fit")));
+        w->helpLauncher->loadProfile(profile.constData(), QLocale::Portuguese);
+        QWidget *help = assistantLib::helpWindowWidget();
+        QVERIFY(help);
+        if (!stored) {
+            // The dialog is accepted here, as the user does; the start-up's answerer would
+            // cancel it.
+            delete answerer;
+            answerer = nullptr;
+            assistantLib::Config::current->fontSettings.windowFont = helpFont;
+            assistantLib::Config::current->fontSettings.useWindowFont = true;
+            // The window's deferred set-up connects its actions.
+            QVERIFY(QMetaObject::invokeMethod(help, "setup"));
+            whenModal<QDialog>([](QDialog *dialog) { dialog->accept(); });
+            help->findChild<QAction *>(QStringLiteral("actionEditFont_Settings"))->trigger();
+        }
+        QCOMPARE(help->font().pointSize(), 11);
+
+        const QList<TextFit::Fit> fits = TextFit::collect(form(formName), valueFieldTexts);
+        QVERIFY(fits.size() > 10);
+        QVERIFY2(TextFit::overflows(fits).isEmpty(), qPrintable(report(fits)));
+        assistantLib::closeHelpBrowser();
+        QSettings().clear();
     }
 
     void windowAndApplicationHaveTheFullIcon()

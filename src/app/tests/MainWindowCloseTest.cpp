@@ -1,6 +1,6 @@
 // Closing the main window: a confirmed close stops the sound and saves the settings, "Não"
-// keeps everything, a save that fails is reported, and without a tray a minimise stays a
-// minimise.
+// keeps everything, a save that fails is reported, quitting with the help window open ends the
+// program, and without a tray a minimise stays a minimise.
 
 #include <QtTest>
 
@@ -8,11 +8,16 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include "ActionButton.h"
 #include "AppResources.h"
 #include "AppSettings.h"
 #include "AudioOperations.h"
+#include "HelpDocTree.h"
+#include "HelpEntry.h"
+#include "HelpLauncher.h"
 #include "JackDummyServer.h"
 #include "MainWindow.h"
 #include "MainWindowTesting.h"
@@ -125,6 +130,35 @@ private slots:
         QVERIFY(w->settings->lastSaveFailed);
         QVERIFY(answerer->seen().at(1).text.startsWith(QStringLiteral("Não foi possível guardar as definições do Kalvoro")));
         QVERIFY(!w->isVisible());
+    }
+
+    // "Sim" ends the program with the help window open too: the help window saves its settings
+    // as on its own close, and the event loop the entry runs returns 0.
+    void quittingWithTheHelpOpenEndsTheProgram()
+    {
+        QSettings().clear();
+        QTemporaryDir docs;
+        const QByteArray profile = QFile::encodeName(HelpDocTree::writeProfile(docs.path(), QStringLiteral("quit")));
+        w->helpLauncher->loadProfile(profile.constData(), QLocale::Portuguese);
+        QWidget *help = assistantLib::helpWindowWidget();
+        QVERIFY(help);
+        click(w->ui->helpButton);
+        QVERIFY(help->isVisible());
+
+        connect(qApp, &QGuiApplication::lastWindowClosed, w, &MainWindow::last_window_closed);
+        answerer->setAnswers({QStringLiteral("Sim")});
+        QTimer::singleShot(0, w, [this] { click(w->ui->closeButton); });
+        QCOMPARE(runEventLoop(30000), 0);
+        QCOMPARE(answerer->seen().size(), 1);
+        QVERIFY(!w->isVisible());
+        QVERIFY(!help->isVisible());
+
+        QSettings settings;
+        QVERIFY(!settings.value(QStringLiteral("4.3/windowGeometry")).toByteArray().isEmpty());
+        const QStringList pages = settings.value(QStringLiteral("4.3/Profile/quit/Source")).toStringList();
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(pages.first().endsWith(QStringLiteral("/index.html")), qPrintable(pages.first()));
+        assistantLib::closeHelpBrowser();
     }
 
     void languageSwitchAsksThenRestarts()

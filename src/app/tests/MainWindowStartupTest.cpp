@@ -28,7 +28,7 @@ using namespace MainWindowTesting;
 namespace {
 
 const QString welcome = QStringLiteral(
-    "Bem vindo ao Kalvoro.\nNeste momento não existem quaisquer dispositivos de áudio pré-definidos.\n"
+    "Bem-vindo ao Kalvoro.\nNeste momento não existem quaisquer dispositivos de áudio pré-definidos.\n"
     "Por favor seleccione um dispositivo compatível do menu de opções da aplicação.");
 const QString loadError = QStringLiteral(
     "Ocorreu um erro ao carregar as definições dos dispositivos\nde áudio utilizados pelo Kalvoro.\n"

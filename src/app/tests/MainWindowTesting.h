@@ -16,6 +16,7 @@
 
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 
@@ -120,6 +121,17 @@ inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000
         QTest::qWait(10);
     }
     return true;
+}
+
+// Runs the event loop as the program's entry does, until something ends it, or at the latest
+// after limitMs, when it returns timedOut: the loop's own result tells what ended it.
+inline int runEventLoop(int limitMs, int timedOut = 7)
+{
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, qApp, [timedOut] { QCoreApplication::exit(timedOut); });
+    limit.start(limitMs);
+    return QCoreApplication::exec();
 }
 
 // What a failed wait for the window's state prints.

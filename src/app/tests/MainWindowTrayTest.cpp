@@ -205,17 +205,10 @@ private slots:
         connect(qApp, &QGuiApplication::lastWindowClosed, w, &MainWindow::last_window_closed);
         click(w->specToggle);
         minimise();
-        const auto runLoop = [](int limitMs) {
-            QTimer limit;
-            limit.setSingleShot(true);
-            connect(&limit, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
-            limit.start(limitMs);
-            return QCoreApplication::exec();
-        };
 
         answerer->setAnswers({QStringLiteral("Não")});
         QTimer::singleShot(0, w->closeAction, &QAction::trigger);
-        QCOMPARE(runLoop(3000), 7);
+        QCOMPARE(runEventLoop(3000), 7);
         QCOMPARE(answerer->seen().size(), 1);
         QVERIFY(w->hiddenInTray);
         QVERIFY(w->trayIcon->isVisible());
@@ -224,14 +217,14 @@ private slots:
         w->audioOps->inputDeviceId = 42;
         w->audioOps->outputDeviceId = 42;
         QTimer::singleShot(0, w->startAction, &QAction::trigger);
-        QCOMPARE(runLoop(3000), 7);
+        QCOMPARE(runEventLoop(3000), 7);
         QCOMPARE(answerer->seen().size(), 2);
         QCOMPARE(answerer->seen().at(1).text, QStringLiteral("Não foi possível inicializar o processamento de áudio."));
         QVERIFY(w->hiddenInTray);
 
         answerer->setAnswers({QStringLiteral("Sim")});
         QTimer::singleShot(0, w->closeAction, &QAction::trigger);
-        QCOMPARE(runLoop(30000), 0);
+        QCOMPARE(runEventLoop(30000), 0);
         QVERIFY(!w->hiddenInTray);
         QVERIFY(!w->trayIcon->isVisible());
         // The open panel is stored as open, though the window was hidden when it closed.

@@ -251,6 +251,13 @@ TEST_F(PageSearch, Titles)
         {"rich.html", "<title>Ajuste <b>fino</b> &amp; ganho</title>", QStringLiteral("Ajuste fino & ganho")},
         {"entity.html", "<title>Se&ccedil;&atilde;o &#49;&#x32;</title>", QString::fromUtf16(u"Seção 12")},
         {"utf8.html", "<title>\xc3\x81udio</title>", QString::fromUtf16(u"Áudio")},
+        // A lone '<' is a character of the title, not the start of markup.
+        {"less.html", "<title>Atraso < 50 ms</title>", QStringLiteral("Atraso < 50 ms")},
+        {"lessentity.html", "<title>Atraso < 50 ms &amp; mais</title>", QStringLiteral("Atraso < 50 ms & mais")},
+        // Every named reference the rich-text reader knows, not a list of the common ones.
+        {"arrow.html", "<title>Seta &rarr; x</title>", QString::fromUtf16(u"Seta \u2192 x")},
+        {"escaped.html", "<title>A &lt;b&gt; B</title>", QStringLiteral("A <b> B")},
+        {"unknown.html", "<title>R&D &naoexiste; x</title>", QStringLiteral("R&D &naoexiste; x")},
     };
     Index index({});
     for (const Case &c : cases) {

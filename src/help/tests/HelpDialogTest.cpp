@@ -10,6 +10,7 @@
 #include "KeywordIndexCache.h"
 #include "ModalAnswerer.h"
 #include "PipeWaits.h"
+#include "PopupChooser.h"
 #include "TabbedBrowser.h"
 #include "TopicChooser.h"
 
@@ -27,9 +28,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QTranslator>
 
-#include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -52,39 +54,6 @@ const QByteArray setA = "  <section ref=\"s1.html\" title=\"S1\">\n"
                         "    <keyword ref=\"s2.html#d\">bola</keyword>\n"
                         "  </section>\n";
 const QByteArray setB = "  <section ref=\"b1.html\" title=\"B1\"><keyword ref=\"b1.html\">beta</keyword></section>\n";
-
-// Runs `act` on the next modal dialog or pop-up menu that opens, from the event loop it runs in.
-void onNextPopup(std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer(qApp);
-    timer->setObjectName(QStringLiteral("popupWatcher"));
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget *w = QApplication::activePopupWidget();
-        if (!w)
-            w = QApplication::activeModalWidget();
-        if (!w)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
-}
-
-void chooseMenuEntry(QWidget *popup, const QString &text)
-{
-    auto *menu = qobject_cast<QMenu *>(popup);
-    QVERIFY(menu);
-    for (QAction *action : menu->actions()) {
-        if (action->text() == text) {
-            menu->setActiveAction(action);
-            QTest::keyClick(menu, Qt::Key_Return);
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no menu entry ") + text));
-}
 
 const QString openHere = QString::fromUtf8("Abrir ligação no separador actual");
 const QString openInWindow = QString::fromUtf8("Abrir ligação em nova janela");
@@ -125,13 +94,19 @@ private slots:
     void locateContents_data();
     void locateContents();
     void clicksAndContextMenus();
+    void keywordMenuOpensHereAndInANewWindow();
+    void goPreviousAndNextFollowTheHistory();
     void toggles();
     void fadeOutWhenTheKeywordIndexCannotBeHad();
+    void fadeTakesSixtyFourTicks();
     void docFilesAgeWrapsAt32Bits();
     void searchButtonFollowsTheTerms();
 
 private:
     void openWindow();
+    void failKeywordIndex();
+    // Exactly one help window more than before, shown, on the page of url; the test closes it.
+    void checkNewWindowShows(const QList<MainWindow *> &before, const QUrl &url);
     HelpDialog *panel() const { return window->helpDialog(); }
 
     std::unique_ptr<Docs> docs;
@@ -158,9 +133,7 @@ void HelpDialogTest::init()
 
 void HelpDialogTest::cleanup()
 {
-    // A watcher whose popup never came must not act on the next test's.
-    for (QTimer *watcher : qApp->findChildren<QTimer *>(QStringLiteral("popupWatcher"), Qt::FindDirectChildrenOnly))
-        delete watcher;
+    dropPopupWatchers();
     window.reset();
     config.reset();
     docs.reset();
@@ -170,6 +143,35 @@ void HelpDialogTest::openWindow()
 {
     window.reset();
     window = makeWindow();
+}
+
+void HelpDialogTest::checkNewWindowShows(const QList<MainWindow *> &before, const QUrl &url)
+{
+    QList<MainWindow *> added;
+    for (MainWindow *w : MainWindow::allWindows) {
+        if (!before.contains(w))
+            added << w;
+    }
+    QCOMPARE(added.size(), 1);
+    std::unique_ptr<MainWindow> other(added.first());
+    QVERIFY(other->isVisible());
+    QCOMPARE(other->browsers()->currentPage()->source(), url);
+}
+
+// The keyword index cannot be had: a file stands where the cache folder should be.
+void HelpDialogTest::failKeywordIndex()
+{
+    QDir(cacheFolder()).removeRecursively();
+    QVERIFY(writeText(cacheFolder(), "not a folder"));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("'%1' exists but is not a directory").arg(cacheFolder())));
+    openWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    ModalAnswerer answers;
+    panel()->loadIndexFile();
+    QCOMPARE(answers.seen().count(), 1);
+    QCOMPARE(answers.seen().at(0).title, QStringLiteral("Za Zuverodez"));
+    QCOMPARE(answers.seen().at(0).text, QStringLiteral("Failed to load keyword index file\nAssistant will not work!"));
 }
 
 void HelpDialogTest::formTextsInPortuguese()
@@ -187,6 +189,8 @@ void HelpDialogTest::formTextsInPortuguese()
     // Every tab whole, none behind a scroll arrow.
     QVERIFY(!tabs->usesScrollButtons());
     QCOMPARE(child<QPushButton>(panel(), "buttonAdd")->text(), QStringLiteral("&Novo"));
+    QCOMPARE(child<QPushButton>(panel(), "buttonAdd")->whatsThis(),
+             QString::fromUtf8("Adicionar a página actual aos marcadores."));
     QVERIFY(child<QPushButton>(panel(), "helpButton")->isHidden());
     QVERIFY(child<QFrame>(panel(), "framePrepare")->isHidden());
 }
@@ -638,6 +642,12 @@ void HelpDialogTest::typingFiltersAndKeysMoveTheSelection()
     QCOMPARE(edit->text(), QStringLiteral("setText"));
     QTest::keyClick(edit, Qt::Key_Down);
     QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("setText"));
+    // A page up and down: both rows are on one page, so the first and the last.
+    QTest::keyClick(edit, Qt::Key_PageUp);
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("setPlainText"));
+    QTest::keyClick(edit, Qt::Key_PageDown);
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("setText"));
+    QCOMPARE(edit->text(), QStringLiteral("setText"));
 
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("acao"));
@@ -754,9 +764,12 @@ void HelpDialogTest::clicksAndContextMenus()
     QCOMPARE(tabsOfPages->currentPage()->source(), QUrl(docs->ref(QStringLiteral("s11.html"))));
     QCOMPARE(shown.count(), 1);
 
+    const QUrl shownBefore = tabsOfPages->currentPage()->source();
+    const QList<MainWindow *> windowsBefore = MainWindow::allWindows;
     onNextPopup([](QWidget *w) { chooseMenuEntry(w, openInWindow); });
     QMetaObject::invokeMethod(tree, "customContextMenuRequested", Q_ARG(QPoint, at));
-    QCOMPARE(tabsOfPages->currentPage()->rememberedLink, docs->ref(QStringLiteral("s11.html")));
+    checkNewWindowShows(windowsBefore, QUrl(docs->ref(QStringLiteral("s11.html"))));
+    QCOMPARE(tabsOfPages->currentPage()->source(), shownBefore);
 
     tree->setCurrentItem(tree->topLevelItem(1));
     onNextPopup([](QWidget *w) { chooseMenuEntry(w, openHere); });
@@ -808,6 +821,74 @@ void HelpDialogTest::clicksAndContextMenus()
     QCOMPARE(child<QLineEdit>(panel(), "editIndex")->text(), QStringLiteral("dois"));
 }
 
+void HelpDialogTest::keywordMenuOpensHereAndInANewWindow()
+{
+    openWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    child<QTabWidget>(panel(), "tabWidget")->setCurrentIndex(1);
+    panel()->loadIndexFile();
+    auto *list = child<QListView>(panel(), "listIndex");
+    QTest::qWait(20); // laid out
+    const auto rowOf = [list](const char *keyword) {
+        return list->model()->index(rows(list).indexOf(QString::fromLatin1(keyword)), 0);
+    };
+    list->setCurrentIndex(rowOf("bola"));
+    const QPoint betaAt = list->visualRect(rowOf("beta")).center();
+    TabbedBrowser *pages = window->browsers();
+    QSignalSpy shown(panel(), &HelpDialog::showLink);
+
+    // In the current tab: the current keyword, whatever lies under the mouse.
+    onNextPopup([](QWidget *w) { chooseMenuEntry(w, openHere); });
+    QMetaObject::invokeMethod(list, "customContextMenuRequested", Q_ARG(QPoint, betaAt));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.at(0).at(0).toString(), docs->ref(QStringLiteral("s2.html#d")));
+    QCOMPARE(pages->currentPage()->source(), QUrl(docs->ref(QStringLiteral("s2.html#d"))));
+
+    // In a new window: the keyword under the mouse, as Shift and a click on a link do.
+    const QList<MainWindow *> before = MainWindow::allWindows;
+    onNextPopup([](QWidget *w) { chooseMenuEntry(w, openInWindow); });
+    QMetaObject::invokeMethod(list, "customContextMenuRequested", Q_ARG(QPoint, betaAt));
+    checkNewWindowShows(before, QUrl(docs->ref(QStringLiteral("b1.html"))));
+    QCOMPARE(pages->currentPage()->source(), QUrl(docs->ref(QStringLiteral("s2.html#d"))));
+    QCOMPARE(pages->pageList().count(), 1);
+    QCOMPARE(shown.count(), 1);
+}
+
+void HelpDialogTest::goPreviousAndNextFollowTheHistory()
+{
+    openWindow();
+    panel()->insertContents();
+    auto *tree = child<QTreeWidget>(panel(), "listContents");
+    QSignalSpy urls(window->browsers(), &TabbedBrowser::browserUrlChanged);
+    window->showLink(docs->ref(QStringLiteral("s11.html")));
+    window->showLink(docs->ref(QStringLiteral("s2.html")));
+    QAction *previous = window->form.actionGoPrevious;
+    QAction *next = window->form.actionGoNext;
+    QVERIFY(previous->isEnabled());
+    QVERIFY(!next->isEnabled());
+
+    const struct
+    {
+        QAction *action;
+        const char *page;
+        const char *item;
+    } steps[] = {{previous, "s11.html", "S11"}, {next, "s2.html", "S2"}, {previous, "s11.html", "S11"}};
+    for (const auto &step : steps) {
+        const int before = urls.count();
+        step.action->trigger();
+        const QUrl url = QUrl::fromLocalFile(docs->path(QString::fromLatin1(step.page)));
+        QCOMPARE(window->browsers()->currentPage()->source(), url);
+        QCOMPARE(urls.count(), before + 1);
+        QCOMPARE(QUrl(urls.last().at(0).toString()), url);
+        // The contents tree follows the page.
+        QVERIFY(tree->currentItem());
+        QCOMPARE(tree->currentItem()->text(0).trimmed(), QString::fromLatin1(step.item));
+    }
+    QVERIFY(!previous->isEnabled());
+    QVERIFY(next->isEnabled());
+}
+
 void HelpDialogTest::toggles()
 {
     openWindow();
@@ -848,22 +929,30 @@ void HelpDialogTest::toggles()
 
 void HelpDialogTest::fadeOutWhenTheKeywordIndexCannotBeHad()
 {
-    // A file where the cache folder should be: nothing can be cached.
-    QDir(cacheFolder()).removeRecursively();
-    QVERIFY(writeText(cacheFolder(), "not a folder"));
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("'%1' exists but is not a directory").arg(cacheFolder())));
-    openWindow();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    ModalAnswerer answers;
-    panel()->loadIndexFile();
-    QCOMPARE(answers.seen().count(), 1);
-    QCOMPARE(answers.seen().at(0).title, QStringLiteral("Za Zuverodez"));
-    QCOMPARE(answers.seen().at(0).text, QStringLiteral("Failed to load keyword index file\nAssistant will not work!"));
+    failKeywordIndex();
     QTRY_VERIFY(window->windowOpacity() < 0.9);
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
     // Shown again by the application, the window must be seen.
     QCOMPARE(window->windowOpacity(), 1.0);
+}
+
+// The fade's ticks are delivered here one by one, so that they are counted, not timed.
+void HelpDialogTest::fadeTakesSixtyFourTicks()
+{
+    failKeywordIndex();
+    const int timer = panel()->fadeTimerId;
+    QVERIFY(timer != 0);
+    for (int tick = 1; tick < 64; ++tick) {
+        QTimerEvent event(timer);
+        QCoreApplication::sendEvent(panel(), &event);
+        QVERIFY2(window->isVisible(), qPrintable(QStringLiteral("hidden at tick %1").arg(tick)));
+        QCOMPARE(qRound(window->windowOpacity() * 255), 255 - 4 * tick);
+    }
+    QTimerEvent last(timer);
+    QCoreApplication::sendEvent(panel(), &last);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->windowOpacity(), 1.0);
+    QCOMPARE(panel()->fadeTimerId, 0);
 }
 
 void HelpDialogTest::docFilesAgeWrapsAt32Bits()

@@ -2,6 +2,9 @@
 // search marks, Save As, printing, the about boxes, the font dialog and the settings written
 // on close. Offscreen, on real pages in a temporary folder.
 
+#include "HelpDocTree.h"
+#include "HelpEntry.h"
+#include "HelpLauncher.h"
 #include "HelpTestWindow.h"
 #include "ModalAnswerer.h"
 
@@ -34,6 +37,22 @@ QStringList texts(const QList<QAction *> &actions)
     for (QAction *a : actions)
         out << (a->isSeparator() ? QStringLiteral("|") : a->text());
     return out;
+}
+
+// Save As through its menu action, the file dialog answered with target: the box that follows.
+ModalRecord saveThroughTheMenu(HelpTestWindow &t, const QString &target)
+{
+    ModalAnswerer answerer;
+    whenModal<QFileDialog>([target](QFileDialog *dialog) {
+        dialog->selectFile(target);
+        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+    });
+    t.window->form.actionSaveAs->trigger();
+    QElapsedTimer waited;
+    waited.start();
+    while (answerer.seen().isEmpty() && waited.elapsed() < 10000)
+        QTest::qWait(10);
+    return answerer.seen().isEmpty() ? ModalRecord() : answerer.seen().last();
 }
 
 QString readAll(const QString &path)
@@ -77,6 +96,8 @@ private slots:
     void saveAsCopiesImagesAndRewritesTheirNames();
     void saveAsReportsAPageThatCannotBeWritten();
     void saveAsCancelledWritesNothing();
+    void saveAsOverAnEarlierSaveKeepsItsImages();
+    void saveAsReportsImagesThatCouldNotBeCopied();
 
     void printsThePageThroughThePrinter();
 
@@ -86,6 +107,8 @@ private slots:
 
     void fontDialogCancelChangesNothing();
     void fontDialogAcceptedAppliesTheFonts();
+    void windowFontReachesTheHelpWindowsOnly_data();
+    void windowFontReachesTheHelpWindowsOnly();
 
     void closingSavesTheSettingsAndOnlyHides();
 };
@@ -491,14 +514,7 @@ void HelpMainWindowTest::saveAsReportsAPageThatCannotBeWritten()
     QVERIFY(!QFile::exists(target));
 
     // Through the menu action, the user is told.
-    ModalAnswerer answerer;
-    whenModal<QFileDialog>([target](QFileDialog *dialog) {
-        dialog->selectFile(target);
-        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
-    });
-    t.window->form.actionSaveAs->trigger();
-    QTRY_VERIFY(!answerer.seen().isEmpty());
-    const ModalRecord &box = answerer.seen().last();
+    const ModalRecord box = saveThroughTheMenu(t, target);
     QCOMPARE(box.title, QString("Save Page"));
     QCOMPARE(box.text, QString("Cannot open file for writing!"));
     QCOMPARE(box.icon, QMessageBox::Critical);
@@ -520,6 +536,49 @@ void HelpMainWindowTest::saveAsCancelledWritesNothing()
     QVERIFY2(proposed.endsWith("/p.html"), qPrintable(proposed));
     QTest::qWait(100);
     QVERIFY(answerer.seen().isEmpty());
+}
+
+void HelpMainWindowTest::saveAsOverAnEarlierSaveKeepsItsImages()
+{
+    HelpTestWindow t;
+    t.docs.image("pics/a.png", Qt::red);
+    QVERIFY(t.load(t.docs.page("guide.html", "Guide", "<p><img src=\"pics/a.png\"></p>")));
+    QTemporaryDir out;
+    const QString target = out.path() + "/guide.html";
+    const QString image = out.path() + "/guide_images/a.png";
+    QVERIFY(t.window->savePage(target));
+    QCOMPARE(QImage(image).pixelColor(0, 0), QColor(Qt::red));
+
+    // The saved page, opened and saved over itself: its image is its own copy's source.
+    QVERIFY(t.load(target));
+    QVERIFY(t.window->savePage(target));
+    QCOMPARE(QImage(image).pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(readAll(target).count("src=\"./guide_images/a.png\""), 1);
+    QCOMPARE(QDir(out.path() + "/guide_images").entryList(QDir::Files), QStringList{"a.png"});
+}
+
+void HelpMainWindowTest::saveAsReportsImagesThatCouldNotBeCopied()
+{
+    HelpTestWindow t;
+    t.docs.image("pics/a.png", Qt::red);
+    const QString blocked = t.docs.image("pics/b.png", Qt::blue);
+    QVERIFY(t.load(t.docs.page("p.html", "P", "<p><img src=\"pics/a.png\"><img src=\"pics/b.png\"></p>")));
+    QTemporaryDir out;
+    const QString target = out.path() + "/p.html";
+    // A folder stands where the copy of b.png would go.
+    QVERIFY(QDir().mkpath(out.path() + "/p_images/b.png"));
+
+    const ModalRecord box = saveThroughTheMenu(t, target);
+    QCOMPARE(box.title, QString("Save Page"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.contains(blocked), qPrintable(box.text));
+    QVERIFY2(!box.text.contains("a.png"), qPrintable(box.text));
+
+    // The page is written; the image that could not be copied keeps the name it had.
+    const QString html = readAll(target);
+    QVERIFY(html.contains("src=\"./p_images/a.png\""));
+    QVERIFY(html.contains("src=\"pics/b.png\""));
+    QCOMPARE(QImage(out.path() + "/p_images/a.png").pixelColor(0, 0), QColor(Qt::red));
 }
 
 void HelpMainWindowTest::printsThePageThroughThePrinter()
@@ -546,7 +605,7 @@ void HelpMainWindowTest::aboutBoxes_data()
     QTest::newRow("file: page") << "file:%1/about.html" << "Sobre o Kalvoro" << "<p>Kalvoro 1.0</p>";
     QTest::newRow("plain path") << "%1/about.html" << "Sobre o Kalvoro" << "<p>Kalvoro 1.0</p>";
     QTest::newRow("missing page") << "file:%1/none.html" << "Sobre o Kalvoro"
-                                  << QString::fromUtf8("Não foi possível abrir o ficheiro ácerca do conteúdo: '%1/none.html'");
+                                  << QString::fromUtf8("Não foi possível abrir o ficheiro acerca do conteúdo: '%1/none.html'");
 }
 
 void HelpMainWindowTest::aboutBoxes()
@@ -620,6 +679,65 @@ void HelpMainWindowTest::fontDialogAcceptedAppliesTheFonts()
     // Nothing is written until the window closes.
     QVERIFY(!QSettings().contains("4.3/FontSize") || QSettings().value("4.3/FontSize").toDouble() != 16.0);
     QApplication::setFont(QFont());
+}
+
+void HelpMainWindowTest::windowFontReachesTheHelpWindowsOnly_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("chosen in the font dialog") << false;
+    QTest::newRow("stored by an earlier run") << true;
+}
+
+// The help's window font is for the help's windows: the rest of the program keeps its own.
+void HelpMainWindowTest::windowFontReachesTheHelpWindowsOnly()
+{
+    QFETCH(bool, stored);
+    QSettings().clear();
+    const QFont applicationFont = QApplication::font();
+    // Widgets of the rest of the program, there before the help window.
+    QWidget elsewhere;
+    QDialog dialogElsewhere;
+    elsewhere.ensurePolished();
+    dialogElsewhere.ensurePolished();
+    const QFont helpFont(QStringLiteral("DejaVu Serif"), 11);
+    QList<MainWindow *> helpWindows;
+    std::unique_ptr<HelpTestWindow> made;
+    std::unique_ptr<HelpLauncher> launcher;
+    std::unique_ptr<MainWindow> second;
+    QTemporaryDir docs;
+    if (stored) {
+        QSettings settings;
+        settings.setValue("4.3/windowfont", helpFont);
+        settings.setValue("4.3/usewindowfont", true);
+        settings.sync();
+        const QByteArray profile = QFile::encodeName(HelpDocTree::writeProfile(docs.path(), "fonts"));
+        launcher.reset(new HelpLauncher(nullptr, QLocale::Portuguese, profile.constData()));
+        QVERIFY(helpWindow);
+        helpWindows << helpWindow;
+    } else {
+        made.reset(new HelpTestWindow);
+        second.reset(new MainWindow);
+        made->config->fontSettings.windowFont = helpFont;
+        made->config->fontSettings.useWindowFont = true;
+        whenModal<QDialog>([](QDialog *dialog) { dialog->accept(); });
+        made->window->form.actionEditFont_Settings->trigger();
+        helpWindows << made->window.get() << second.get();
+    }
+    for (MainWindow *w : helpWindows) {
+        QCOMPARE(w->font().family(), helpFont.family());
+        QCOMPARE(w->font().pointSize(), 11);
+    }
+    QCOMPARE(QApplication::font(), applicationFont);
+    for (QWidget *other : {&elsewhere, static_cast<QWidget *>(&dialogElsewhere)}) {
+        QCOMPARE(other->font(), applicationFont);
+        QCOMPARE(QApplication::font(other), applicationFont);
+    }
+
+    second.reset();
+    made.reset();
+    if (launcher)
+        closeHelpBrowser();
+    QSettings().clear();
 }
 
 void HelpMainWindowTest::closingSavesTheSettingsAndOnlyHides()

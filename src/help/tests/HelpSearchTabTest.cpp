@@ -9,6 +9,7 @@
 #include "HelpWindow.h"
 #include "Index.h"
 #include "ModalAnswerer.h"
+#include "PopupChooser.h"
 #include "TabbedBrowser.h"
 
 #include <QDateTime>
@@ -67,6 +68,8 @@ private slots:
     void warningBoxes_data();
     void warningBoxes();
     void resultShownWithTheTermsMarked();
+    void resultTitlesAreThePagesPlainTitles();
+    void resultMenuOpensTheDocumentInANewTab();
     void validatorRefusesOtherCharacters();
     void installedDocumentation();
 
@@ -355,6 +358,38 @@ void HelpSearchTabTest::resultShownWithTheTermsMarked()
     QCOMPARE(markedColour(QStringLiteral("ajuste fino")), QColor(Qt::red)); // the phrase whole
     QCOMPARE(markedColour(QStringLiteral("atraso")), QColor(Qt::red));
     QVERIFY(markedColour(QStringLiteral("voz")) != QColor(Qt::red));
+}
+
+// A title holds text, not markup: a lone '<' is a character and references are decoded.
+void HelpSearchTabTest::resultTitlesAreThePagesPlainTitles()
+{
+    writeText(docs->path(QStringLiteral("pitch.html")), utf8Page("Atraso < 50 ms", "<p>O pitch muda; o atraso fica.</p>"));
+    writeText(docs->path(QStringLiteral("volume.html")),
+              utf8Page("Seta &rarr; volume", "<p>Volume e ganho, sem atraso. Ajuste o fino.</p>"));
+    openWindow();
+    showSearchTab();
+    QCOMPARE(search(QStringLiteral("atraso")),
+             (QStringList{"Atraso da voz", "Atraso < 50 ms", QString::fromUtf8("Seta \u2192 volume")}));
+}
+
+void HelpSearchTabTest::resultMenuOpensTheDocumentInANewTab()
+{
+    openWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    showSearchTab();
+    QCOMPARE(search(QStringLiteral("atraso")), (QStringList{"Atraso da voz", "Pitch", "Volume"}));
+    auto *box = child<QListWidget>(panel(), "resultBox");
+    QTest::qWait(20); // laid out
+    const QPoint at = box->visualItemRect(box->item(1)).center();
+    TabbedBrowser *tabs = window->browsers();
+    const int before = tabs->pageList().size();
+    onNextPopup([](QWidget *w) { chooseMenuEntry(w, QStringLiteral("Abrir link em novo separador")); });
+    QMetaObject::invokeMethod(box, "customContextMenuRequested", Q_ARG(QPoint, at));
+    QCOMPARE(tabs->pageList().size(), before + 1);
+    QCOMPARE(tabs->currentPage(), tabs->pageList().last());
+    QCOMPARE(tabs->currentPage()->source().toString(), docs->url(QStringLiteral("pitch.html")));
+    dropPopupWatchers();
 }
 
 void HelpSearchTabTest::validatorRefusesOtherCharacters()

@@ -53,7 +53,7 @@ const ActionRow actionTable[] = {
     {"actionEditFind", "&Find in Text...", "&Encontrar no texto...", "Ctrl+F", "mac/find.png", QAction::TextHeuristicRole},
     {"actionEditFindNext", "Find &Next", "Encontrar &seguinte", "F3", "", QAction::TextHeuristicRole},
     {"actionEditFindPrev", "Find &Previous", "Encontrar &anterior", "Shift+F3", "", QAction::TextHeuristicRole},
-    {"actionGoHome", "&Home", "&Inicio", "Ctrl+Home", "mac/home.png", QAction::TextHeuristicRole},
+    {"actionGoHome", "&Home", "&Início", "Ctrl+Home", "mac/home.png", QAction::TextHeuristicRole},
     {"actionGoPrevious", "&Previous", "&Anterior", "Alt+Left", "mac/prev.png", QAction::TextHeuristicRole},
     {"actionGoNext", "&Next", "&Seguinte", "Alt+Right", "mac/next.png", QAction::TextHeuristicRole},
     {"actionAboutAssistant", "About Za Zuverodez", "Sobre o assistente", "", "", QAction::AboutRole},
@@ -244,7 +244,7 @@ void HelpWindowFormTest::portugueseTexts()
         QCOMPARE(action->shortcut(), QKeySequence(QString::fromLatin1(r.shortcut)));
     }
     QCOMPARE(form.actionEditCopy->whatsThis(),
-             QString::fromUtf8("Copiar o texto seleccionada para a área de transferência."));
+             QString::fromUtf8("Copiar o texto seleccionado para a área de transferência."));
     QCOMPARE(form.actionHelpWhatsThis->whatsThis(), QString::fromUtf8("\"O que é isto?\" é uma ajuda de contexto."));
     QCOMPARE(form.Toolbar->windowTitle(), QString("Barra de ferramentas"));
     QCOMPARE(form.goActionToolbar->windowTitle(), QString("Ir para"));

@@ -2,6 +2,7 @@
 // bar with its type-ahead. Offscreen, on real pages in a temporary folder.
 
 #include "HelpTestWindow.h"
+#include "PopupChooser.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -28,6 +29,7 @@ private slots:
     void tabMenuClosesTheTabUnderThePointer();
     void closeOtherTabsKeepsTheTabUnderThePointer();
     void closeOtherTabsWithNoTabUnderThePointerClosesNothing();
+    void tabMenuEntriesDoWhatTheySay();
     void pageTitles_data();
     void pageTitles();
     void switchingTabsTakesTheUntrimmedTitle();
@@ -39,6 +41,7 @@ private slots:
     void typeAheadOpensTheBar();
     void typingWhileTheBarIsOpen();
     void barHidesFiveSecondsAfterAnUnfocusedSearch();
+    void pageChangeHidesTheBar();
 
 private:
     QPoint tabCentre(TabbedBrowser *tabs, int index)
@@ -170,6 +173,43 @@ void TabbedBrowserTest::closeOtherTabsWithNoTabUnderThePointerClosesNothing()
     tabs->closeOtherTabs(QPoint(-50, -50));
     QCOMPARE(tabs->form.tab->count(), 3);
     QVERIFY(counts.isEmpty());
+}
+
+// The menu the tab bar opens on a right click, each entry chosen as a user does.
+void TabbedBrowserTest::tabMenuEntriesDoWhatTheySay()
+{
+    HelpTestWindow t;
+    TabbedBrowser *tabs = t.tabs();
+    for (int i = 0; i < 3; ++i)
+        tabs->newTab();
+    t.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+    QTabBar *bar = tabs->form.tab->findChild<QTabBar *>();
+    const auto choose = [bar](const QString &entry, const QPoint &at) {
+        onNextPopup([entry](QWidget *w) { chooseMenuEntry(w, entry); });
+        emit bar->customContextMenuRequested(at);
+    };
+    QSignalSpy counts(tabs, &TabbedBrowser::tabCountChanged);
+
+    // "Close Tab" closes the tab under the pointer, not the current one.
+    tabs->form.tab->setCurrentIndex(3);
+    HelpWindow *second = tabs->pageList().at(1);
+    choose("Close Tab", tabCentre(tabs, 1));
+    QCOMPARE(tabs->form.tab->count(), 3);
+    QVERIFY(!tabs->pageList().contains(second));
+    QCOMPARE(counts.last().at(0).toInt(), 3);
+
+    // "Close Other Tabs" keeps only the tab under the pointer.
+    HelpWindow *first = tabs->pageList().at(0);
+    choose("Close Other Tabs", tabCentre(tabs, 0));
+    QCOMPARE(tabs->pageList(), QList<HelpWindow *>{first});
+    QCOMPARE(counts.last().at(0).toInt(), 1);
+
+    // "New Tab" adds one.
+    choose("New Tab", tabCentre(tabs, 0));
+    QCOMPARE(tabs->form.tab->count(), 2);
+    QCOMPARE(counts.last().at(0).toInt(), 2);
+    dropPopupWatchers();
 }
 
 void TabbedBrowserTest::pageTitles_data()
@@ -388,6 +428,30 @@ void TabbedBrowserTest::barHidesFiveSecondsAfterAnUnfocusedSearch()
     QTest::qWait(4000);
     QVERIFY(!tabs->form.frameFind->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(tabs->form.frameFind->isHidden(), 3000);
+}
+
+void TabbedBrowserTest::pageChangeHidesTheBar()
+{
+    HelpTestWindow t;
+    QVERIFY(t.load(t.docs.page("a.html", "A", "<p>um dois</p>")));
+    const QString b = t.docs.page("b.html", "B", "<p>tres</p>");
+    TabbedBrowser *tabs = t.tabs();
+    const QPair<const char *, const char *> steps[] = {{"new page", "um"}, {"back", "tres"}};
+    for (const auto &step : steps) {
+        const char *how = step.first;
+        tabs->form.editFind->setText(step.second);
+        tabs->findNext();
+        tabs->findNext(); // wraps
+        QVERIFY(!tabs->form.frameFind->isHidden());
+        QVERIFY(!tabs->form.labelWrapped->isHidden());
+        if (QByteArray(how) == "new page")
+            QVERIFY(t.load(b));
+        else
+            t.window->form.actionGoPrevious->trigger();
+        QVERIFY2(tabs->form.frameFind->isHidden(), how);
+        QVERIFY2(tabs->form.labelWrapped->isHidden(), how);
+    }
+    QCOMPARE(t.page()->source(), QUrl::fromLocalFile(t.docs.path("a.html")));
 }
 
 QTEST_MAIN(TabbedBrowserTest)

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QFontComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,6 +52,12 @@ private slots:
     void unknownFamilyLeavesThePanelAsItWas();
     void familyWithoutStylesAndStyleWithoutSizes();
     void dialogOpensOnTheBrowserPanelAndSwitches();
+    void stylesKeepTheRememberedOneOrNone_data();
+    void stylesKeepTheRememberedOneOrNone();
+    void okWithoutAChangeGivesBackTheShownFont_data();
+    void okWithoutAChangeGivesBackTheShownFont();
+    void chosenStyleSurvivesOk_data();
+    void chosenStyleSurvivesOk();
     void dialogReadBack_data();
     void dialogReadBack();
     void cancelChangesNothing();
@@ -74,8 +81,12 @@ void TopicChooserFontsTest::chooserAnswers_data()
     QTest::newRow("escape") << titles << links << 1 << "escape" << "";
     QTest::newRow("window closed") << titles << links << 1 << "window" << "";
     QTest::newRow("empty lists") << QStringList() << QStringList() << -1 << "display" << "";
+    // Two anchors of one page share its title: each row gives its own link.
     QTest::newRow("same title twice") << QStringList{"Same", "Same"} << QStringList{"file:/1.html", "file:/2.html"}
-                                      << 1 << "display" << "file:/1.html";
+                                      << 1 << "display" << "file:/2.html";
+    QTest::newRow("same title twice, first row")
+        << QStringList{"Same", "Same"} << QStringList{"file:/1.html", "file:/2.html"} << 0 << "display"
+        << "file:/1.html";
 }
 
 void TopicChooserFontsTest::chooserAnswers()
@@ -234,6 +245,10 @@ void TopicChooserFontsTest::dialogOpensOnTheBrowserPanelAndSwitches()
     for (FontPanel *panel : {dialog.browserPanel, dialog.applicationPanel}) {
         QVERIFY(panel->isCheckable());
         QCOMPARE(panel->title(), QString("Utilizar parâmetros actuais"));
+        QStringList labels;
+        for (QLabel *label : panel->findChildren<QLabel *>())
+            labels << label->text();
+        QCOMPARE(labels, (QStringList{"&Sistema de escrita", QString::fromUtf8("&Família"), "&Estilo", "&Tamanho"}));
     }
 
     dialog.show();
@@ -245,6 +260,111 @@ void TopicChooserFontsTest::dialogOpensOnTheBrowserPanelAndSwitches()
         QCOMPARE(dialog.panelStack->currentWidget(),
                  static_cast<QWidget *>(item ? dialog.applicationPanel : dialog.browserPanel));
     }
+}
+
+void TopicChooserFontsTest::stylesKeepTheRememberedOneOrNone_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("kept");
+    // No family here has a style named "Normal", the fallback between these two.
+    QTest::newRow("remembered style offered") << "Liberation Sans" << "Italic" << "Liberation Serif" << "Italic";
+    QTest::newRow("remembered style, first of the list") << "Liberation Serif" << "Bold" << "Liberation Sans" << "Bold";
+    QTest::newRow("neither remembered nor Normal") << "Liberation Sans" << "Italic" << "DejaVu Sans" << QString();
+}
+
+void TopicChooserFontsTest::stylesKeepTheRememberedOneOrNone()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, style);
+    QFETCH(QString, to);
+    QFETCH(QString, kept);
+    FontPanel panel;
+    panel.presetWritingSystem(QFontDatabase::Latin);
+    panel.fillStyles(from);
+    panel.styleBox->setCurrentIndex(panel.styleBox->findText(style));
+    QCOMPARE(panel.currentStyle(), style);
+    panel.fillStyles(to);
+    QCOMPARE(panel.currentStyle(), kept);
+    QCOMPARE(panel.styleBox->count(), QFontDatabase().styles(to).size());
+}
+
+void TopicChooserFontsTest::okWithoutAChangeGivesBackTheShownFont_data()
+{
+    QTest::addColumn<QFont>("font");
+    QFont boldItalic(QStringLiteral("DejaVu Sans"), 12);
+    boldItalic.setBold(true);
+    boldItalic.setItalic(true);
+    QTest::newRow("DejaVu Sans bold italic 12") << boldItalic;
+    QTest::newRow("Liberation Sans regular 10") << QFont(QStringLiteral("Liberation Sans"), 10);
+    // The program's interface font: a family the database does not list, which the
+    // application maps onto an installed one.
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans Narrow"));
+    QTest::newRow("interface font (Tahoma 8)") << QFont(QStringLiteral("Tahoma"), 8);
+}
+
+void TopicChooserFontsTest::okWithoutAChangeGivesBackTheShownFont()
+{
+    QFETCH(QFont, font);
+    const QFontInfo shown(font);
+    HelpFontSettings settings;
+    settings.windowFont = font;
+    settings.browserFont = font;
+    settings.useWindowFont = true;
+    settings.useBrowserFont = true;
+    whenModal<FontSettingsDialog>([](FontSettingsDialog *dialog) {
+        dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    FontSettingsDialog dialog;
+    QVERIFY(dialog.run(settings));
+    for (const QFont &chosen : {settings.windowFont, settings.browserFont}) {
+        QCOMPARE(chosen.family(), shown.family());
+        QCOMPARE(chosen.pointSize(), font.pointSize());
+        QCOMPARE(chosen.weight(), shown.weight());
+        QCOMPARE(chosen.italic(), shown.italic());
+        // And the font it names is the one that was shown.
+        QCOMPARE(QFontInfo(chosen).styleName(), shown.styleName());
+    }
+}
+
+void TopicChooserFontsTest::chosenStyleSurvivesOk_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("oblique and bold") << "DejaVu Sans" << "Bold Oblique" << int(QFont::Bold) << true;
+    QTest::newRow("oblique") << "DejaVu Sans" << "Oblique" << int(QFont::Normal) << true;
+    QTest::newRow("italic") << "Liberation Sans" << "Italic" << int(QFont::Normal) << true;
+    QTest::newRow("bold") << "Liberation Serif" << "Bold" << int(QFont::Bold) << false;
+    QTest::newRow("condensed") << "DejaVu Sans" << "Condensed" << int(QFont::Normal) << false;
+}
+
+void TopicChooserFontsTest::chosenStyleSurvivesOk()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, style);
+    QFETCH(int, weight);
+    QFETCH(bool, italic);
+    HelpFontSettings settings;
+    settings.browserFont = QFont(family, 11);
+    settings.useBrowserFont = true;
+    whenModal<FontSettingsDialog>([style](FontSettingsDialog *dialog) {
+        QComboBox *styles = dialog->browserPanel->styleBox;
+        styles->setCurrentIndex(styles->findText(style));
+        dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    FontSettingsDialog dialog;
+    QVERIFY(dialog.run(settings));
+    const QFont &chosen = settings.browserFont;
+    QCOMPARE(chosen.family(), family);
+    QCOMPARE(chosen.pointSize(), 11);
+    QCOMPARE(chosen.weight(), weight);
+    QCOMPARE(chosen.italic(), italic);
+    QCOMPARE(QFontInfo(chosen).styleName(), style);
+    // The panel's own chosen font, as its preview shows it.
+    QCOMPARE(dialog.browserPanel->chosenFont().italic(), italic);
 }
 
 void TopicChooserFontsTest::dialogReadBack_data()

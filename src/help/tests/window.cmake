@@ -22,6 +22,13 @@ kalvoro_add_test(help_window_placement_test
   LABELS gui)
 set_target_properties(help_window_placement_test PROPERTIES AUTOUIC OFF)
 
+# Keys pressed on a real keyboard of its own Xvfb, in several layouts: not a unit test.
+kalvoro_add_test(help_zoom_keys_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HelpZoomKeysTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HelpTestWindow.h
+  LIBS kalvoro_help kalvoro_testsupport Qt5::Test
+  LABELS gui)
+set_target_properties(help_zoom_keys_test PROPERTIES AUTOUIC OFF)
+
 # Not a test: pictures of the windows, taken on a real display (see the file's opening comment).
 add_executable(help_window_pictures ${CMAKE_CURRENT_LIST_DIR}/HelpWindowPictures.cpp)
 target_link_libraries(help_window_pictures PRIVATE kalvoro_help Qt5::Test)
