@@ -156,10 +156,9 @@ int chainBlock(int algorithm, int rate, int buffer)
     return chain.frameSize;
 }
 
-int ringDelay(int slider, int rate)
+// The ring delay of a slider position, from a chain at the row's rate.
+int ringDelay(EffectChain &chain, int slider)
 {
-    EffectChain chain;
-    chain.sampleRate = rate;
     chain.delayMs = static_cast<float>(slider);
     chain.updateDelay();
     return chain.delaySamples;
@@ -170,13 +169,14 @@ int shifterBlocks(int algorithm)
     return algorithm == EffectChain::FrequencyDomain ? 2 : 1;
 }
 
-long heardSamples(const DelaySettings &s, int slider)
+// What the person hears at the slider's lowest position, where the ring is empty.
+long ownSamples(const DelaySettings &s)
 {
     const int block = chainBlock(s.algorithm, s.rate, s.buffer);
     const int shifter = s.bypass ? 0 : shifterBlocks(s.algorithm) * block;
     const int holdBack = block - s.buffer;
     const int pulseBuffers = (s.buffers + 1) * s.buffer;
-    return ringDelay(slider, s.rate) + shifter + holdBack + pulseBuffers;
+    return shifter + holdBack + pulseBuffers;
 }
 
 double toMs(long samples, int rate)
@@ -188,10 +188,13 @@ double toMs(long samples, int rate)
 // within a millisecond of it.
 int sliderFor(const DelaySettings &s, double targetMs)
 {
+    const long own = ownSamples(s);
+    EffectChain chain;
+    chain.sampleRate = s.rate;
     int best = 0;
     double bestError = 1.0;
     for (int slider = 40; slider <= 200; ++slider) {
-        const double error = std::fabs(toMs(heardSamples(s, slider), s.rate) - targetMs);
+        const double error = std::fabs(toMs(own + ringDelay(chain, slider), s.rate) - targetMs);
         if (error <= bestError) {
             best = slider;
             bestError = error;
@@ -302,13 +305,13 @@ QStringList checkDelayRow(const DelayTable &table, const QStringList &cells, con
             for (bool bypass : {false, true}) {
                 s.algorithm = algorithm;
                 s.bypass = bypass;
-                errors << expectMs(cells.at(column++), toMs(heardSamples(s, 40), s.rate), where);
+                errors << expectMs(cells.at(column++), toMs(ownSamples(s), s.rate), where);
             }
         return errors;
     }
     s.algorithm = EffectChain::FrequencyDomain;
     s.bypass = true;
-    errors << expectMs(cells.at(3), toMs(heardSamples(s, 40), s.rate), where);
+    errors << expectMs(cells.at(3), toMs(ownSamples(s), s.rate), where);
     const double targets[] = {50.0, 75.0, 200.0};
     for (int i = 0; i < 3; ++i) {
         const QString &cell = cells.at(4 + i);
