@@ -46,6 +46,10 @@
                 <keyword ref="janela.html#parametros">Parâmetros de biofeedback</keyword>
                 <keyword ref="janela.html#parametros">sliders</keyword>
             </section>
+            <section ref="janela.html#valor" title="Setting an exact value">
+                <keyword ref="janela.html#valor">exact value</keyword>
+                <keyword ref="janela.html#valor">keyboard</keyword>
+            </section>
             <section ref="janela.html#iniciar" title="Starting and stopping">
                 <keyword ref="janela.html#iniciar">INICIAR (start)</keyword>
                 <keyword ref="janela.html#iniciar">PARAR (stop)</keyword>
@@ -91,7 +95,10 @@
             </section>
             <section ref="atraso-volume.html#total" title="The delay that is heard">
                 <keyword ref="atraso-volume.html#total">total delay</keyword>
-                <keyword ref="atraso-volume.html#total">measuring the delay</keyword>
+                <keyword ref="atraso-volume.html#total">own delay</keyword>
+            </section>
+            <section ref="atraso-volume.html#medir" title="Measuring the delay that is heard">
+                <keyword ref="atraso-volume.html#medir">measuring the delay</keyword>
             </section>
             <section ref="atraso-volume.html#volume" title="The volume">
                 <keyword ref="atraso-volume.html#volume">volume</keyword>
@@ -134,6 +141,7 @@
                 <keyword ref="opcoes.html#dispositivos">audio devices</keyword>
                 <keyword ref="opcoes.html#dispositivos">microphone</keyword>
                 <keyword ref="opcoes.html#dispositivos">full duplex</keyword>
+                <keyword ref="opcoes.html#dispositivos">Monitor of</keyword>
             </section>
             <section ref="opcoes.html#informacao" title="Device information">
                 <keyword ref="opcoes.html#informacao">Informação de dispositivo (device information)</keyword>
@@ -161,6 +169,10 @@
         <section ref="definicoes.html" title="Typical settings">
             <section ref="definicoes.html#antes" title="Before each session">
                 <keyword ref="definicoes.html#antes">preparing a session</keyword>
+                <keyword ref="definicoes.html#antes">safe listening level</keyword>
+            </section>
+            <section ref="definicoes.html#microfone" title="The microphone">
+                <keyword ref="definicoes.html#microfone">microphone placement</keyword>
             </section>
             <section ref="definicoes.html#daf" title="Delayed auditory feedback (DAF)">
                 <keyword ref="definicoes.html#daf">DAF</keyword>
@@ -174,6 +186,13 @@
             <section ref="definicoes.html#combinado" title="Delay and pitch together">
                 <keyword ref="definicoes.html#combinado">DAF and FAF combined</keyword>
             </section>
+            <section ref="definicoes.html#sessao" title="During the session">
+                <keyword ref="definicoes.html#sessao">during the session</keyword>
+            </section>
+            <section ref="definicoes.html#cliente" title="Each person's settings">
+                <keyword ref="definicoes.html#cliente">each person's settings</keyword>
+                <keyword ref="definicoes.html#cliente">client presets</keyword>
+            </section>
         </section>
         <section ref="problemas.html" title="Troubleshooting">
             <keyword ref="problemas.html">problems</keyword>
@@ -186,9 +205,11 @@
                 <keyword ref="problemas.html#servidor">pactl</keyword>
                 <keyword ref="problemas.html#servidor">jackd</keyword>
             </section>
-            <section ref="problemas.html#mensagens" title="Error messages">
+            <section ref="problemas.html#mensagens" title="Messages">
                 <keyword ref="problemas.html#mensagens">error messages</keyword>
                 <keyword ref="problemas.html#mensagens">Não foi possível inicializar o processamento de áudio</keyword>
+                <keyword ref="problemas.html#mensagens">Não existem dispositivos de áudio válidos instalados</keyword>
+                <keyword ref="problemas.html#mensagens">Não foi possível guardar as definições</keyword>
             </section>
             <section ref="problemas.html#sem-som" title="Nothing can be heard">
                 <keyword ref="problemas.html#sem-som">no sound</keyword>
@@ -200,6 +221,24 @@
             </section>
             <section ref="problemas.html#recomecar" title="Starting again from the original settings">
                 <keyword ref="problemas.html#recomecar">resetting the settings</keyword>
+            </section>
+        </section>
+        <section ref="ajuda.html" title="Using the help">
+            <keyword ref="ajuda.html">using the help</keyword>
+            <section ref="ajuda.html#indice" title="The index">
+                <keyword ref="ajuda.html#indice">index</keyword>
+            </section>
+            <section ref="ajuda.html#procurar" title="Searching the text">
+                <keyword ref="ajuda.html#procurar">full-text search</keyword>
+                <keyword ref="ajuda.html#procurar">asterisk</keyword>
+                <keyword ref="ajuda.html#procurar">quotes</keyword>
+            </section>
+            <section ref="ajuda.html#marcadores" title="Bookmarks">
+                <keyword ref="ajuda.html#marcadores">bookmarks</keyword>
+            </section>
+            <section ref="ajuda.html#ficheiros" title="Where the help keeps its own files">
+                <keyword ref="ajuda.html#ficheiros">help settings</keyword>
+                <keyword ref="ajuda.html#ficheiros">.assistant</keyword>
             </section>
         </section>
         <section ref="acerca.html" title="About Kalvoro">

@@ -46,6 +46,10 @@
                 <keyword ref="janela.html#parametros">Parâmetros de biofeedback</keyword>
                 <keyword ref="janela.html#parametros">controlos deslizantes</keyword>
             </section>
+            <section ref="janela.html#valor" title="Escolher um valor exacto">
+                <keyword ref="janela.html#valor">valor exacto</keyword>
+                <keyword ref="janela.html#valor">teclado</keyword>
+            </section>
             <section ref="janela.html#iniciar" title="Iniciar e parar">
                 <keyword ref="janela.html#iniciar">INICIAR</keyword>
                 <keyword ref="janela.html#iniciar">PARAR</keyword>
@@ -91,7 +95,10 @@
             </section>
             <section ref="atraso-volume.html#total" title="O atraso que se ouve">
                 <keyword ref="atraso-volume.html#total">atraso total</keyword>
-                <keyword ref="atraso-volume.html#total">medir o atraso</keyword>
+                <keyword ref="atraso-volume.html#total">atraso próprio</keyword>
+            </section>
+            <section ref="atraso-volume.html#medir" title="Medir o atraso que se ouve">
+                <keyword ref="atraso-volume.html#medir">medir o atraso</keyword>
             </section>
             <section ref="atraso-volume.html#volume" title="O volume">
                 <keyword ref="atraso-volume.html#volume">volume</keyword>
@@ -134,6 +141,7 @@
                 <keyword ref="opcoes.html#dispositivos">dispositivos de áudio</keyword>
                 <keyword ref="opcoes.html#dispositivos">microfone</keyword>
                 <keyword ref="opcoes.html#dispositivos">full duplex</keyword>
+                <keyword ref="opcoes.html#dispositivos">Monitor of</keyword>
             </section>
             <section ref="opcoes.html#informacao" title="Informação de dispositivo">
                 <keyword ref="opcoes.html#informacao">Informação de dispositivo</keyword>
@@ -161,6 +169,10 @@
         <section ref="definicoes.html" title="Definições típicas">
             <section ref="definicoes.html#antes" title="Antes de cada sessão">
                 <keyword ref="definicoes.html#antes">preparar a sessão</keyword>
+                <keyword ref="definicoes.html#antes">nível de escuta seguro</keyword>
+            </section>
+            <section ref="definicoes.html#microfone" title="O microfone">
+                <keyword ref="definicoes.html#microfone">colocação do microfone</keyword>
             </section>
             <section ref="definicoes.html#daf" title="Feedback auditivo atrasado (DAF)">
                 <keyword ref="definicoes.html#daf">DAF</keyword>
@@ -174,6 +186,13 @@
             <section ref="definicoes.html#combinado" title="Atraso e pitch em conjunto">
                 <keyword ref="definicoes.html#combinado">DAF e FAF combinados</keyword>
             </section>
+            <section ref="definicoes.html#sessao" title="Durante a sessão">
+                <keyword ref="definicoes.html#sessao">durante a sessão</keyword>
+            </section>
+            <section ref="definicoes.html#cliente" title="As definições de cada pessoa">
+                <keyword ref="definicoes.html#cliente">definições de cada pessoa</keyword>
+                <keyword ref="definicoes.html#cliente">perfis de clientes</keyword>
+            </section>
         </section>
         <section ref="problemas.html" title="Resolução de problemas">
             <keyword ref="problemas.html">problemas</keyword>
@@ -186,9 +205,11 @@
                 <keyword ref="problemas.html#servidor">pactl</keyword>
                 <keyword ref="problemas.html#servidor">jackd</keyword>
             </section>
-            <section ref="problemas.html#mensagens" title="Mensagens de erro">
+            <section ref="problemas.html#mensagens" title="Mensagens">
                 <keyword ref="problemas.html#mensagens">mensagens de erro</keyword>
                 <keyword ref="problemas.html#mensagens">Não foi possível inicializar o processamento de áudio</keyword>
+                <keyword ref="problemas.html#mensagens">Não existem dispositivos de áudio válidos instalados</keyword>
+                <keyword ref="problemas.html#mensagens">Não foi possível guardar as definições</keyword>
             </section>
             <section ref="problemas.html#sem-som" title="Não se ouve nada">
                 <keyword ref="problemas.html#sem-som">sem som</keyword>
@@ -200,6 +221,24 @@
             </section>
             <section ref="problemas.html#recomecar" title="Recomeçar com as definições de origem">
                 <keyword ref="problemas.html#recomecar">repor definições</keyword>
+            </section>
+        </section>
+        <section ref="ajuda.html" title="Usar a ajuda">
+            <keyword ref="ajuda.html">usar a ajuda</keyword>
+            <section ref="ajuda.html#indice" title="O índice">
+                <keyword ref="ajuda.html#indice">índice</keyword>
+            </section>
+            <section ref="ajuda.html#procurar" title="Procurar no texto">
+                <keyword ref="ajuda.html#procurar">procurar no texto</keyword>
+                <keyword ref="ajuda.html#procurar">asterisco</keyword>
+                <keyword ref="ajuda.html#procurar">aspas</keyword>
+            </section>
+            <section ref="ajuda.html#marcadores" title="Marcadores">
+                <keyword ref="ajuda.html#marcadores">marcadores</keyword>
+            </section>
+            <section ref="ajuda.html#ficheiros" title="Onde a ajuda guarda o que é seu">
+                <keyword ref="ajuda.html#ficheiros">definições da ajuda</keyword>
+                <keyword ref="ajuda.html#ficheiros">.assistant</keyword>
             </section>
         </section>
         <section ref="acerca.html" title="Acerca do Kalvoro">

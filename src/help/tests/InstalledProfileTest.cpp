@@ -2,10 +2,12 @@
 // language's profile parses without an error with the real profile reader, and every page,
 // section, keyword target, anchor, icon and picture it names, or that its pages link to, exists.
 // The pages are UTF-8 with the charset in their first meta tag (the full-text index reads only
-// that one) and reach nothing outside the help folder.
+// that one) and reach nothing outside the help folder. Every delay the pages give in their delay
+// tables is what the processing chain and the audio buffers make of those settings.
 
 #include "Config.h"
 #include "DocuParser.h"
+#include "EffectChain.h"
 #include "DocuParser320.h"
 #include "HelpProfile.h"
 
@@ -19,6 +21,7 @@
 #include <QTextCodec>
 #include <QUrl>
 
+#include <cmath>
 #include <memory>
 
 using namespace assistantLib;
@@ -123,6 +126,205 @@ QStringList relativeReferences(const ParsedProfile &parsed, const QString &langu
     return references;
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// The delay a person hears, in samples, from the settings of a row. The block and the ring delay
+// are asked of the processing chain itself; the rest is what the audio path adds around it:
+// - the pitch shifter: one block for the time-domain method, two for the frequency-domain one,
+//   nothing with the bypass on (the chain then plays its delayed input);
+// - the callback's accumulators: with a block larger than the driver buffer the callback plays a
+//   buffer only once a whole block has been processed, which holds the voice back by the block
+//   minus the buffer, bypass or not;
+// - PulseAudio: RtAudio asks it to keep the given number of buffers queued at the output, and
+//   hands the input over one buffer at a time.
+// The slider's lowest position, 40 ms, is the chain's empty ring.
+struct DelaySettings
+{
+    int rate = 0;
+    int buffer = 0;
+    int buffers = 0;
+    int algorithm = EffectChain::TimeDomain;
+    bool bypass = false;
+};
+
+int chainBlock(int algorithm, int rate, int buffer)
+{
+    EffectChain chain;
+    chain.sampleRate = rate;
+    chain.bufferSize = buffer;
+    chain.configure(algorithm);
+    return chain.frameSize;
+}
+
+// The ring delay of a slider position, from a chain at the row's rate.
+int ringDelay(EffectChain &chain, int slider)
+{
+    chain.delayMs = static_cast<float>(slider);
+    chain.updateDelay();
+    return chain.delaySamples;
+}
+
+int shifterBlocks(int algorithm)
+{
+    return algorithm == EffectChain::FrequencyDomain ? 2 : 1;
+}
+
+// What the person hears at the slider's lowest position, where the ring is empty.
+long ownSamples(const DelaySettings &s)
+{
+    const int block = chainBlock(s.algorithm, s.rate, s.buffer);
+    const int shifter = s.bypass ? 0 : shifterBlocks(s.algorithm) * block;
+    const int holdBack = block - s.buffer;
+    const int pulseBuffers = (s.buffers + 1) * s.buffer;
+    return shifter + holdBack + pulseBuffers;
+}
+
+double toMs(long samples, int rate)
+{
+    return 1000.0 * static_cast<double>(samples) / rate;
+}
+
+// The slider position whose heard delay comes closest to the target, or 0 when none comes
+// within a millisecond of it.
+int sliderFor(const DelaySettings &s, double targetMs)
+{
+    const long own = ownSamples(s);
+    EffectChain chain;
+    chain.sampleRate = s.rate;
+    int best = 0;
+    double bestError = 1.0;
+    for (int slider = 40; slider <= 200; ++slider) {
+        const double error = std::fabs(toMs(own + ringDelay(chain, slider), s.rate) - targetMs);
+        if (error <= bestError) {
+            best = slider;
+            bestError = error;
+        }
+    }
+    return best;
+}
+
+// The rows of every <table class="name"> of a page, each row its cells as plain text; header
+// rows (with <th>) left out.
+QList<QStringList> tableRows(const QString &html, const QString &name)
+{
+    QList<QStringList> rows;
+    const QRegularExpression table(QStringLiteral("<table class=\"%1\"[^>]*>(.*?)</table>").arg(name),
+                                   QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cell(QStringLiteral("<td>(.*?)</td>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    for (auto t = table.globalMatch(html); t.hasNext();) {
+        for (auto r = row.globalMatch(t.next().captured(1)); r.hasNext();) {
+            QStringList cells;
+            for (auto c = cell.globalMatch(r.next().captured(1)); c.hasNext();)
+                cells << c.next().captured(1).remove(tag).replace(QLatin1String("&mdash;"), QStringLiteral("—")).simplified();
+            if (!cells.isEmpty())
+                rows << cells;
+        }
+    }
+    return rows;
+}
+
+// The first whole number of a cell ("22050 Hz", "46 ms (bloco de 512)"), -1 when there is none.
+int firstNumber(const QString &cell)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\d+")).match(cell);
+    return m.hasMatch() ? m.captured(0).toInt() : -1;
+}
+
+// The last whole number of a cell ("46 ms (bloco de 512)" gives 512), -1 when there is none.
+int lastNumber(const QString &cell)
+{
+    int last = -1;
+    for (auto it = QRegularExpression(QStringLiteral("\\d+")).globalMatch(cell); it.hasNext();)
+        last = it.next().captured(0).toInt();
+    return last;
+}
+
+QString readPage(const QString &language, const QString &page, QStringList *errors)
+{
+    QString error;
+    const QString html = readUtf8(helpFolder + QLatin1Char('/') + language + QLatin1Char('/') + page, &error);
+    if (!error.isEmpty())
+        *errors << error;
+    return html;
+}
+
+// A delay table of the pages: its page, its class, the cells of a row and the rows it has.
+struct DelayTable
+{
+    const char *page;
+    const char *name;
+    int columns;
+    int rows;
+};
+
+const DelayTable delayTables[] = {
+    // Rate, buffer, time-domain method, frequency-domain method: the method's own delay in ms and
+    // the block it is made of.
+    {"metodos.html", "blocos", 4, 12},
+    // Rate, buffer, number of buffers, then the delay heard at the slider's lowest position in
+    // ms: time domain, time domain with the bypass, frequency domain, frequency domain with it.
+    {"atraso-volume.html", "atraso-proprio", 7, 12},
+    // Rate, buffer, number of buffers, the delay heard at the lowest position, then the slider
+    // position that makes the person hear 50, 75 and 200 ms ("—" when none does), all with the
+    // frequency-domain method and the bypass on.
+    {"definicoes.html", "daf", 7, 6},
+};
+
+QString expectMs(const QString &cell, double ms, const QString &where)
+{
+    if (firstNumber(cell) != static_cast<int>(std::lround(ms)))
+        return QStringLiteral("%1: '%2', but the chain gives %3 ms").arg(where, cell).arg(ms, 0, 'f', 1);
+    return QString();
+}
+
+QStringList checkDelayRow(const DelayTable &table, const QStringList &cells, const QString &where)
+{
+    QStringList errors;
+    if (cells.size() != table.columns)
+        return {QStringLiteral("%1: %2 cells, not %3").arg(where).arg(cells.size()).arg(table.columns)};
+    DelaySettings s;
+    s.rate = firstNumber(cells.at(0));
+    s.buffer = firstNumber(cells.at(1));
+    const QString name = QLatin1String(table.name);
+    if (name == QLatin1String("blocos")) {
+        for (int algorithm : {EffectChain::TimeDomain, EffectChain::FrequencyDomain}) {
+            const QString &cell = cells.at(2 + algorithm);
+            const int block = chainBlock(algorithm, s.rate, s.buffer);
+            if (lastNumber(cell) != block)
+                errors << QStringLiteral("%1: '%2', but the chain's block is %3").arg(where, cell).arg(block);
+            errors << expectMs(cell, toMs(shifterBlocks(algorithm) * block, s.rate), where);
+        }
+        return errors;
+    }
+    s.buffers = firstNumber(cells.at(2));
+    if (name == QLatin1String("atraso-proprio")) {
+        int column = 3;
+        for (int algorithm : {EffectChain::TimeDomain, EffectChain::FrequencyDomain})
+            for (bool bypass : {false, true}) {
+                s.algorithm = algorithm;
+                s.bypass = bypass;
+                errors << expectMs(cells.at(column++), toMs(ownSamples(s), s.rate), where);
+            }
+        return errors;
+    }
+    s.algorithm = EffectChain::FrequencyDomain;
+    s.bypass = true;
+    errors << expectMs(cells.at(3), toMs(ownSamples(s), s.rate), where);
+    const double targets[] = {50.0, 75.0, 200.0};
+    for (int i = 0; i < 3; ++i) {
+        const QString &cell = cells.at(4 + i);
+        const int slider = sliderFor(s, targets[i]);
+        const bool right = slider == 0 ? cell == QStringLiteral("—") : firstNumber(cell) == slider;
+        if (!right)
+            errors << QStringLiteral("%1: '%2' for %3 ms heard, but the chain gives %4")
+                          .arg(where, cell)
+                          .arg(targets[i])
+                          .arg(slider == 0 ? QStringLiteral("no position") : QString::number(slider));
+    }
+    return errors;
+}
 } // namespace
 
 class InstalledProfileTest : public QObject
@@ -210,6 +412,47 @@ private slots:
         QVERIFY(pt.parser && en.parser);
         QCOMPARE(relativeReferences(en, QStringLiteral("en")), relativeReferences(pt, QStringLiteral("pt")));
         QVERIFY(pt.properties.value("name") != en.properties.value("name"));
+    }
+
+    // The delay tables of the pages against the chain, in both languages, which hold the same
+    // figures.
+    void delayTablesMatchTheChain()
+    {
+        QStringList errors;
+        for (const DelayTable &table : delayTables) {
+            QList<QStringList> figures[2];
+            int side = 0;
+            for (const char *language : {"pt", "en"}) {
+                const QString html = readPage(QLatin1String(language), QLatin1String(table.page), &errors);
+                const QList<QStringList> rows = tableRows(html, QLatin1String(table.name));
+                if (rows.size() != table.rows)
+                    errors << QStringLiteral("%1/%2: %3 rows in the table '%4', not %5")
+                                  .arg(QLatin1String(language), QLatin1String(table.page))
+                                  .arg(rows.size())
+                                  .arg(QLatin1String(table.name))
+                                  .arg(table.rows);
+                for (int i = 0; i < rows.size(); ++i) {
+                    const QString where = QStringLiteral("%1/%2, row %3 (%4)")
+                                              .arg(QLatin1String(language), QLatin1String(table.page))
+                                              .arg(i + 1)
+                                              .arg(rows.at(i).join(QStringLiteral(" | ")));
+                    errors << checkDelayRow(table, rows.at(i), where);
+                    QStringList numbers;
+                    for (const QString &cell : rows.at(i))
+                        numbers << QString::number(firstNumber(cell)) + QLatin1Char('/') + QString::number(lastNumber(cell));
+                    figures[side] << numbers;
+                }
+                ++side;
+            }
+            if (figures[0] != figures[1])
+                errors << QStringLiteral("the table '%1' of %2 holds other figures in English").arg(QLatin1String(table.name), QLatin1String(table.page));
+        }
+        errors.removeAll(QString());
+        // A changed block size misplaces many figures at once: each on a line of its own, since
+        // the test's own message is cut short.
+        for (const QString &error : errors)
+            qWarning().noquote() << error;
+        QVERIFY2(errors.isEmpty(), qPrintable(QStringLiteral("%1 figures differ, the first: %2").arg(errors.size()).arg(errors.value(0))));
     }
 
     // Every page: UTF-8 with its charset in the first meta tag, no scripts, no external
