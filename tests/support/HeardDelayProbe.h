@@ -106,8 +106,10 @@ public:
     }
 
     // The delay over windows of windowSeconds of clicks, one every stepSeconds. loopGain is the
-    // engine's gain, from which the height of an echo follows.
-    std::vector<Window> delays(double windowSeconds, double stepSeconds, double loopGain) const
+    // engine's gain, from which the height of an echo follows; spreadMs how far the engine may
+    // move single clicks against each other (the time-domain method places each on a period of
+    // its own), 0 when it keeps them as they came.
+    std::vector<Window> delays(double windowSeconds, double stepSeconds, double loopGain, double spreadMs = 0.0) const
     {
         std::vector<Window> out;
         const std::int64_t n = static_cast<std::int64_t>(recording.size());
@@ -117,12 +119,13 @@ public:
         const std::int64_t window = static_cast<std::int64_t>(windowSeconds * rate);
         const std::int64_t step = static_cast<std::int64_t>(stepSeconds * rate);
         const std::int64_t longest = 3 * rate;
+        const std::int64_t spread = static_cast<std::int64_t>(spreadMs * rate / 1000.0);
         const std::int64_t shortest = rate / 200;
         for (std::int64_t from = 0; from + window <= static_cast<std::int64_t>(train.size()); from += step) {
             std::vector<std::int64_t> in;
             for (std::int64_t at : clicks)
                 if (at >= from && at < from + window)
-                    in.push_back(at);
+                    in.push_back(at - from);
             Window w;
             w.seconds = static_cast<double>(from) / rate;
             if (in.size() < 3) {
@@ -131,21 +134,53 @@ public:
             }
             // The clicks themselves: where they line up best. The first window looks through the
             // whole recording; then the offset moves only as far as a client may have slipped.
-            const std::int64_t lo = !located ? 0 : in.front() + shift - rate / 2;
-            const std::int64_t hi = !located ? n : in.front() + shift + rate / 2;
-            const std::int64_t found = bestLag(in, lo, hi);
-            if (found < 0 || sumAt(in, found) < 0.5 * ClickLevel * static_cast<double>(in.size())) {
+            const std::int64_t lo = !located ? 0 : from + shift - rate / 2;
+            const std::int64_t hi = !located ? n : from + shift + rate / 2;
+            double height = 0.0;
+            const std::int64_t found = bestLag(recording, 0, in, lo, hi, &height);
+            if (found < 0 || height < 0.5 * ClickLevel * static_cast<double>(in.size())) {
                 out.push_back(w);
                 continue;
             }
-            shift = found - in.front();
+            shift = found - from;
             located = true;
-            // Their first echo: the strongest line-up after them (a second echo is weaker by the
-            // gain once more).
-            const std::int64_t echo = bestLag(in, found + shortest, found + longest);
+
+            // Their first echo: the strongest line-up after them, in the recording with the clicks
+            // themselves taken out (with which some other click of the train lines up by chance),
+            // each sample the largest within the spread around it. Most echoes of the window must
+            // be there: a second echo is weaker by the gain once more, and a window the engine was
+            // silent in has none. Then, within the spread, where most echoes meet exactly.
+            const std::int64_t begin = found + shortest;
+            const std::int64_t end = std::min(n, found + in.back() + longest + 2 * spread);
+            if (end - begin < in.back() + 2 * shortest) {
+                out.push_back(w);
+                continue;
+            }
+            // A click as played stands out by its level, far above any echo, also where the
+            // player slipped and it sits off the window's offset.
+            std::vector<float> echoes(static_cast<size_t>(end - begin));
+            for (std::int64_t i = begin; i < end; ++i) {
+                const float v = recording[static_cast<size_t>(i)];
+                echoes[static_cast<size_t>(i - begin)] = v > 0.7f * ClickLevel ? v - ClickLevel : v;
+            }
+            std::vector<float> widened(echoes.size());
+            for (size_t i = 0; i < echoes.size() && spread > 0; ++i) {
+                const size_t a = i >= static_cast<size_t>(spread) ? i - static_cast<size_t>(spread) : 0;
+                const size_t b = std::min(echoes.size(), i + static_cast<size_t>(spread) + 1);
+                widened[i] = *std::max_element(echoes.begin() + static_cast<std::ptrdiff_t>(a),
+                                               echoes.begin() + static_cast<std::ptrdiff_t>(b));
+            }
+            const std::int64_t span = end - begin - in.back();
+            double echoHeight = 0.0;
+            const std::int64_t coarse = bestLag(spread > 0 ? widened : echoes, begin, in, begin,
+                                                begin + std::min(span, longest), &echoHeight);
             const double expected = ClickLevel * loopGain * static_cast<double>(in.size());
-            if (echo >= 0 && sumAt(in, echo) > 0.3 * expected)
-                w.delayMs = 1000.0 * static_cast<double>(echo - found) / rate;
+            // A window whose delay changed on the way splits its echoes in two; by chance, only
+            // clicks moved apart line up with other echoes, and then only many at a time.
+            if (coarse >= 0 && echoHeight > (spread > 0 ? 0.5 : 0.45) * expected) {
+                const std::int64_t exact = bestLag(echoes, begin, in, coarse - spread, coarse + spread + 1, nullptr);
+                w.delayMs = 1000.0 * static_cast<double>(exact - found) / rate;
+            }
             out.push_back(w);
         }
         return out;
@@ -163,33 +198,30 @@ private:
                 QStringLiteral("--device=") + device};
     }
 
-    double sumAt(const std::vector<std::int64_t> &in, std::int64_t lag) const
+    // The lag in [lo, hi) at which signal (whose sample 0 is the recording's index origin)
+    // summed at the clicks of in (offsets from the window's start) is largest, and that sum;
+    // -1 when the range is empty.
+    static std::int64_t bestLag(const std::vector<float> &signal, std::int64_t origin,
+                                const std::vector<std::int64_t> &in, std::int64_t lo, std::int64_t hi,
+                                double *height)
     {
-        double s = 0.0;
-        const std::int64_t first = in.front();
-        for (std::int64_t at : in) {
-            const std::int64_t i = lag + at - first;
-            if (i >= 0 && i < static_cast<std::int64_t>(recording.size()))
-                s += recording[static_cast<size_t>(i)];
-        }
-        return s;
-    }
-
-    // The lag (the recording's index of the window's first click) in [lo, hi) where the
-    // clicks of in line up best; -1 when the range is empty.
-    std::int64_t bestLag(const std::vector<std::int64_t> &in, std::int64_t lo, std::int64_t hi) const
-    {
-        lo = std::max<std::int64_t>(lo, 0);
-        hi = std::min<std::int64_t>(hi, static_cast<std::int64_t>(recording.size()));
+        const std::int64_t size = static_cast<std::int64_t>(signal.size());
         std::int64_t best = -1;
         double bestSum = -1e30;
-        for (std::int64_t lag = lo; lag < hi; ++lag) {
-            const double s = sumAt(in, lag);
-            if (s > bestSum) {
-                bestSum = s;
+        for (std::int64_t lag = std::max(lo, origin); lag < std::min(hi, origin + size); ++lag) {
+            double sum = 0.0;
+            for (std::int64_t at : in) {
+                const std::int64_t i = lag - origin + at;
+                if (i < size)
+                    sum += signal[static_cast<size_t>(i)];
+            }
+            if (sum > bestSum) {
+                bestSum = sum;
                 best = lag;
             }
         }
+        if (height)
+            *height = bestSum;
         return best;
     }
 

@@ -168,7 +168,8 @@ public:
         engine->state = AudioOperations::Stopped;
         waitFor([&] { return engine->streamLock->available() == 1; }, 5000);
         probe->stop();
-        return probe->delays(windowSeconds, stepSeconds, Gain);
+        // The time-domain method places each click on a period of its own, a few ms apart.
+        return probe->delays(windowSeconds, stepSeconds, Gain, chain.algorithm == EffectChain::TimeDomain ? 5.0 : 0.0);
     }
 
     PulseServer server;

@@ -29,7 +29,11 @@ constexpr int StallMs = 300;
 // After a stall has ended, the delay is back within the bound this long after, in the
 // daemon's time.
 constexpr double RecoverySeconds = 1.0;
-constexpr double WindowSeconds = 0.5;
+// Windows of a second hold a dozen clicks or more: enough for the echo to stand out.
+constexpr double WindowSeconds = 1.0;
+// The clicks begin to sound a little after this process started the player, so a stall shows
+// up to this much earlier in their time than by this process's clock.
+constexpr double PlayerLateSeconds = 0.5;
 
 double median(std::vector<double> v)
 {
@@ -45,14 +49,14 @@ TEST(EnginePulseDelay, HeardDelayComesBackAfterEveryStallAndEndsWhereItStarted)
         {"bypass", EffectChain::FrequencyDomain, true},
     };
     // Each stall alternates: the process stopped, then the callback thread alone.
-    const double stallsAt[] = {2.5, 5.0, 7.5};
-    const double endAt = 10.0;
+    const double stallsAt[] = {3.0, 7.0, 11.0};
+    const double endAt = 15.0;
     for (const Case &c : cases) {
         PulseLoopEngine loop;
         QString why;
         ASSERT_TRUE(loop.start(c.algorithm, c.bypass, 40.0f, endAt, &why)) << c.what << ": " << why.toStdString();
-        // Where each stall began and ended, in the clicks' time (this process's clock stands
-        // still while it is stopped, so the stall's own length is added).
+        // Where each stall began and ended by this process's clock, which the clicks' time
+        // follows a little behind.
         std::vector<std::pair<double, double>> stalls;
         for (size_t i = 0; i < sizeof stallsAt / sizeof stallsAt[0]; ++i) {
             loop.runUntil(stallsAt[i]);
@@ -68,30 +72,28 @@ TEST(EnginePulseDelay, HeardDelayComesBackAfterEveryStallAndEndsWhereItStarted)
 
         std::vector<double> start;
         for (const HeardDelayProbe::Window &w : windows)
-            if (w.seconds >= 0.5 && w.seconds + WindowSeconds <= stalls.front().first && !std::isnan(w.delayMs))
+            if (w.seconds >= 0.5 && w.seconds + WindowSeconds <= stalls.front().first - PlayerLateSeconds
+                && !std::isnan(w.delayMs))
                 start.push_back(w.delayMs);
         const double atStart = median(start);
         ASSERT_GE(start.size(), 3u) << c.what << ": too few windows with an echo before the first stall";
         std::printf("%s: heard delay at the start %.1f ms; after the stalls:", c.what, atStart);
 
-        // Every window from a second after each stall up to the next one, and up to the end.
+        // The windows from a second after each stall up to the next one, and up to the end: the
+        // delay most of them show (a window that a reopened stream's dropout cuts into may line
+        // its few echoes up with the wrong clicks).
         for (size_t k = 0; k < stalls.size(); ++k) {
             const double from = stalls[k].second + RecoverySeconds;
-            const double to = k + 1 < stalls.size() ? stalls[k + 1].first : endAt;
-            int measured = 0;
-            HeardDelayProbe::Window worst;
-            worst.delayMs = atStart;
-            for (const HeardDelayProbe::Window &w : windows) {
-                if (w.seconds < from || w.seconds + WindowSeconds > to || std::isnan(w.delayMs))
-                    continue;
-                ++measured;
-                if (std::fabs(w.delayMs - atStart) > std::fabs(worst.delayMs - atStart))
-                    worst = w;
-            }
-            std::printf(" %.1f ms", worst.delayMs);
-            EXPECT_GE(measured, 2) << c.what << ": too few windows with an echo after stall " << k + 1;
-            EXPECT_NEAR(worst.delayMs, atStart, BoundMs)
-                << c.what << ": the heard delay " << worst.seconds - stalls[k].second << " s after stall " << k + 1
+            const double to = k + 1 < stalls.size() ? stalls[k + 1].first - PlayerLateSeconds : endAt;
+            std::vector<double> after;
+            for (const HeardDelayProbe::Window &w : windows)
+                if (w.seconds >= from && w.seconds + WindowSeconds <= to && !std::isnan(w.delayMs))
+                    after.push_back(w.delayMs);
+            const double typical = median(after);
+            std::printf(" %.1f ms", typical);
+            ASSERT_GE(after.size(), 2u) << c.what << ": too few windows with an echo after stall " << k + 1;
+            EXPECT_NEAR(typical, atStart, BoundMs)
+                << c.what << ": the heard delay from " << RecoverySeconds << " s after stall " << k + 1
                 << " ended, against " << atStart << " ms at the start";
         }
         std::printf("\n");
