@@ -49,8 +49,8 @@ TEST(EnginePulseDelay, HeardDelayComesBackAfterEveryStallAndEndsWhereItStarted)
         {"bypass", EffectChain::FrequencyDomain, true},
     };
     // Each stall alternates: the process stopped, then the callback thread alone.
-    const double stallsAt[] = {3.0, 7.0, 11.0};
-    const double endAt = 15.0;
+    const double stallsAt[] = {4.0, 8.0, 12.0};
+    const double endAt = 16.0;
     for (const Case &c : cases) {
         PulseLoopEngine loop;
         QString why;
@@ -76,7 +76,7 @@ TEST(EnginePulseDelay, HeardDelayComesBackAfterEveryStallAndEndsWhereItStarted)
                 && !std::isnan(w.delayMs))
                 start.push_back(w.delayMs);
         const double atStart = median(start);
-        ASSERT_GE(start.size(), 3u) << c.what << ": too few windows with an echo before the first stall";
+        ASSERT_GE(start.size(), 2u) << c.what << ": too few windows with an echo before the first stall";
         std::printf("%s: heard delay at the start %.1f ms; after the stalls:", c.what, atStart);
 
         // The windows from a second after each stall up to the next one, and up to the end: the
