@@ -65,4 +65,17 @@ QString displayName(int number)
     return QString::fromStdString(RtAudio::getApiDisplayName(table[number].api));
 }
 
+bool queuesLateInput(int number)
+{
+    switch (rtAudioApi(number)) {
+    case RtAudio::LINUX_PULSE:
+    case RtAudio::LINUX_ALSA:
+    case RtAudio::LINUX_OSS:
+    case RtAudio::WINDOWS_DS:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace AudioInterfaces

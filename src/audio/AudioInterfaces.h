@@ -35,4 +35,9 @@ QString apiName(int storedNumber);
 // The name a user knows the interface by ("PulseAudio", "JACK", ...), shown in the device trees.
 QString displayName(int storedNumber);
 
+// Whether the interface records into a queue of its own that a late callback reads from later
+// (PulseAudio, ALSA, OSS, DirectSound), so that every stall of the callback thread can stay in
+// the heard delay; the others (JACK, ASIO, Core Audio) call back once per cycle of the device.
+bool queuesLateInput(int storedNumber);
+
 } // namespace AudioInterfaces

@@ -23,6 +23,7 @@
 static_assert(std::atomic<int>::is_always_lock_free, "the callback reads the state without a lock");
 static_assert(std::atomic<float>::is_always_lock_free, "the callback reads the gain without a lock");
 static_assert(std::atomic<bool>::is_always_lock_free, "the callback reads the bypass without a lock");
+static_assert(std::atomic<qint64>::is_always_lock_free, "the callback notes its longest gap without a lock");
 
 namespace {
 
@@ -58,6 +59,18 @@ qint64 monotonicMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// How long after its callbacks begin to flow a stream's lag is left out of the pace watch's
+// least lag: the first buffers come as the server settles its latency, briefly sooner.
+constexpr qint64 PaceSettleNs = 1000000000;
+// Looks in a row at which the callbacks came at half their rate or more: the stream flows.
+constexpr int PaceFlowingLooks = 3;
 
 // A sample that is not a number or infinite would reach the device as a burst at full scale
 // (or worse, for the driver): it becomes silence. Tested on the bits, which no floating-point
@@ -372,6 +385,12 @@ float AudioOperations::rampStep(int framesPerCallback) const
 
 bool AudioOperations::openAndStartStream(bool withInput)
 {
+    // The stream's time begins before it opens: its input is recorded from the opening on.
+    resetPace(monotonicNs());
+    watchBacklog = withInput && AudioInterfaces::queuesLateInput(apiNumber);
+    lastCallNs = 0;
+    firstGapPassed = false;
+    longestGapNs = 0;
     audio = createRtAudio(apiNumber, &streamErrorText);
     bool opened = false;
     const int requestedFrames = std::max(blockSize, configuredBufferSize);
@@ -458,16 +477,132 @@ void AudioOperations::watchStream()
     const qint64 silentFor = now - lastCallbackSeenMs;
     const bool silent = silentFor > std::max<qint64>(StreamWaitMs, 8 * periodMs);
     const bool failed = streamFailureReported.load();
-    if (!silent && !failed)
+    const Pace pace = silent || failed ? Pace::Steady : watchPace(monotonicNs(), count);
+    if (pace == Pace::Backlogged && state.load() == Running) {
+        reopenStream();
+        return;
+    }
+    const bool racing = pace == Pace::Racing;
+    if (!silent && !failed && !racing)
         return;
 
     // The stream ended under the running engine (its server died, the device went away):
     // close it, which returns the stream's resource and reports the stop, then report why.
     errorCode = StreamStartError;
     streamErrorText = failed ? QStringLiteral("the audio interface reported that the stream failed")
-                             : QStringLiteral("the audio interface stopped calling back");
+                      : racing ? QStringLiteral("the audio interface called back far faster than real time")
+                               : QStringLiteral("the audio interface stopped calling back");
     closeAudio();
     emit throwErrorSignal();
+}
+
+void AudioOperations::resetPace(qint64 nowNs)
+{
+    paceStartNs = nowNs;
+    paceStartCount = callbackCount.load(std::memory_order_relaxed);
+    paceNewest = -1;
+    paceFilled = 0;
+    paceBaseline = 0;
+    paceSettled = false;
+    paceFlowingLooks = 0;
+}
+
+AudioOperations::Pace AudioOperations::watchPace(qint64 nowNs, unsigned int count)
+{
+    if (streamSampleRate <= 0 || bufferSize <= 0)
+        return Pace::Steady;
+    const auto framesIn = [this](qint64 ns) { return ns * streamSampleRate / 1000000000LL; };
+
+    // The stream's time begins once its callbacks come at about their rate: a server may hold
+    // a new stream's first buffer back for a while (a sink waking up), which is no queued input.
+    if (paceFlowingLooks < PaceFlowingLooks) {
+        const PaceSample *last = paceFilled > 0 ? &paceSamples[paceNewest] : nullptr;
+        const bool flowed = last && 2 * static_cast<qint64>(count - last->count) * bufferSize >= framesIn(nowNs - last->ns);
+        paceFlowingLooks = flowed ? paceFlowingLooks + 1 : 0;
+        if (paceFlowingLooks == 0) {
+            paceStartNs = nowNs;
+            paceStartCount = count;
+            paceFilled = 0;
+        }
+    }
+    const qint64 lag = framesIn(nowNs - paceStartNs) - static_cast<qint64>(count - paceStartCount) * bufferSize;
+    paceNewest = (paceNewest + 1) % PaceSampleCount;
+    paceSamples[paceNewest] = {nowNs, count, lag};
+    paceFilled = std::min(paceFilled + 1, PaceSampleCount);
+
+    // Over the last second or more: far more frames than real time brings, beyond what a
+    // stream catching up on its buffers may take at once, is a stream racing through failures.
+    const qint64 window = static_cast<qint64>(BacklogWindowMs) * 1000000LL;
+    qint64 windowLeast = lag;
+    qint64 windowFrom = nowNs;
+    unsigned int windowFromCount = count;
+    for (int i = 1; i < paceFilled; ++i) {
+        const PaceSample &p = paceSamples[(paceNewest - i + PaceSampleCount) % PaceSampleCount];
+        if (nowNs - p.ns >= 1000000000LL) {
+            const qint64 frames = static_cast<qint64>(count - p.count) * bufferSize;
+            const qint64 allowed = RacingFactor * framesIn(nowNs - p.ns) + std::max(numberOfBuffers, 1) * bufferSize;
+            if (frames > allowed)
+                return Pace::Racing;
+            break;
+        }
+        if (nowNs - p.ns <= window && p.ns - paceStartNs >= PaceSettleNs) {
+            windowLeast = std::min(windowLeast, p.lag);
+            windowFrom = p.ns;
+            windowFromCount = p.count;
+        }
+    }
+
+    const qint64 gap = longestGapNs.exchange(0);
+    if (!watchBacklog)
+        return Pace::Steady;
+    const qint64 period = 1000000000LL * bufferSize / streamSampleRate;
+    if (gap > CallbackGapBuffers * period)
+        return Pace::Backlogged;
+    if (paceFlowingLooks < PaceFlowingLooks || nowNs - paceStartNs < PaceSettleNs)
+        return Pace::Steady;
+    if (!paceSettled || lag < paceBaseline)
+        paceBaseline = lag;
+    paceSettled = true;
+    // Queued input shows as a lag above the least one that lasts through the whole window
+    // while the callbacks come on at about their rate; a stream that stopped calling back is
+    // the silence watch's to report.
+    const qint64 span = nowNs - windowFrom;
+    if (span < window * 3 / 4)
+        return Pace::Steady;
+    const qint64 calls = static_cast<qint64>(count - windowFromCount);
+    if (2 * calls * bufferSize < framesIn(span))
+        return Pace::Steady;
+    const qint64 surplus = windowLeast - paceBaseline;
+    const qint64 allowed = bufferSize + streamSampleRate * 5 / 1000;
+    return surplus > allowed ? Pace::Backlogged : Pace::Steady;
+}
+
+bool AudioOperations::reopenStream()
+{
+    // Deleting the stream ends its callback thread, so nothing runs the callback meanwhile;
+    // the callback's state (accumulators, chain, recording) carries over to the new stream.
+    if (audio) {
+        stopStreamNow(audio);
+        delete audio;
+        audio = nullptr;
+    }
+    // Its own stop path ran meanwhile and has reported the stop.
+    if (stopPathRan.load() || !streamHeld.load())
+        return false;
+    // The callback asked for the stop (a recording that failed): the stream ends here.
+    if (state.load() != Running) {
+        closeAudio();
+        return false;
+    }
+    // The stream's resource of streamLock passes to the new stream; a failed open gives it
+    // back and reports the stop, as a failed start does.
+    streamHeld = false;
+    if (openAndStartStream(true))
+        return true;
+    // To the user the running stream is lost, as when its server dies.
+    errorCode = StreamStartError;
+    emit throwErrorSignal();
+    return false;
 }
 
 void AudioOperations::publishProgress()
@@ -759,6 +894,16 @@ int AudioOperations::processBuffers(float *output, const float *input, unsigned 
 {
     const unsigned int outputSamples = nFrames * static_cast<unsigned int>(outputStride);
     callbackCount.fetch_add(1, std::memory_order_relaxed);
+    if (watchBacklog.load(std::memory_order_relaxed)) {
+        // The vDSO serves this clock without a system call.
+        const qint64 now = monotonicNs();
+        // The first gap is the server delivering a new stream's first input, which may take a
+        // while (a sink waking up) and queues nothing.
+        if (firstGapPassed && now - lastCallNs > longestGapNs.load(std::memory_order_relaxed))
+            longestGapNs.store(now - lastCallNs, std::memory_order_relaxed);
+        firstGapPassed = lastCallNs != 0;
+        lastCallNs = now;
+    }
 
     // Once the stream has ended it only plays silence until the GUI thread stops and closes
     // it. Asking RtAudio to stop from here (a result of 1) would make it drain and stop the

@@ -13,10 +13,24 @@
 // the options dialog or the destructor.
 //
 // A GUI-thread timer watches the running stream: when the callbacks stop coming (the server
-// died) or RtAudio reports the stream failed, the engine closes the stream, reports the stop
-// (audioStop()) and the stream error (throwErrorSignal() with StreamStartError), all on the GUI
-// thread. The same timer publishes the file modes' progress, which the callback only stores in
-// an atomic, as percentageChanged(). After the callback's stop path the GUI thread closes the
+// died), come far faster than real time (the server died under an interface whose reads and
+// writes then fail at once, and RtAudio calls back as fast as they fail) or RtAudio reports the
+// stream failed, the engine closes the stream, reports the stop (audioStop()) and the stream
+// error (throwErrorSignal() with StreamStartError), all on the GUI thread.
+//
+// The same watch keeps the heard delay where it was at the start on an interface that records
+// into a queue of its own (the desktop interface). A stall of the callback thread longer than
+// the output the server still holds makes the output run dry; the input captured meanwhile then
+// stays queued in the server for good, in front of the output or in the input queue, since
+// every call reads one buffer and writes one. So the callback notes the longest gap between
+// two of its calls (a monotonic clock read, which Linux serves from the vDSO without entering
+// the kernel), and the callbacks' frames, counted against the time since the stream opened,
+// show input queued by any other way (a thread that keeps up too slowly). Either makes the
+// watch reopen the stream, which starts with empty queues: a short dropout, and the delay of a
+// fresh start.
+//
+// The same timer publishes the file modes' progress, which the callback only stores in an
+// atomic, as percentageChanged(). After the callback's stop path the GUI thread closes the
 // stopped stream, so that a stopped engine holds no device.
 
 #include <QString>
@@ -65,6 +79,20 @@ public:
 
     // How often the GUI thread looks at the running stream and its progress.
     static constexpr int StreamWatchMs = 50;
+
+    // Callbacks this many times faster than real time, over a second, mean the stream has lost
+    // its server. A stream catching up after a stall or at its start stays far below.
+    static constexpr int RacingFactor = 10;
+
+    // Input queued behind a stall for longer than this is dropped by reopening the stream; a
+    // shorter surplus is a late look of the GUI thread or a callback catching up.
+    static constexpr int BacklogWindowMs = 400;
+
+    // A gap between two callbacks longer than this many buffers, on an interface that queues
+    // late input, has run the output dry and added to the heard delay: the stream is reopened.
+    // The server holds about a buffer and a half of output, so a shorter gap adds at most half
+    // a buffer.
+    static constexpr int CallbackGapBuffers = 2;
 
     AudioOperations();
     ~AudioOperations() override;
@@ -141,6 +169,11 @@ public:
     // RtAudio's text for the last failure of a start or a device test, for diagnostics.
     QString streamErrorText;
 
+    // Whether the stream's input may queue up behind a stall (live feedback on an interface
+    // that queues late input), so that the callback notes the gaps between its calls. Set by
+    // every start.
+    std::atomic<bool> watchBacklog{false};
+
     // The file modes' progress (bytes of the input file consumed / its size), stored by
     // whichever thread reads the file; the GUI thread publishes it as percentageChanged().
     std::atomic<float> fileProgress{0.0f};
@@ -172,6 +205,14 @@ private:
     void publishProgress();
     // Closes a stream whose stop path has run; queued behind audioStop().
     void closeStoppedStream();
+    // The pace watch's look: whether the stream's callbacks race far ahead of real time, and
+    // whether input has queued up behind a stall.
+    enum class Pace { Steady, Backlogged, Racing };
+    Pace watchPace(qint64 nowNs, unsigned int count);
+    void resetPace(qint64 nowNs);
+    // Reopens the running live stream on the same devices, keeping the engine running; false
+    // when it could not (the stop and the error have then been reported).
+    bool reopenStream();
 
     // The callback's state between calls, set by its initialisation.
     int blockLength = 0;
@@ -198,10 +239,34 @@ private:
 
     // Counted by every stream call; the stream watch sees from it whether callbacks still come.
     std::atomic<unsigned int> callbackCount{0};
+    // With watchBacklog: the longest gap between two stream calls since the watch last took it
+    // (ns), and the time of the last call, 0 before a stream's first.
+    std::atomic<qint64> longestGapNs{0};
+    qint64 lastCallNs = 0;
+    bool firstGapPassed = false;
     unsigned int watchedCount = 0;
     qint64 lastCallbackSeenMs = 0;
     float publishedProgress = -1.0f;
     QTimer *streamWatch = nullptr;
+
+    // The pace watch, on the GUI thread: the stream's lag behind real time (frames of the time
+    // since it opened less the frames of its callbacks) at each look.
+    struct PaceSample
+    {
+        qint64 ns = 0;
+        unsigned int count = 0;
+        qint64 lag = 0;
+    };
+    static constexpr int PaceSampleCount = 128;
+    PaceSample paceSamples[PaceSampleCount];
+    int paceNewest = -1;
+    int paceFilled = 0;
+    qint64 paceStartNs = 0;
+    unsigned int paceStartCount = 0;
+    // The least lag seen once the stream had settled: what the interface itself holds back.
+    qint64 paceBaseline = 0;
+    bool paceSettled = false;
+    int paceFlowingLooks = 0;
 };
 
 // True when the name ends in ".wav" (any case) after at least one character.

@@ -85,6 +85,15 @@ public:
         }
     }
 
+    // Ends the daemon at once, as a crash would, leaving its clients' connections dead.
+    void kill()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
     bool isRunning() const { return process.state() == QProcess::Running; }
 
     // Runs a PulseAudio command-line client (pactl, parec, ...) against this daemon.

@@ -37,3 +37,14 @@ inline int jackDevice(const std::string &name)
     }
     return -1;
 }
+
+// RtAudio's index of the PulseAudio device of that name (its description, or "Monitor of" it),
+// or -1. The numbers follow the daemon's order, which changes with its default sink.
+inline int pulseDevice(const std::string &name)
+{
+    RtAudio rt(RtAudio::LINUX_PULSE);
+    for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
+        if (rt.getDeviceInfo(i).name == name)
+            return static_cast<int>(i);
+    return -1;
+}

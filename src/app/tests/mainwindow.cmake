@@ -37,8 +37,16 @@ kalvoro_add_test(mainwindow_tray_test
   TIMEOUT 420
   ENV JACK_NO_START_SERVER=1)
 
+# The desktop interface's server dying under running feedback, on a private PulseAudio daemon.
+kalvoro_add_test(mainwindow_pulse_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowPulseTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTesting.h
+  LIBS ${mainwindow_test_libs}
+  LABELS gui audio
+  TIMEOUT 420
+  ENV JACK_NO_START_SERVER=1)
+
 # The tests reach into the window's form; uic makes their own copy of its header.
 foreach(t mainwindow_startup_test mainwindow_events_test mainwindow_uistate_test mainwindow_close_test
-          mainwindow_tray_test)
+          mainwindow_tray_test mainwindow_pulse_test)
   set_target_properties(${t} PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/src/app/forms)
 endforeach()

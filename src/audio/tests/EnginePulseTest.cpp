@@ -27,15 +27,6 @@ public:
     std::atomic<int> calls{0};
 };
 
-int pulseDevice(const std::string &name)
-{
-    RtAudio rt(AudioInterfaces::rtAudioApi(AudioInterfaces::Desktop));
-    for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
-        if (rt.getDeviceInfo(i).name == name)
-            return static_cast<int>(i);
-    return -1;
-}
-
 class EnginePulse : public ::testing::Test
 {
 protected:

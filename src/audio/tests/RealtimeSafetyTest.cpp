@@ -220,6 +220,8 @@ struct DirectCase
     int algorithm;
     int rate;
     int buffer;
+    // As on the desktop interface, where the callback also notes the gaps between its calls.
+    bool notesGaps = false;
 };
 
 // Drives the callback on a fresh thread that traps every system call, and prints the worst
@@ -231,7 +233,8 @@ TEST(RealtimeSafety, CallbackMakesNoSystemCallAndFitsItsPeriod)
     const DirectCase cases[] = {
         {EffectChain::FrequencyDomain, 22050, 512}, {EffectChain::TimeDomain, 22050, 512},
         {EffectChain::FrequencyDomain, 44100, 1024}, {EffectChain::TimeDomain, 44100, 1024},
-        {EffectChain::TimeDomain, 11025, 256},
+        {EffectChain::TimeDomain, 11025, 256}, {EffectChain::FrequencyDomain, 22050, 512, true},
+        {EffectChain::TimeDomain, 22050, 512, true},
     };
     for (const DirectCase &dc : cases) {
         EffectChain chain;
@@ -250,6 +253,7 @@ TEST(RealtimeSafety, CallbackMakesNoSystemCallAndFitsItsPeriod)
         engine.targetGain = 1.0f;
         engine.currentGain = 0.0f;
         engine.gainStep = 0.05f;
+        engine.watchBacklog = dc.notesGaps;
         ASSERT_EQ(AudioOperations::audioCallback(nullptr, nullptr, 0, 0.0, 0, &engine), 1);
 
         // A voiced, gliding tone, so that the time-domain method finds periods to work on.
@@ -295,9 +299,9 @@ TEST(RealtimeSafety, CallbackMakesNoSystemCallAndFitsItsPeriod)
 
         const double periodUs = 1e6 * dc.buffer / dc.rate;
         const RealtimeGuard::Counts c = RealtimeGuard::counts();
-        std::printf("%s, %d Hz, buffer %d, block %d: worst callback %.1f us, mean %.1f us, period %.1f us "
+        std::printf("%s%s, %d Hz, buffer %d, block %d: worst callback %.1f us, mean %.1f us, period %.1f us "
                     "(worst %.1f %% of the period); %ld system calls, %ld allocations, %ld lock waits\n",
-                    methodName(dc.algorithm), dc.rate, dc.buffer, chain.frameSize, worstNs / 1000.0,
+                    methodName(dc.algorithm), dc.notesGaps ? " noting gaps" : "", dc.rate, dc.buffer, chain.frameSize, worstNs / 1000.0,
                     totalNs / calls / 1000.0, periodUs, 100.0 * worstNs / 1000.0 / periodUs, SyscallTrap::count(),
                     c.allocations, c.lockWaits);
         EXPECT_EQ(results, 0);

@@ -39,3 +39,11 @@ kalvoro_add_test(engine_pulse_test
   LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
   LABELS audio
   TIMEOUT 900)
+
+# The delay heard on the desktop interface through stalls of the engine, end to end through a
+# private PulseAudio daemon.
+kalvoro_add_test(engine_pulse_delay_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/EnginePulseDelayTest.cpp
+  LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
+  LABELS audio
+  TIMEOUT 900)

@@ -1,0 +1,157 @@
+// The main window on the desktop interface (PulseAudio) when its server dies under running
+// feedback: the window shows the stream error and returns to the ready state within seconds,
+// no thread of the program goes on spinning, and once the server is back the next start works.
+//
+// The scenario runs in a child process of its own: its CPU time is then the program's alone, and
+// RtAudio's list of PulseAudio devices, which it keeps per process, starts empty.
+
+#include <QtTest>
+
+#include <QProcess>
+
+#include <sys/resource.h>
+
+#include "ActionButton.h"
+#include "AppResources.h"
+#include "AudioOperations.h"
+#include "MainWindow.h"
+#include "MainWindowTesting.h"
+#include "ModalAnswerer.h"
+#include "PulseServer.h"
+#include "TestWaits.h"
+
+using namespace MainWindowTesting;
+
+namespace {
+
+const char *const ChildVariable = "KALVORO_PULSE_WINDOW_CHILD";
+
+bool inChild()
+{
+    return !qEnvironmentVariableIsEmpty(ChildVariable);
+}
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + 1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// A configuration confirmed in the options dialog: the monitor of one sink in, the sink out.
+Values pulseConfiguration(int input, int output)
+{
+    Values v = jackConfiguration();
+    v[QStringLiteral("AudioIO/PlayBackDeviceName")] = QStringLiteral("Monitor of KalvoroLoop");
+    v[QStringLiteral("AudioIO/PlayBackDeviceId")] = input;
+    v[QStringLiteral("AudioIO/RecordDeviceName")] = QStringLiteral("KalvoroLoop");
+    v[QStringLiteral("AudioIO/RecordDeviceId")] = output;
+    v[QStringLiteral("AudioIO/APINumber")] = AudioInterfaces::Desktop;
+    return v;
+}
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+}
+
+} // namespace
+
+class MainWindowPulseTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deadServerIsReportedAndTheNextStartWorks()
+    {
+        if (inChild())
+            QSKIP("the parent's part");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(ChildVariable), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("deadServerInChild")});
+        QVERIFY(child.waitForStarted(10000));
+        // The scenario waits a few seconds at each step; far longer is a hang.
+        const bool finished = child.waitForFinished(240000);
+        const QByteArray output = child.readAll();
+        if (!finished) {
+            child.kill();
+            child.waitForFinished();
+        }
+        QVERIFY2(finished, ("the scenario hung:\n" + output).constData());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : MainWindowPulseTest::deadServerInChild()"), output.constData());
+        std::printf("%s", output.constData());
+    }
+
+    void deadServerInChild()
+    {
+        if (!inChild())
+            QSKIP("runs in a child process");
+        initAppResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        PulseServer server(QStringLiteral("KalvoroUnused"), QStringLiteral("KalvoroLoop"), 22050);
+        QVERIFY2(server.start(20000), server.log().constData());
+        const int output = pulseDevice("KalvoroLoop");
+        const int input = pulseDevice("Monitor of KalvoroLoop");
+        QVERIFY(output >= 0 && input >= 0);
+        writeSettings(pulseConfiguration(input, output));
+
+        ModalAnswerer answerer;
+        QByteArray why;
+        std::unique_ptr<MainWindow> w(openReadyWindow(answerer, &why));
+        QVERIFY2(w, why.constData());
+        QVERIFY2(startFeedback(w.get(), answerer, [&] { click(w->playButton); }, &why), why.constData());
+        QTest::qWait(1500);
+        QCOMPARE(w->uiState, int(MainWindow::UI_RUNNING));
+        answerer.clear();
+
+        server.kill();
+        QElapsedTimer timer;
+        timer.start();
+        const QString streamError = QStringLiteral("Não foi possível inicializar o \"streaming\" de áudio.");
+        const bool reported = MainWindowTesting::waitFor([&] {
+            return w->uiState == MainWindow::UI_READY && answerer.seen().size() == 1
+                   && QApplication::activeModalWidget() == nullptr;
+        });
+        const qint64 reportedAfter = timer.elapsed();
+        std::printf("the dead server reached the window after %lld ms\n", static_cast<long long>(reportedAfter));
+        QVERIFY2(reported, describe(w.get()).constData());
+        QCOMPARE(answerer.seen().at(0).text, streamError);
+        QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Kalvoro"));
+        QVERIFY2(reportedAfter < 3000, qPrintable(QStringLiteral("the error and the ready state took %1 ms to reach "
+                                                                 "the window after the server died")
+                                                      .arg(reportedAfter)));
+        QCOMPARE(w->playButton->state, int(ActionButton::Enabled));
+        QCOMPARE(w->audioOps->streamLock->available(), 1);
+
+        // Nothing goes on spinning once the stream is reported lost.
+        QElapsedTimer quiet;
+        quiet.start();
+        const double cpuBefore = processCpuSeconds();
+        QTest::qWait(2000);
+        const double share = (processCpuSeconds() - cpuBefore) / (static_cast<double>(quiet.elapsed()) / 1000.0);
+        std::printf("the program used %.1f %% of a core in the %lld ms after the report\n", 100.0 * share,
+                    static_cast<long long>(quiet.elapsed()));
+        QVERIFY2(share < 0.2, qPrintable(QStringLiteral("the program used %1 % of a core in the %2 ms after the "
+                                                        "dead server was reported")
+                                             .arg(100.0 * share, 0, 'f', 1)
+                                             .arg(quiet.elapsed())));
+
+        // The server back (the same socket, the same sinks): the next start works.
+        QVERIFY2(server.start(20000), server.log().constData());
+        answerer.clear();
+        QVERIFY2(startFeedback(w.get(), answerer, [&] { click(w->playButton); }, &why), why.constData());
+        QTest::qWait(500);
+        QCOMPARE(w->uiState, int(MainWindow::UI_RUNNING));
+        click(w->stopButton);
+        QVERIFY2(waitForUiState(w.get(), MainWindow::UI_READY), describe(w.get()).constData());
+        QCOMPARE(answerer.seen().size(), 0);
+    }
+};
+
+QTEST_MAIN(MainWindowPulseTest)
+#include "MainWindowPulseTest.moc"
