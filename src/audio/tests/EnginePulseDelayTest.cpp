@@ -48,9 +48,12 @@ TEST(EnginePulseDelay, HeardDelayComesBackAfterEveryStallAndEndsWhereItStarted)
         {"time domain", EffectChain::TimeDomain, false},
         {"bypass", EffectChain::FrequencyDomain, true},
     };
-    // Each stall alternates: the process stopped, then the callback thread alone.
-    const double stallsAt[] = {4.0, 8.0, 12.0};
-    const double endAt = 16.0;
+    // Each stall alternates: the process stopped, then the callback thread alone. A loaded
+    // machine also holds the callback thread up by itself now and then, and each stream reopened
+    // for that spoils the windows around it: the spans between stalls leave room for several
+    // windows either way.
+    const double stallsAt[] = {5.0, 10.0, 15.0};
+    const double endAt = 21.0;
     for (const Case &c : cases) {
         PulseLoopEngine loop;
         QString why;
