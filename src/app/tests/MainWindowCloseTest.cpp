@@ -50,7 +50,7 @@ private slots:
     {
         initAppResources();
         QApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY2(startJack(jack), jack.log().constData());
+        QVERIFY2(startJackServerWhenFree(jack), jack.log().constData());
     }
 
     void init()

@@ -494,7 +494,7 @@ TEST_F(DeadJackServer, EndedStreamIsReportedAndTheNextStartWorksOnceTheServerIsB
     EXPECT_EQ(engine->streamLock->available(), 1);
     EXPECT_EQ(engine->audio, nullptr);
 
-    ASSERT_TRUE(server->start()) << server->log().constData();
+    ASSERT_TRUE(startJackServerWhenFree(*server)) << server->log().constData();
     ASSERT_TRUE(startRunning()) << engine->streamErrorText.toStdString();
     EXPECT_EQ(engine->errorCode, AudioOperations::NoError);
     ASSERT_TRUE(runsCallbacks());
