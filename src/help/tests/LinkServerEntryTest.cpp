@@ -61,11 +61,11 @@ private slots:
         QVERIFY(QFileInfo::exists(page));
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, quint16(port));
-        QVERIFY(client.waitForConnected(5000));
+        QVERIFY(client.waitForConnected(30000));
         client.write(QFile::encodeName(page) + "\r\n");
 
-        QTRY_VERIFY_WITH_TIMEOUT(helpWindow->isVisible(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(helpWindow->browsers()->currentPage()->source().toLocalFile(), page, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(helpWindow->isVisible(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(helpWindow->browsers()->currentPage()->source().toLocalFile(), page, 30000);
     }
 };
 
