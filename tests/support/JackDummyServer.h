@@ -67,8 +67,12 @@ public:
         qputenv("JACK_DEFAULT_SERVER", serverName.toUtf8());
         qputenv("JACK_NO_AUDIO_RESERVATION", "1");
         process.setProcessChannelMode(QProcess::MergedChannels);
+        // The server waits half a second by default for a client to answer it before it takes
+        // the client for dead; on a loaded machine a live client may take longer, and a slow
+        // machine must not look like a refused device.
         process.start(QStringLiteral("jackd"),
                       QStringList{QStringLiteral("-n"), serverName, QStringLiteral("-R"),
+                       QStringLiteral("-t"), QStringLiteral("4000"),
                        QStringLiteral("-d"), QStringLiteral("dummy"),
                        QStringLiteral("-r"), QString::number(rate),
                        QStringLiteral("-p"), QString::number(frames)} + driverExtra);

@@ -160,6 +160,8 @@ public:
     }
 
     bool full() const { return !recording.load() && position.load() > 0; }
+    // Frames of the current recording so far.
+    size_t recordedFrames() const { return position.load(); }
     const std::vector<float> &channel(size_t c) const { return captured[c]; }
     jack_nframes_t firstFrame() const { return startFrame.load(); }
     QStringList portNames() const

@@ -1,11 +1,12 @@
 #pragma once
 // Answers the modal dialogs and message boxes a test provokes, so none is left waiting.
 //
-// While armed it polls for the active modal widget; each one it finds is recorded (its class,
+// While armed it polls for the active modal widget; each new one it finds is recorded (its class,
 // window title and, for a QMessageBox, icon and text) and answered: a message box by the button
 // whose text is in the answer list (or its default/escape button), any other dialog by reject().
 
 #include <QAbstractButton>
+#include <QByteArray>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QVector>
 
+#include <algorithm>
 #include <functional>
 
 struct ModalRecord
@@ -30,6 +32,15 @@ struct ModalRecord
     QPointer<QWidget> parent;
 };
 
+// What a failed count of boxes prints: each record's class and text.
+inline QByteArray modalTexts(const QVector<ModalRecord> &records)
+{
+    QStringList texts;
+    for (const ModalRecord &r : records)
+        texts << r.className + QStringLiteral(": ") + r.text;
+    return texts.join(QStringLiteral(" | ")).toUtf8();
+}
+
 class ModalAnswerer : public QObject
 {
 public:
@@ -38,6 +49,8 @@ public:
     explicit ModalAnswerer(QStringList answers = {}, QObject *parent = nullptr)
         : QObject(parent), pending(std::move(answers))
     {
+        if (QWidget *up = QApplication::activeModalWidget())
+            handled << up;
         timer.setInterval(20);
         QObject::connect(&timer, &QTimer::timeout, this, [this] { poll(); });
         timer.start();
@@ -51,9 +64,16 @@ private:
     void poll()
     {
         QWidget *w = QApplication::activeModalWidget();
-        if (!w || w == last)
+        // A window already answered, or the one that was up when the answerer came, is active
+        // again while a box over it closes (a late poll can land there on a loaded machine): it
+        // is not a new box as long as it has not closed since.
+        handled.erase(std::remove_if(handled.begin(), handled.end(),
+                                     [](const QPointer<QWidget> &h) { return !h || !h->isVisible(); }),
+                      handled.end());
+        if (!w || w == last || handled.contains(w))
             return;
         last = w;
+        handled << w;
         ModalRecord rec;
         rec.className = QString::fromLatin1(w->metaObject()->className());
         rec.title = w->windowTitle();
@@ -90,6 +110,7 @@ private:
     QStringList pending;
     QVector<ModalRecord> records;
     QPointer<QWidget> last;
+    QList<QPointer<QWidget>> handled;
     QTimer timer;
 };
 

@@ -14,8 +14,9 @@
 
 // Runs what on a thread of its own; true when it ended within the time. A thread stuck opening
 // the pipe (for reading or for writing) is let go by opening the pipe's other ends, so a
-// failing test still ends.
-inline bool endsWithoutWaitingOnPipe(const std::function<void()> &what, const QString &fifo, int timeoutMs = 2000)
+// failing test still ends. The time is generous, since only a stuck thread waits it out: what
+// runs takes milliseconds, also on a loaded machine under the sanitizers.
+inline bool endsWithoutWaitingOnPipe(const std::function<void()> &what, const QString &fifo, int timeoutMs = 20000)
 {
     std::atomic<bool> done{false};
     std::thread worker([&] {

@@ -44,7 +44,7 @@ public:
 
     // Starts the daemon and waits until clients can connect. Returns false (the reason is in
     // log()) when it did not come up within the time-out.
-    bool start(int timeoutMs = 10000)
+    bool start(int timeoutMs = 30000)
     {
         if (!runtime.isValid())
             return false;

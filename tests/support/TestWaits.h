@@ -24,6 +24,16 @@ inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 1500
     return true;
 }
 
+// How long what took, in milliseconds: for an upper bound so generous that only a hang breaks
+// it, and for the failure message that says what was measured.
+inline qint64 millisecondsTaken(const std::function<void()> &what)
+{
+    QElapsedTimer timer;
+    timer.start();
+    what();
+    return timer.elapsed();
+}
+
 // RtAudio's index of the JACK device of that name, or -1. On a loaded machine RtAudio's look-up
 // client may miss the server and see no device at all: look again before giving up.
 inline int jackDevice(const std::string &name)

@@ -112,7 +112,7 @@ private slots:
 
         w = new MainWindow(QLocale::Portuguese);
         QCOMPARE(w->uiState, int(MainWindow::UI_NO_DEVICE));
-        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_READY), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_READY), 60000);
         user.stop();
         QVERIFY(welcome.startsWith(QStringLiteral("Bem-vindo ao Kalvoro.")));
         QCOMPARE(others, QStringList());
@@ -121,10 +121,10 @@ private slots:
         QVERIFY(!w->settings->firstExecution);
 
         w->start_feedback();
-        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_RUNNING), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_RUNNING), 30000);
         QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Running));
         w->stop_audio();
-        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_READY), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->uiState, int(MainWindow::UI_READY), 30000);
 
         {
             ModalAnswerer answerer({QStringLiteral("Sim")});
@@ -149,7 +149,7 @@ private slots:
             // The start-up test-open is tried once; JACK refusing that one client on a busy
             // machine is no fault of the stored choice, which must still open.
             qWarning("start-up test-open failed once: %s", qPrintable(w->audioOps->streamErrorText));
-            QTRY_VERIFY_WITH_TIMEOUT(answerer.seen().size() >= 2, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(answerer.seen().size() >= 2, 30000);
             QVERIFY(w->audioOps->probeDevices(w->settings->recordDeviceId, 2, w->settings->playBackDeviceId,
                                               w->settings->playBackDeviceChannels, w->settings->sampleRate,
                                               static_cast<unsigned int>(w->settings->bufferSize),

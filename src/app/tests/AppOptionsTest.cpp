@@ -267,7 +267,7 @@ private slots:
             boxes = confirm();
         });
         QVERIFY(!accepted);
-        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.size() == 1, modalTexts(boxes).constData());
         QCOMPARE(boxes[0].icon, QMessageBox::Information);
         QCOMPARE(boxes[0].title, dialogTitle);
         QCOMPARE(boxes[0].text, QStringLiteral("Dispositivos que não suportem o modo \"full duplex\" têm de "
@@ -305,7 +305,7 @@ private slots:
                 accepted = answerer.seen();
             },
             true);
-        QCOMPARE(declined.size(), 1);
+        QVERIFY2(declined.size() == 1, modalTexts(declined).constData());
         QCOMPARE(declined[0].icon, QMessageBox::NoIcon);
         QCOMPARE(declined[0].title, dialogTitle);
         QCOMPARE(declined[0].text, QStringLiteral("O dispositivo de áudio especificado não suporta a reprodução do "
@@ -329,7 +329,7 @@ private slots:
             boxes = confirm();
         });
         QVERIFY(!accepted);
-        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.size() == 1, modalTexts(boxes).constData());
         QCOMPARE(boxes[0].icon, QMessageBox::Information);
         QCOMPARE(boxes[0].title, dialogTitle);
         QCOMPARE(boxes[0].text, QStringLiteral("Não foi possível carregar as novas configurações para o áudio"));

@@ -271,7 +271,7 @@ protected:
         };
 
         // While the drive runs its own answerers reply within a few polls; step in only for a
-        // box left standing.
+        // box left standing far longer than a loaded machine keeps those polls waiting.
         QTimer guard;
         guard.setInterval(50);
         QObject::connect(&guard, &QTimer::timeout, dialog.get(), [&] {
@@ -281,7 +281,7 @@ protected:
             if (box != waiting) {
                 waiting = box;
                 waitingSince.start();
-            } else if (waitingSince.elapsed() > 3000) {
+            } else if (waitingSince.elapsed() > 20000) {
                 closeBox(box);
             }
         });

@@ -37,6 +37,10 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 
+// How long a wait for the drawing cycle may take: a loaded machine delays the timer, the
+// low-priority worker and the queued afterThread, so only a cycle that never comes fails.
+constexpr int cycleWaitMs = 30000;
+
 std::vector<float> constant(int count, float value)
 {
     return std::vector<float>(count, value);
@@ -177,7 +181,7 @@ void DrawPlotsTest::drawFrame(const std::vector<float> &frame)
     plots->feedSamples(static_cast<unsigned int>(frame.size()), frame.data(), 1.0f);
     QVERIFY(plots->snapshotReady);
     // afterThread clears the flag once the worker's results are on the screen.
-    QTRY_VERIFY_WITH_TIMEOUT(!plots->snapshotReady, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!plots->snapshotReady, cycleWaitMs);
 }
 
 void DrawPlotsTest::constructionLeavesPlottingStopped()
@@ -329,7 +333,7 @@ void DrawPlotsTest::hiddenPlotsTakeNoSamplesAndStopTheTimer()
     QVERIFY(allZero(plots->snapshot, 1024));
     QCOMPARE(int(plots->ringPosition), 0);
     QVERIFY(!plots->snapshotReady);
-    QTRY_VERIFY_WITH_TIMEOUT(!plots->timer->isActive(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!plots->timer->isActive(), cycleWaitMs);
 }
 
 void DrawPlotsTest::waitingSnapshotIsNotReplaced()
@@ -474,8 +478,8 @@ void DrawPlotsTest::stopEventClearsThePlotsAndStopsTheTimer()
     // The stopped event, as the main window carries it out.
     plots->stopped = true;
     plots->snapshotReady = true;
-    QTRY_VERIFY_WITH_TIMEOUT(!plots->timer->isActive(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(plots->workerLock->available() == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!plots->timer->isActive(), cycleWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(plots->workerLock->available() == 1, cycleWaitMs);
     QVERIFY(allZero(plots->timeValues, 512));
     QVERIFY(allZero(plots->spectrumValues, 512));
     QVERIFY(allZero(plots->alignTemplate, 100));
@@ -491,7 +495,7 @@ void DrawPlotsTest::showingAPlotAgainRestartsTheTimer()
 {
     arm();
     plots->setPlotsVisible(false, false);
-    QTRY_VERIFY_WITH_TIMEOUT(!plots->timer->isActive(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!plots->timer->isActive(), cycleWaitMs);
     plots->setPlotsVisible(false, true);
     QVERIFY(plots->timer->isActive());
     // Only the spectrum is computed while the time plot is hidden.
@@ -514,7 +518,7 @@ void DrawPlotsTest::curvesChangeOnlyOnTheGuiThread()
     QVERIFY(allZero(plots->spectrumValues, 512));
     plots->timePlot->repaint();
     plots->specPlot->repaint();
-    QTRY_VERIFY_WITH_TIMEOUT(plots->workerLock->available() == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(plots->workerLock->available() == 1, cycleWaitMs);
     for (int j = 0; j < 512; ++j)
         QCOMPARE(plots->timeValues[j], double(frame[j]));
     QVERIFY(!allZero(plots->spectrumValues, 512));

@@ -55,7 +55,7 @@ private slots:
     {
         initAppResources();
         QApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY2(startJack(jack), jack.log().constData());
+        QVERIFY2(startJackServerWhenFree(jack), jack.log().constData());
     }
 
     void init()

@@ -48,7 +48,7 @@ private slots:
     void initTestCase()
     {
         initAppResources();
-        QVERIFY2(startJack(jack), jack.log().constData());
+        QVERIFY2(startJackServerWhenFree(jack), jack.log().constData());
         // Windows close in these tests; the test program itself goes on.
         QApplication::setQuitOnLastWindowClosed(false);
     }

@@ -24,6 +24,7 @@
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "JackDummyServer.h"
+#include "JackServerSlot.h"
 #include "MainWindow.h"
 #include "ModalAnswerer.h"
 
@@ -93,21 +94,6 @@ inline QByteArray readRaw()
 {
     QFile file(settingsPath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// JACK allows only a few servers on one machine at a time ("Too many servers already active"),
-// and the suite runs many audio tests at once: keep trying until one of them has finished.
-inline bool startJack(JackDummyServer &jack, int timeoutMs = 150000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (jack.start(10000))
-            return true;
-        jack.stop();
-        QThread::msleep(300);
-    }
-    return false;
 }
 
 // Waits, processing events, until the condition holds; generous, for a loaded machine.

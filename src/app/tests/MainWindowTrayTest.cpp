@@ -110,7 +110,7 @@ private slots:
         initAppResources();
         QApplication::setQuitOnLastWindowClosed(false);
         QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 30000);
-        QVERIFY2(startJack(jack), jack.log().constData());
+        QVERIFY2(startJackServerWhenFree(jack), jack.log().constData());
     }
 
     void init()

@@ -76,7 +76,7 @@ private slots:
     {
         initAppResources();
         QApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY2(startJack(jack), jack.log().constData());
+        QVERIFY2(startJackServerWhenFree(jack), jack.log().constData());
     }
 
     void init()
@@ -203,7 +203,7 @@ private slots:
         QVERIFY(waitFor([this] { return w->audioOps->streamLock->available() == 1; }));
         QCOMPARE(w->playButton->state, int(ActionButton::Enabled));
 
-        QVERIFY2(startJack(jack), jack.log().constData());
+        QVERIFY2(startJackServerWhenFree(jack), jack.log().constData());
         QVERIFY2(startWithPlayButton(), why.constData());
         click(w->stopButton);
         QVERIFY2(waitForUiState(w, MainWindow::UI_READY), describe(w).constData());

@@ -7,6 +7,7 @@
 #include "DrawPlots.h"
 #include "EffectChain.h"
 #include "JackDummyServer.h"
+#include "JackServerSlot.h"
 #include "JackTestClient.h"
 
 #include <QApplication>
@@ -62,7 +63,7 @@ private slots:
 void PlotsJackTest::liveToneIsTracedAndAnalysed()
 {
     JackDummyServer server(Rate, Period);
-    QVERIFY2(server.start(), server.log().constData());
+    QVERIFY2(startJackServerWhenFree(server), server.log().constData());
     JackTestSource source("kvplotsource");
     source.load(tone(30.0));
     QVERIFY(source.open());

@@ -11,13 +11,13 @@
 #include "DrawPlots.h"
 #include "EffectChain.h"
 #include "JackDummyServer.h"
+#include "JackServerSlot.h"
 #include "JackTestClient.h"
 #include "PlotFeed.h"
 #include "RealtimeGuard.h"
 #include "SyscallTrap.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QSemaphore>
 #include <QTimer>
@@ -103,7 +103,7 @@ private slots:
 void PlotsRealtimeTest::streamWithBothPlotsNeitherAllocatesNorLocks()
 {
     JackDummyServer server(Rate, Period);
-    QVERIFY2(server.start(), server.log().constData());
+    QVERIFY2(startJackServerWhenFree(server), server.log().constData());
     JackTestSource source("kvrtsource");
     source.load(voice(static_cast<size_t>(30 * Rate)));
     QVERIFY(source.open());
@@ -146,29 +146,27 @@ void PlotsRealtimeTest::streamWithBothPlotsNeitherAllocatesNorLocks()
     RealtimeGuard::setCounting(true);
     const int fromCalls = feed.calls.load();
     const int fromFrames = frames;
-    QElapsedTimer clock;
-    clock.start();
     int clears = 0;
-    // Two seconds of drawing; now and then the drawing side holds the feed's lock to clear, and a
-    // panel is hidden and shown again, as the window's toggles do.
-    while (clock.elapsed() < 2000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(3);
-        if (clock.elapsed() / 250 > clears) {
+    int clearedAt = frames;
+    // Every few frames the drawing side holds the feed's lock to clear, and a panel is hidden and
+    // shown again, as the window's toggles do: eight rounds over at least forty callbacks, counted,
+    // however long a loaded machine takes for them.
+    const bool ran = waitFor([&] {
+        if (frames - clearedAt >= 3) {
             ++clears;
+            clearedAt = frames;
             plots->clearPlots();
             plots->setPlotsVisible(clears % 2 == 0, true);
         }
-    }
+        return clears >= 8 && feed.calls.load() > fromCalls + 40;
+    }, 120000);
     plots->setPlotsVisible(true, true);
-    const bool fed = waitFor([&] { return feed.calls.load() > fromCalls + 40; });
     RealtimeGuard::setCounting(false);
     const RealtimeGuard::Counts c = RealtimeGuard::counts();
     std::printf("%d callbacks watched, %d frames drawn, %d clears; %ld allocations, %ld frees, %ld lock waits %s\n",
                 feed.calls.load() - fromCalls, frames - fromFrames, clears, c.allocations, c.frees, c.lockWaits,
                 RealtimeGuard::firstOffence());
-    QVERIFY(fed);
-    QVERIFY(frames - fromFrames >= 10);
+    QVERIFY2(ran, "the drawing or the stream stopped before eight rounds of clearing over forty callbacks");
     QCOMPARE(c.allocations, 0L);
     QCOMPARE(c.frees, 0L);
     QCOMPARE(c.lockWaits, 0L);
@@ -198,7 +196,13 @@ void PlotsRealtimeTest::feedMakesNoSystemCall()
     QObject::connect(&plots, &QThread::finished, &plots, [&] { ++frames; });
 
     const std::vector<float> input = voice(static_cast<size_t>(4 * Rate));
-    const int calls = 120; // about three seconds at one block per period
+    const size_t blocks = input.size() / Period;
+    // The feed goes on while the drawing side draws ten frames and clears twice, whatever the
+    // load; a drawing side that never gets there ends it at the cap, about a minute of feeds.
+    const int leastCalls = 120;
+    const int mostCalls = 2400;
+    std::atomic<bool> drawn{false};
+    std::atomic<int> calls{0};
     std::atomic<bool> done{false};
     bool installed = false;
     RealtimeGuard::resetCounts();
@@ -209,10 +213,11 @@ void PlotsRealtimeTest::feedMakesNoSystemCall()
             RealtimeGuard::markThisThread();
             RealtimeGuard::setCounting(true);
             auto next = std::chrono::steady_clock::now();
-            for (int n = 0; n < calls; ++n) {
+            for (int n = 0; n < mostCalls && (n < leastCalls || !drawn); ++n) {
                 SyscallTrap::enter();
-                plots.feedSamples(Period, input.data() + static_cast<size_t>(n) * Period, 0.9f);
+                plots.feedSamples(Period, input.data() + static_cast<size_t>(n) % blocks * Period, 0.9f);
                 SyscallTrap::leave();
+                calls.store(n + 1);
                 // Paced like a driver, by spinning: sleeping would be a system call.
                 next += std::chrono::microseconds(1000000 * Period / Rate);
                 while (std::chrono::steady_clock::now() < next) {
@@ -232,18 +237,20 @@ void PlotsRealtimeTest::feedMakesNoSystemCall()
             ++clears;
             plots.clearPlots();
         }
+        if (frames >= 10 && clears >= 2)
+            drawn = true;
     }
     audio.join();
     QVERIFY2(installed, "the kernel refused the seccomp filter");
     const RealtimeGuard::Counts c = RealtimeGuard::counts();
-    std::printf("%d feeds, %d frames drawn, %d clears; %ld system calls, %ld allocations, %ld lock waits\n", calls,
+    std::printf("%d feeds, %d frames drawn, %d clears; %ld system calls, %ld allocations, %ld lock waits\n", calls.load(),
                 frames, clears, SyscallTrap::count(), c.allocations, c.lockWaits);
-    QVERIFY(frames >= 10);
+    QVERIFY2(frames >= 10, qPrintable(QString("%1 frames drawn over %2 feeds").arg(frames).arg(calls.load())));
     QCOMPARE(SyscallTrap::count(), 0L);
     QCOMPARE(c.allocations, 0L);
     QCOMPARE(c.frees, 0L);
     QCOMPARE(c.lockWaits, 0L);
-    QTRY_VERIFY_WITH_TIMEOUT(plots.workerLock->available() == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(plots.workerLock->available() == 1, 30000);
 }
 
 QTEST_MAIN(PlotsRealtimeTest)

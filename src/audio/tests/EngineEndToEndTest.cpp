@@ -12,7 +12,6 @@
 #include "PlotFeed.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QThread>
 
@@ -77,7 +76,19 @@ struct Capture
     std::vector<float> left;
     std::vector<float> right;
     long long offset = 0; // frame of the sink's first sample minus frame of the source's first
+    size_t unbroken = 0;  // frames recorded before the server first missed a cycle
 };
+
+// The two output channels over the frames recorded before the server first missed a cycle: a
+// missed cycle may leave a port's buffer half written when the sink reads it.
+::testing::AssertionResult sameChannelsWhileUnbroken(const Capture &c)
+{
+    for (size_t i = 0; i < c.unbroken && i < c.left.size(); ++i)
+        if (c.left[i] != c.right[i])
+            return ::testing::AssertionFailure() << "left " << c.left[i] << " and right " << c.right[i] << " at frame "
+                                                 << i << " of " << c.unbroken << " unbroken";
+    return ::testing::AssertionSuccess();
+}
 
 class EndToEnd : public ::testing::Test
 {
@@ -111,13 +122,36 @@ protected:
         engine.targetGain = 1.0f;
     }
 
+    // Plays the signal into what the sink records and returns how many recorded frames came
+    // before the server first missed a cycle (all when it missed none). A missed cycle shifts
+    // what follows it, so a delay read off the impulse counts only from a take in which the
+    // sink got past the stretch before the tone, where the impulse comes out, unbroken; the
+    // tone's spectrum does not mind. The notice of a missed cycle may come a little late, so
+    // the frames recorded shortly before it are not counted.
+    size_t playUntilACycleIsMissed()
+    {
+        const int xruns = source.xruns();
+        size_t unbroken = 0;
+        sink.record();
+        source.play();
+        EXPECT_TRUE(waitFor([&] {
+            if (source.xruns() == xruns)
+                unbroken = sink.recordedFrames();
+            return sink.full() && source.finished();
+        }));
+        if (source.xruns() == xruns)
+            return unbroken;
+        const size_t notice = 4 * Period;
+        return unbroken > notice ? unbroken - notice : 0;
+    }
+
     // Runs one stream with the chain set as given and records what comes out. A loaded machine
-    // may make the server miss a cycle, which shifts what follows; such a take is repeated.
+    // may make the server miss a cycle before the impulse is out; such a take is repeated.
     // A pitch measured on the spectrum does not mind a missed cycle (exactCycles false).
     Capture run(int algorithm, float delayMs, int pitch, bool bypass, bool exactCycles = true)
     {
         Capture c;
-        for (int attempt = 0; attempt < 10; ++attempt) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
             chain.configure(algorithm);
             chain.delayMs = delayMs;
             chain.updateDelay();
@@ -134,16 +168,13 @@ protected:
             // RtAudio connects the stream's ports when it starts; give the connections a cycle.
             EXPECT_TRUE(server->waitForPort(QStringLiteral("RtApiJack:inport 0")));
             QThread::msleep(100);
-            const int xruns = source.xruns();
-            sink.record();
-            source.play();
-            EXPECT_TRUE(waitFor([&] { return sink.full() && source.finished(); }));
+            c.unbroken = playUntilACycleIsMissed();
             engine.state = AudioOperations::Stopped;
             EXPECT_TRUE(waitFor([&] { return engine.streamLock->available() == 1; }));
             c.left = sink.channel(0);
             c.right = sink.channel(1);
             c.offset = static_cast<long long>(sink.firstFrame()) - static_cast<long long>(source.firstFrame());
-            if (source.xruns() == xruns || !exactCycles)
+            if (c.unbroken >= ToneAt || !exactCycles)
                 return c;
             std::printf("the server missed a cycle; measuring again\n");
         }
@@ -181,16 +212,12 @@ TEST_F(EndToEnd, DelayIsTheRingPlusTheShifterToTheSample)
     ASSERT_EQ(server->runClient(QStringLiteral("jack_connect"), {source.portName(), sink.portNames().at(1)}), 0);
     QThread::msleep(100);
     Capture direct;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int xruns = source.xruns();
-        sink.record();
-        source.play();
-        ASSERT_TRUE(waitFor([&] { return sink.full() && source.finished(); }));
+    for (int attempt = 0; attempt < 20 && direct.unbroken < ToneAt; ++attempt) {
+        direct.unbroken = playUntilACycleIsMissed();
         direct.left = sink.channel(0);
         direct.offset = static_cast<long long>(sink.firstFrame()) - static_cast<long long>(source.firstFrame());
-        if (source.xruns() == xruns)
-            break;
     }
+    ASSERT_GE(direct.unbroken, ToneAt) << "the server kept missing cycles";
     const long long clientDelay = impulseDelay(direct);
     std::printf("client to client: %lld frames\n", clientDelay);
     ASSERT_EQ(server->runClient(QStringLiteral("jack_disconnect"), {source.portName(), sink.portNames().at(0)}), 0);
@@ -203,22 +230,22 @@ TEST_F(EndToEnd, DelayIsTheRingPlusTheShifterToTheSample)
     const long long serverDelay = impulseDelay(base);
     std::printf("through the engine with no delay: %lld frames\n", serverDelay);
     EXPECT_EQ(serverDelay, clientDelay + Period);
-    EXPECT_EQ(base.left, base.right);
+    EXPECT_TRUE(sameChannelsWhileUnbroken(base));
 
     const int ring = static_cast<int>(std::floor(0.06f * Rate + 0.5f));
     const Capture bypassed = run(EffectChain::FrequencyDomain, 100.0f, 0, true);
     EXPECT_EQ(impulseDelay(bypassed), serverDelay + ring);
-    EXPECT_EQ(bypassed.left, bypassed.right);
+    EXPECT_TRUE(sameChannelsWhileUnbroken(bypassed));
 
     const Capture shifted = run(EffectChain::FrequencyDomain, 100.0f, 0, false);
     EXPECT_EQ(impulseDelay(shifted), serverDelay + ring + 2 * Period);
-    EXPECT_EQ(shifted.left, shifted.right);
+    EXPECT_TRUE(sameChannelsWhileUnbroken(shifted));
 }
 
 TEST_F(EndToEnd, PitchPlusOneHundredWithTheFrequencyMethodIsAnOctaveUp)
 {
     const Capture c = run(EffectChain::FrequencyDomain, 40.0f, 100, false);
-    EXPECT_EQ(c.left, c.right);
+    EXPECT_TRUE(sameChannelsWhileUnbroken(c));
     // The middle of the tone, well clear of its edges and the delays.
     const size_t from = static_cast<size_t>(static_cast<long long>(ToneAt + Rate / 4) - c.offset);
     const float f = dominantFrequency(c.left, from, Rate / 2);

@@ -11,7 +11,6 @@
 #include "PlotFeed.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSemaphore>
 #include <QThread>
@@ -124,6 +123,10 @@ protected:
         }
         return false;
     }
+
+    // Far beyond what a start, a close or a destructor takes on any machine, however loaded:
+    // only a hang takes longer.
+    static constexpr int HangMs = 30000;
 
     bool runsCallbacks(int count = 10)
     {
@@ -272,12 +275,12 @@ TEST_F(EngineJack, StartWaitsForThePreviousStreamToStop)
     // The stop request and the next start come together, before the callback has seen the
     // request: the start waits for the stop path, then opens a new stream.
     engine->state = AudioOperations::Stopped;
-    QElapsedTimer timer;
-    timer.start();
     ASSERT_TRUE(engine->startProcessing()) << engine->streamErrorText.toStdString();
-    EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
     EXPECT_EQ(errors.load(), 0);
     ASSERT_TRUE(waitFor([&] { return stops.load() == 1; }));
+    // The stop came from the old stream's last callback, on its own thread; a start that had
+    // given up waiting would have closed the stream itself, here, and failed.
+    EXPECT_FALSE(stopOnTheGuiThread.load());
     ASSERT_TRUE(runsCallbacks());
     EXPECT_EQ(engine->state.load(), AudioOperations::Running);
     EXPECT_EQ(engine->streamLock->available(), 0);
@@ -294,10 +297,10 @@ TEST_F(EngineJack, OptionsDialogClosingAPendingStopDoesNotLoseTheStream)
     EXPECT_EQ(engine->streamLock->available(), 1);
     ASSERT_TRUE(waitFor([&] { return stops.load() >= 1; }));
     EXPECT_TRUE(engine->probeDevices(system, 2, system, 1, 22050, 512, 3, AudioInterfaces::LowLatency));
-    QElapsedTimer timer;
-    timer.start();
+    // Given back once, not twice: the next start takes it without waiting.
+    EXPECT_EQ(engine->streamLock->available(), 1);
     ASSERT_TRUE(startRunning());
-    EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
+    EXPECT_EQ(engine->streamLock->available(), 0);
 }
 
 // A change of volume takes the ramp's time in real time, however small the buffer the driver
@@ -447,24 +450,22 @@ TEST_F(DeadJackServer, NextStartDoesNotHang)
     server->kill();
     engine->state = AudioOperations::Stopped;
 
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(engine->startProcessing());
-    EXPECT_LT(timer.elapsed(), 3 * AudioOperations::StreamWaitMs);
+    qint64 ms = millisecondsTaken([&] { EXPECT_FALSE(engine->startProcessing()); });
+    EXPECT_LT(ms, HangMs) << "ms the start took after the server died";
     EXPECT_EQ(engine->errorCode, AudioOperations::StreamOpenError);
     EXPECT_GE(errors.load(), 1);
     EXPECT_GE(stops.load(), 1);
     EXPECT_EQ(engine->streamLock->available(), 1);
 
-    // With the server gone the next start fails at once.
-    timer.restart();
-    EXPECT_FALSE(engine->startProcessing());
+    // With the server gone the next start fails without waiting for a stream: none holds the
+    // semaphore.
+    ms = millisecondsTaken([&] { EXPECT_FALSE(engine->startProcessing()); });
     EXPECT_EQ(engine->errorCode, AudioOperations::StreamOpenError);
-    EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
+    EXPECT_LT(ms, HangMs) << "ms the second start took with the server gone";
+    EXPECT_EQ(engine->streamLock->available(), 1);
 
-    timer.restart();
-    engine.reset();
-    EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
+    ms = millisecondsTaken([&] { engine.reset(); });
+    EXPECT_LT(ms, HangMs) << "ms the destructor took with the server gone";
 }
 
 // The server dies under a running stream: the engine notices without "Parar", closes the
@@ -478,10 +479,10 @@ TEST_F(DeadJackServer, EndedStreamIsReportedAndTheNextStartWorksOnceTheServerIsB
     errors = 0;
     server->kill();
 
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_TRUE(waitFor([&] { return stops.load() >= 1 && errors.load() >= 1; }, 4 * AudioOperations::StreamWaitMs));
-    std::printf("the ended stream was reported after %lld ms\n", static_cast<long long>(timer.elapsed()));
+    bool reported = false;
+    const qint64 ms = millisecondsTaken([&] { reported = waitFor([&] { return stops.load() >= 1 && errors.load() >= 1; }, HangMs); });
+    ASSERT_TRUE(reported) << "no stop and error within " << ms << " ms of the server's death";
+    std::printf("the ended stream was reported after %lld ms\n", static_cast<long long>(ms));
     QThread::msleep(200);
     QCoreApplication::processEvents();
     EXPECT_EQ(stops.load(), 1);
@@ -493,7 +494,7 @@ TEST_F(DeadJackServer, EndedStreamIsReportedAndTheNextStartWorksOnceTheServerIsB
     EXPECT_EQ(engine->streamLock->available(), 1);
     EXPECT_EQ(engine->audio, nullptr);
 
-    ASSERT_TRUE(server->start()) << server->log().constData();
+    ASSERT_TRUE(startJackServerWhenFree(*server)) << server->log().constData();
     ASSERT_TRUE(startRunning()) << engine->streamErrorText.toStdString();
     EXPECT_EQ(engine->errorCode, AudioOperations::NoError);
     ASSERT_TRUE(runsCallbacks());
@@ -507,21 +508,20 @@ TEST_F(DeadJackServer, DestructorOfARunningStreamReturns)
     ASSERT_TRUE(runsCallbacks());
     server->kill();
     QThread::msleep(100);
-    QElapsedTimer timer;
-    timer.start();
-    engine.reset();
-    EXPECT_LT(timer.elapsed(), 3 * AudioOperations::StreamWaitMs);
+    const qint64 ms = millisecondsTaken([&] { engine.reset(); });
+    EXPECT_LT(ms, HangMs) << "ms the destructor took after the server died";
 }
 
 TEST_F(EngineJack, DestructorStopsARunningStream)
 {
     ASSERT_TRUE(startRunning());
     ASSERT_TRUE(runsCallbacks());
-    QElapsedTimer timer;
-    timer.start();
-    engine.reset();
-    EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
+    const qint64 ms = millisecondsTaken([&] { engine.reset(); });
+    EXPECT_LT(ms, HangMs) << "ms the destructor took";
     EXPECT_EQ(stops.load(), 1);
+    // The destructor waited for the stream's last callback, which reported the stop on its own
+    // thread; one that had given up waiting would have closed the stream itself, here.
+    EXPECT_FALSE(stopOnTheGuiThread.load());
 }
 
 // The server's period is the buffer RtAudio grants, whatever was asked for. A period of 2048

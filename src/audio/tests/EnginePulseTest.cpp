@@ -9,7 +9,6 @@
 #include "PulseServer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QThread>
 
@@ -89,11 +88,12 @@ TEST_F(EnginePulse, StartsAndStopsALiveStream)
     engine.state = AudioOperations::Stopped;
     ASSERT_TRUE(waitFor([&] { return stops.load() == 1; }));
     EXPECT_EQ(engine.streamLock->available(), 1);
-    QElapsedTimer timer;
-    timer.start();
-    engine.closeAudio();
-    EXPECT_LT(timer.elapsed(), AudioOperations::StreamWaitMs);
+    // Closing a stopped stream waits for nothing; only a hang takes this long.
+    const qint64 ms = millisecondsTaken([&] { engine.closeAudio(); });
+    EXPECT_LT(ms, 30000) << "ms closing the stopped stream took";
     EXPECT_EQ(engine.audio, nullptr);
+    EXPECT_EQ(engine.streamLock->available(), 1);
+    EXPECT_EQ(stops.load(), 1);
 }
 
 } // namespace

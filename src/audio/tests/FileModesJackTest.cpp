@@ -6,6 +6,7 @@
 #include "EffectChain.h"
 #include "JackDummyServer.h"
 #include "JackProbe.h"
+#include "JackServerSlot.h"
 #include "WaveStream.h"
 #include "WavFiles.h"
 
@@ -81,7 +82,7 @@ protected:
     void startServer(int rate, int period = 512)
     {
         server = new JackDummyServer(rate, period);
-        ASSERT_TRUE(server->start(20000)) << server->log().constData();
+        ASSERT_TRUE(startJackServerWhenFree(*server)) << server->log().constData();
         ASSERT_TRUE(dir.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
         settings.resetToDefaults();

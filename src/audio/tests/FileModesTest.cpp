@@ -275,14 +275,14 @@ TEST_F(FileModes, CallbackPlaysTheFileAndStopsAtItsEnd)
     // watch reports it.
     EXPECT_FLOAT_EQ(engine.fileProgress.load(), 1.0f);
     const size_t opened = progress.size();
-    ASSERT_TRUE(waitFor([&] { return progress.size() > opened; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return progress.size() > opened; }));
     EXPECT_FLOAT_EQ(progress.back(), 1.0f);
 
     std::vector<float> last(2 * 512, -9.0f);
     EXPECT_EQ(AudioOperations::audioCallback(last.data(), nullptr, 512, 0.0, 0, &engine), 0);
     EXPECT_EQ(last, std::vector<float>(2 * 512, 0.0f));
     EXPECT_EQ(engine.fileProgress.load(), 0.0f);
-    ASSERT_TRUE(waitFor([&] { return progress.back() == 0.0f; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return progress.back() == 0.0f; }));
     EXPECT_EQ(progressOffTheGuiThread, 0);
 }
 

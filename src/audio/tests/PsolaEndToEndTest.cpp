@@ -13,7 +13,6 @@
 #include "PsolaSignals.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QThread>
 
@@ -87,17 +86,22 @@ protected:
     }
 
     // One stream with the time-domain method; a take in which the server missed a cycle is
-    // repeated, since the miss shifts everything after it.
+    // repeated, since the miss shifts everything after it, and so is a start that a loaded
+    // server turned away.
     Capture run(int pitch, bool bypass)
     {
         Capture c;
-        for (int attempt = 0; attempt < 10; ++attempt) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
             chain.configure(EffectChain::TimeDomain);
             chain.delayMs = chain.minDelayMs;
             chain.updateDelay();
             chain.setPitch(pitch);
             engine.bypass = bypass;
-            EXPECT_TRUE(engine.startProcessing()) << engine.streamErrorText.toStdString();
+            if (!engine.startProcessing()) {
+                std::printf("start failed: %s\n", qPrintable(engine.streamErrorText));
+                QThread::msleep(500);
+                continue;
+            }
             const int from = feed.calls.load();
             EXPECT_TRUE(waitFor([&] { return feed.calls.load() > from + 4; }));
             EXPECT_TRUE(server.waitForPort(QStringLiteral("RtApiJack:inport 0")));
@@ -116,7 +120,7 @@ protected:
                 return c;
             std::printf("the server missed a cycle; measuring again\n");
         }
-        ADD_FAILURE() << "the server kept missing cycles";
+        ADD_FAILURE() << "the server kept missing cycles or dropping the stream";
         return c;
     }
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QPointer>
@@ -20,12 +21,15 @@
 
 #include <memory>
 
+#include <sys/ioctl.h>
+
 using assistantLib::AssistantServer;
 using assistantLib::AssistantSocket;
 
 namespace {
 
-const int waitMs = 5000;
+// Generous: a loaded machine may be slow to carry a few bytes over the loopback, never this slow.
+const int waitMs = 30000;
 
 } // namespace
 
@@ -52,12 +56,23 @@ class AssistantServerTest : public QObject
         return client;
     }
 
-    // Writes a batch and lets it reach the server's socket whole before the loop reads it.
-    static void sendBatch(QTcpSocket *client, const QByteArray &batch)
+    // Writes a batch and lets it reach the server's socket whole before the loop reads it: while
+    // the loop does not run, the server's socket reads nothing, so the batch waits in the
+    // system's buffer of the connection until it is all there. The server reads at most its read
+    // buffer at once, so a larger batch comes to it in pieces anyway; that much is waited for.
+    static void sendBatch(QTcpSocket *client, const AssistantSocket *serverSide, const QByteArray &batch)
     {
         client->write(batch);
         client->waitForBytesWritten(waitMs);
-        QThread::msleep(50);
+        if (!serverSide)
+            return; // dropped already; the caller's check reports it
+        const int whole = int(qMin(qint64(batch.size()), serverSide->readBufferSize()));
+        QElapsedTimer waited;
+        waited.start();
+        int arrived = 0;
+        while (::ioctl(int(serverSide->socketDescriptor()), FIONREAD, &arrived) == 0 && arrived < whole
+               && waited.elapsed() < waitMs)
+            QThread::msleep(1);
     }
 
     QStringList shownLinks() const
@@ -143,13 +158,16 @@ private slots:
         QByteArray sent;
         int shown = 0;
         for (const QByteArray &batch : batches) {
-            sendBatch(client.get(), batch);
+            sendBatch(client.get(), serverSide, batch);
             sent += batch;
             if (batch.contains('\n'))
                 ++shown;
             // One request per batch with a line end; what follows the last line end waits.
             const qint64 pending = sent.size() - (sent.lastIndexOf('\n') + 1);
-            QTRY_VERIFY_WITH_TIMEOUT(links->count() == shown && serverSide->bytesAvailable() == pending, waitMs);
+            // A server that drops the connection ends the wait, and fails the test, at once.
+            QTRY_VERIFY_WITH_TIMEOUT(!serverSide || (links->count() == shown && serverSide->bytesAvailable() == pending),
+                                     waitMs);
+            QVERIFY2(serverSide, "the server dropped the connection");
         }
         QStringList absolute;
         for (const QString &name : expected)
@@ -175,8 +193,9 @@ private slots:
         QPointer<AssistantSocket> serverSide;
         const auto client = connectClient(&serverSide);
         QVERIFY(client && serverSide);
-        sendBatch(client.get(), "unfinished");
-        QTRY_COMPARE_WITH_TIMEOUT(serverSide->bytesAvailable(), qint64(10), waitMs);
+        sendBatch(client.get(), serverSide, "unfinished");
+        QTRY_VERIFY_WITH_TIMEOUT(!serverSide || serverSide->bytesAvailable() == 10, waitMs);
+        QVERIFY2(serverSide, "the server dropped the connection");
         links.reset();
         server.reset();
         QVERIFY(serverSide.isNull());
@@ -205,7 +224,7 @@ private slots:
         const auto client = connectClient(&serverSide);
         QVERIFY(client && serverSide);
 
-        sendBatch(client.get(), batch);
+        sendBatch(client.get(), serverSide, batch);
         if (dropped) {
             QTRY_VERIFY_WITH_TIMEOUT(serverSide.isNull(), waitMs);
             QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, waitMs);
@@ -222,7 +241,7 @@ private slots:
         QPointer<AssistantSocket> nextSide;
         const auto next = connectClient(&nextSide);
         QVERIFY(next && nextSide);
-        sendBatch(next.get(), "after.html\n");
+        sendBatch(next.get(), nextSide, "after.html\n");
         QTRY_VERIFY_WITH_TIMEOUT(shownLinks().endsWith(QDir(currentDir.path()).filePath("after.html")), waitMs);
     }
 
@@ -232,10 +251,10 @@ private slots:
         const auto first = connectClient(&firstSide);
         const auto second = connectClient(&secondSide);
         QVERIFY(first && second && firstSide && secondSide);
-        sendBatch(first.get(), "from-");
-        sendBatch(second.get(), "second.html\n");
+        sendBatch(first.get(), firstSide, "from-");
+        sendBatch(second.get(), secondSide, "second.html\n");
         QTRY_COMPARE_WITH_TIMEOUT(links->count(), 1, waitMs);
-        sendBatch(first.get(), "first.html\n");
+        sendBatch(first.get(), firstSide, "first.html\n");
         QTRY_COMPARE_WITH_TIMEOUT(links->count(), 2, waitMs);
         QCOMPARE(shownLinks(), QStringList({QDir(currentDir.path()).filePath("second.html"),
                                             QDir(currentDir.path()).filePath("from-first.html")}));

@@ -173,7 +173,9 @@ void HelpCachesTest::contentsCutShort()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(int(ContentsCache::read(path("c"), 7, &back)), result);
-    QVERIFY(clock.elapsed() < 5000);
+    // A few bytes read in well under a millisecond; only a reader that walks the count written
+    // in the file, or reserves for it, takes seconds.
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString("reading took %1 ms").arg(clock.elapsed())));
     QList<int> counts;
     for (const auto &block : back)
         counts << block.second.count();
@@ -259,7 +261,9 @@ void HelpCachesTest::keywordCutShort()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(int(KeywordIndexCache::read(path("k"), 5, &back)), result);
-    QVERIFY(clock.elapsed() < 5000);
+    // A few bytes read in well under a millisecond; only a reader that walks the count written
+    // in the file, or reserves for it, takes seconds.
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString("reading took %1 ms").arg(clock.elapsed())));
     QCOMPARE(back.count(), records);
 }
 

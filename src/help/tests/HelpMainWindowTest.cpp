@@ -8,14 +8,16 @@
 #include "HelpTestWindow.h"
 #include "ModalAnswerer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
-#include <QElapsedTimer>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrinter>
 #include <QSettings>
 #include <QSignalSpy>
@@ -23,6 +25,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QToolBar>
 
 #include <functional>
@@ -61,6 +64,49 @@ QString readAll(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.readAll());
+}
+
+// Delivers the window's timer events itself, so that whatever happens inside one is known to
+// come from it: which timer, and which of that timer's events (counted from 1).
+class TimerTicks : public QObject
+{
+public:
+    struct Tick
+    {
+        int timer = 0; // none outside a timer event
+        int count = 0; // 1 for the timer's first event
+    };
+
+    explicit TimerTicks(QObject *target) : target(target) { target->installEventFilter(this); }
+    ~TimerTicks() override { target->removeEventFilter(this); }
+
+    Tick current;
+    QMap<int, int> counts; // events delivered, by timer
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != target || event->type() != QEvent::Timer)
+            return false;
+        const int id = static_cast<QTimerEvent *>(event)->timerId();
+        const Tick outer = current;
+        current = {id, ++counts[id]};
+        target->event(event);
+        current = outer;
+        return true;
+    }
+
+private:
+    QObject *target;
+};
+
+// The id of the 50 ms timer that loads the start pages, or 0 while none runs on the window.
+int pendingLinksTimer(QObject *window)
+{
+    for (const QAbstractEventDispatcher::TimerInfo &info : QAbstractEventDispatcher::instance()->registeredTimers(window))
+        if (info.interval == 50)
+            return info.timerId;
+    return 0;
 }
 
 } // namespace
@@ -283,10 +329,10 @@ void HelpMainWindowTest::startPagesLoadOnePerTick()
     const QString c = t.docs.page("c.html", "Page C", "<p>c</p>");
 
     QSignalSpy counts(t.tabs(), &TabbedBrowser::tabCountChanged);
-    QElapsedTimer clock;
-    clock.start();
-    QList<qint64> loadedAt;
+    TimerTicks ticks(t.window.get());
     t.window->showLinks({a, b, c});
+    const int timer = pendingLinksTimer(t.window.get());
+    QVERIFY2(timer != 0, "no 50 ms timer runs on the window");
 
     // Three tabs at once, none loaded yet; the first keeps the empty tab, titled "...".
     const QList<HelpWindow *> pages = t.tabs()->pageList();
@@ -294,19 +340,32 @@ void HelpMainWindowTest::startPagesLoadOnePerTick()
     QCOMPARE(counts.size(), 2);
     QCOMPARE(counts.last().at(0).toInt(), 3);
     QCOMPARE(t.tabs()->form.tab->tabText(0), QString("..."));
+    struct Load
+    {
+        HelpWindow *page;
+        QString file;
+        TimerTicks::Tick tick;
+    };
+    QList<Load> loads;
     for (HelpWindow *p : pages) {
         QVERIFY(p->source().isEmpty());
-        connect(p, &QTextBrowser::sourceChanged, this, [&loadedAt, &clock] { loadedAt << clock.elapsed(); });
+        connect(p, &QTextBrowser::sourceChanged, this,
+                [&loads, &ticks, p](const QUrl &url) { loads << Load{p, url.toLocalFile(), ticks.current}; });
     }
 
-    QTRY_COMPARE_WITH_TIMEOUT(loadedAt.size(), 3, 5000);
-    QCOMPARE(pages.at(0)->source().toLocalFile(), a);
-    QCOMPARE(pages.at(1)->source().toLocalFile(), b);
-    QCOMPARE(pages.at(2)->source().toLocalFile(), c);
-    // One page per tick of a 50 ms timer (coarse timers may fire up to 5 % early).
-    QVERIFY2(loadedAt.at(0) >= 47, qPrintable(QString::number(loadedAt.at(0))));
-    QVERIFY(loadedAt.at(1) - loadedAt.at(0) >= 40);
-    QVERIFY(loadedAt.at(2) - loadedAt.at(1) >= 40);
+    QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 3, 30000);
+    // In queue order, each page in an event of its own of that timer: the first at its first
+    // event (none before), then one per event.
+    const QStringList files{a, b, c};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(loads.at(i).page, pages.at(i));
+        QCOMPARE(loads.at(i).file, files.at(i));
+        QCOMPARE(loads.at(i).tick.timer, timer);
+        QCOMPARE(loads.at(i).tick.count, i + 1);
+    }
+    // The event that loaded the last page ended the timer.
+    QCOMPARE(pendingLinksTimer(t.window.get()), 0);
+    QCOMPARE(ticks.counts.value(timer), 3);
     QCOMPARE(t.tabs()->form.tab->tabText(2), QString("Page C"));
 }
 
@@ -316,16 +375,22 @@ void HelpMainWindowTest::closedTabDropsItsPendingPage()
     const QString a = t.docs.page("a.html", "Page A", "<p>a</p>");
     const QString b = t.docs.page("b.html", "Page B", "<p>b</p>");
     const QString c = t.docs.page("c.html", "Page C", "<p>c</p>");
+    TimerTicks ticks(t.window.get());
     t.window->showLinks({a, b, c});
+    const int timer = pendingLinksTimer(t.window.get());
+    QVERIFY(timer != 0);
     QList<HelpWindow *> pages = t.tabs()->pageList();
     QPointer<HelpWindow> third = pages.at(2);
     t.tabs()->form.tab->setCurrentIndex(2);
     t.tabs()->closeTab();
 
-    QTRY_COMPARE_WITH_TIMEOUT(pages.at(1)->source().toLocalFile(), b, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(pages.at(1)->source().toLocalFile(), b, 30000);
     QCOMPARE(pages.at(0)->source().toLocalFile(), a);
     QTRY_VERIFY(third.isNull());
-    QTest::qWait(200);
+    // With the closed tab's page dropped from the queue, the second page was the last: its
+    // event ended the timer, and nothing is left to load.
+    QCOMPARE(pendingLinksTimer(t.window.get()), 0);
+    QCOMPARE(ticks.counts.value(timer), 2);
     QCOMPARE(t.tabs()->pageList().size(), 2);
 }
 

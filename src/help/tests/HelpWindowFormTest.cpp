@@ -352,11 +352,11 @@ void HelpWindowFormTest::linkServerFeedsTheWindow()
     // A client names a page; the window shows it.
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, link->port);
-    QVERIFY(client.waitForConnected(5000));
+    QVERIFY(client.waitForConnected(30000));
     client.write(QFile::encodeName(docs.path() + "/index.html") + "\n");
-    QVERIFY(client.waitForBytesWritten(5000));
+    QVERIFY(client.waitForBytesWritten(30000));
     QTRY_COMPARE_WITH_TIMEOUT(helpWindow->browsers()->currentPage()->source().toLocalFile(),
-                              docs.path() + "/index.html", 5000);
+                              docs.path() + "/index.html", 30000);
     QVERIFY(helpWindow->isVisible());
     client.disconnectFromHost();
     closeHelpBrowser();

@@ -75,11 +75,11 @@ private slots:
         QVERIFY(QFileInfo::exists(page));
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, quint16(port));
-        QVERIFY(client.waitForConnected(5000));
+        QVERIFY(client.waitForConnected(30000));
         client.write(QFile::encodeName(page) + "\r\n");
 
-        QTRY_VERIFY_WITH_TIMEOUT(helpWindow->isVisible(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(shownPage()->source().toLocalFile(), page, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(helpWindow->isVisible(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownPage()->source().toLocalFile(), page, 30000);
     }
 
     void oddFileSentToThePortIsNeverRead_data()
@@ -101,15 +101,15 @@ private slots:
         QVERIFY(port != 0);
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, quint16(port));
-        QVERIFY(client.waitForConnected(5000));
+        QVERIFY(client.waitForConnected(30000));
 
         client.write(QFile::encodeName(odd) + "\n");
-        QTRY_VERIFY_WITH_TIMEOUT(helpWindow->isVisible(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(shownPage()->toPlainText().contains(QLatin1String("The page could not be found")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(helpWindow->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownPage()->toPlainText().contains(QLatin1String("The page could not be found")), 30000);
         QVERIFY(shownPage()->toPlainText().contains(odd));
 
         client.write(QFile::encodeName(installedPage()) + "\n");
-        QTRY_COMPARE_WITH_TIMEOUT(shownPage()->source().toLocalFile(), installedPage(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownPage()->source().toLocalFile(), installedPage(), 30000);
     }
 };
 

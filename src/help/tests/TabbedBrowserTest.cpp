@@ -425,9 +425,11 @@ void TabbedBrowserTest::barHidesFiveSecondsAfterAnUnfocusedSearch()
     t.page()->setFocus();
     QTRY_VERIFY(t.page()->hasFocus());
     tabs->findNext();
+    // Not before the 5 s (a timer fires at most 5 % early); after them, however late a loaded
+    // machine delivers the timer.
     QTest::qWait(4000);
     QVERIFY(!tabs->form.frameFind->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(tabs->form.frameFind->isHidden(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->form.frameFind->isHidden(), 30000);
 }
 
 void TabbedBrowserTest::pageChangeHidesTheBar()
