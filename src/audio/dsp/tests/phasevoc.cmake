@@ -10,3 +10,7 @@ kalvoro_add_test(phasevoc_reference_test
   LIBS kalvoro_dsp GTest::gtest GTest::gtest_main
   LABELS unit
   TIMEOUT 300)
+kalvoro_add_test(phasemath_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PhasemathTest.cpp
+  LIBS kalvoro_dsp GTest::gtest GTest::gtest_main
+  LABELS unit)
