@@ -17,7 +17,7 @@ PSOLA::PSOLA(int blockSize, int rate, simdlevel::Level simdLevel)
       lowestPitchHz(float(rate) / float(blockSize) + 5.0f),
       maxPeriodLength(int(std::floor(float(rate) / lowestPitchHz + 0.5f))),
       simd(simdLevel),
-      transform(2 * blockSize),
+      transform(2 * blockSize, simdLevel),
       inputHistory(historySize),
       outputHistory(historySize),
       scaledFrame(frameLength),
@@ -237,9 +237,6 @@ namespace {
 template <int Width>
 struct AlignLanes {
     typedef float V __attribute__((vector_size(4 * Width)));
-    // The layout's entries, read in place: 16-byte alignment (the allocator's) lets the baseline
-    // additions take them straight from memory.
-    typedef float Entry __attribute__((vector_size(4 * Width), aligned(16), may_alias));
 };
 
 template <class V>
@@ -256,6 +253,18 @@ inline __attribute__((always_inline)) void storeLanes(float *p, V v)
     std::memcpy(p, &v, sizeof v);
 }
 
+// One entry of the layout. Four-lane entries lie at 16-byte steps from the allocator's 16-byte
+// aligned start, so the baseline additions can take them straight from memory; eight-lane
+// entries are loaded unaligned, which AVX additions take from memory as well.
+template <int Width>
+inline __attribute__((always_inline)) typename AlignLanes<Width>::V entry(const float *p)
+{
+    if constexpr (Width == 4)
+        return *reinterpret_cast<const typename AlignLanes<4>::V *>(p);
+    else
+        return loadLanes<typename AlignLanes<Width>::V>(p);
+}
+
 // acc[j] += the layout's entry d + 4 Width j (p is entry 0) for d = 0 .. span, d by d, for the
 // first Vectors accumulators: vector j's offsets lie Width grid steps after vector j - 1's.
 // Copied into named locals for the loop, so that the sums stay in registers.
@@ -267,18 +276,16 @@ inline __attribute__((always_inline)) void addWindowLanes(const float *p, int sp
     constexpr int Next = PSOLA::offsetStep * Width * Width; // floats from one vector's entry to the next's
     V a0 = acc[0], a1 = acc[1], a2 = acc[2], a3 = acc[3], a4 = acc[4], a5 = acc[5], a6 = acc[6],
       a7 = acc[7];
-    typedef typename AlignLanes<Width>::Entry Entry;
     for (int d = 0; d <= span; ++d) {
-        const Entry *e = reinterpret_cast<const Entry *>(p + d * Width);
-        constexpr int n = Next / Width;
-        a0 += e[0];
-        if constexpr (Vectors > 1) a1 += e[n];
-        if constexpr (Vectors > 2) a2 += e[2 * n];
-        if constexpr (Vectors > 3) a3 += e[3 * n];
-        if constexpr (Vectors > 4) a4 += e[4 * n];
-        if constexpr (Vectors > 5) a5 += e[5 * n];
-        if constexpr (Vectors > 6) a6 += e[6 * n];
-        if constexpr (Vectors > 7) a7 += e[7 * n];
+        const float *e = p + d * Width;
+        a0 += entry<Width>(e);
+        if constexpr (Vectors > 1) a1 += entry<Width>(e + Next);
+        if constexpr (Vectors > 2) a2 += entry<Width>(e + 2 * Next);
+        if constexpr (Vectors > 3) a3 += entry<Width>(e + 3 * Next);
+        if constexpr (Vectors > 4) a4 += entry<Width>(e + 4 * Next);
+        if constexpr (Vectors > 5) a5 += entry<Width>(e + 5 * Next);
+        if constexpr (Vectors > 6) a6 += entry<Width>(e + 6 * Next);
+        if constexpr (Vectors > 7) a7 += entry<Width>(e + 7 * Next);
     }
     acc[0] = a0, acc[1] = a1, acc[2] = a2, acc[3] = a3, acc[4] = a4, acc[5] = a5, acc[6] = a6,
     acc[7] = a7;
