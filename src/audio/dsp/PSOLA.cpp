@@ -134,6 +134,37 @@ const float *PSOLA::crossfadeEntry(int length) const
     return crossfade.data() + crossfadeStart[length];
 }
 
+namespace {
+
+typedef float Floats __attribute__((vector_size(16)));
+typedef float FloatPair __attribute__((vector_size(8)));
+typedef double Doubles2 __attribute__((vector_size(16)));
+
+// scaled[t] = v * scale and rectified[t] = v * scale where v > 0, else 0, for v = in[t], t < n;
+// four samples a vector, each product rounded to float as the plain loop does.
+void scaleFrame(const float *in, int n, double *scaled, float *rectified)
+{
+    int t = 0;
+    for (; t + 4 <= n; t += 4) {
+        Floats v;
+        std::memcpy(&v, in + t, sizeof v);
+        const Floats product = v * PSOLA::scale;
+        const Floats positive = v > 0.0f ? product : Floats{};
+        std::memcpy(rectified + t, &positive, sizeof positive);
+        const Doubles2 low = __builtin_convertvector(__builtin_shufflevector(product, product, 0, 1), Doubles2);
+        const Doubles2 high = __builtin_convertvector(__builtin_shufflevector(product, product, 2, 3), Doubles2);
+        std::memcpy(scaled + t, &low, sizeof low);
+        std::memcpy(scaled + t + 2, &high, sizeof high);
+    }
+    for (; t < n; ++t) {
+        const float v = in[t];
+        scaled[t] = v * PSOLA::scale;
+        rectified[t] = v > 0.0f ? v * PSOLA::scale : 0.0f;
+    }
+}
+
+} // namespace
+
 void PSOLA::process(const float *input, float *output, float factor)
 {
     const int B = blockLength;
@@ -160,11 +191,7 @@ void PSOLA::process(const float *input, float *output, float factor)
     std::memmove(outputHistory.data(), outputHistory.data() + B, sizeof(float) * 2 * B);
     std::fill(outputHistory.begin() + 2 * B, outputHistory.end(), 0.0f);
 
-    for (int t = 0; t < N; ++t) {
-        const float v = inputHistory[B + t];
-        scaledFrame[t] = v * scale;
-        rectifiedFrame[t] = v > 0.0f ? v * scale : 0.0f;
-    }
+    scaleFrame(inputHistory.data() + B, N, scaledFrame.data(), rectifiedFrame.data());
     std::fill(analysisMarks.begin(), analysisMarks.end(), 0);
     std::fill(markEnergy.begin(), markEnergy.end(), 0.0f);
     std::fill(synthesisMarks.begin(), synthesisMarks.end(), 0);
@@ -343,14 +370,21 @@ inline __attribute__((always_inline)) void PSOLA::alignGroup(int c, int Q, int h
     const int first = gridStart + offsetStep * firstOffset;
 
     // Windows per offset: those with a centre u = offset + k Q below N. Later offsets have no
-    // more windows than earlier ones, so the last valid offset's count is common to all.
+    // more windows than earlier ones, so the last valid offset's count is common to all. One
+    // division for the group: the count drops by one at each offset whose last centre reaches N.
     int valid = 0;
     int windows[Offsets];
+    int windowCount = (N - first + Q - 1) / Q;
+    int drop = N - (windowCount - 1) * Q; // the first offset with one window fewer
     for (int i = 0; i < Offsets; ++i) {
         const int o = first + offsetStep * i;
         if (o >= Q)
             break;
-        windows[i] = (N - o + Q - 1) / Q;
+        while (o >= drop) {
+            --windowCount;
+            drop += Q;
+        }
+        windows[i] = windowCount;
         ++valid;
     }
     const int common = windows[valid - 1];

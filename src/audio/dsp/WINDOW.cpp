@@ -1,6 +1,7 @@
 #include "WINDOW.h"
 
 #include <cmath>
+#include <cstring>
 
 WINDOW::WINDOW(int n) : length(n), values(n > 0 ? n : 0)
 {
@@ -12,6 +13,16 @@ WINDOW::WINDOW(int n) : length(n), values(n > 0 ? n : 0)
 
 void WINDOW::apply(double *frame) const
 {
-    for (int i = 0; i < length; ++i)
-        frame[i] *= values[i];
+    typedef double Pair __attribute__((vector_size(16)));
+    const double *w = values.data();
+    int i = 0;
+    for (; i + 2 <= length; i += 2) {
+        Pair x, y;
+        std::memcpy(&x, frame + i, sizeof x);
+        std::memcpy(&y, w + i, sizeof y);
+        x *= y;
+        std::memcpy(frame + i, &x, sizeof x);
+    }
+    for (; i < length; ++i)
+        frame[i] *= w[i];
 }
