@@ -7,6 +7,7 @@
 
 #include "PHASEMATH.h"
 #include "SIMDLEVEL.h"
+#include "UnitsInLastPlace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -174,19 +175,6 @@ void run(benchmark::State &state, Kernel kernel)
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(Bins));
 }
 
-int ulps(float value, double exact)
-{
-    const float nearest = float(exact);
-    if (value == nearest)
-        return 0;
-    std::int32_t a, b;
-    std::memcpy(&a, &value, 4);
-    std::memcpy(&b, &nearest, 4);
-    if ((a < 0) != (b < 0))
-        return 1 << 30;
-    return std::abs(a - b);
-}
-
 void printAccuracy(const std::vector<Variant> &all)
 {
     std::printf("\nLargest error in units in the last place against the exact value rounded to float,\n"
@@ -200,9 +188,9 @@ void printAccuracy(const std::vector<Variant> &all)
         int worst[3] = {};
         std::size_t off[3] = {};
         for (std::size_t k = 0; k < d.re.size(); ++k) {
-            const int u[3] = {ulps(d.atan2Out[k], std::atan2(double(d.im[k]), double(d.re[k]))),
-                              ulps(d.cosOut[k], std::cos(double(d.phase[k]))),
-                              ulps(d.sinOut[k], std::sin(double(d.phase[k])))};
+            const int u[3] = {unitsInLastPlace(d.atan2Out[k], std::atan2(double(d.im[k]), double(d.re[k]))),
+                              unitsInLastPlace(d.cosOut[k], std::cos(double(d.phase[k]))),
+                              unitsInLastPlace(d.sinOut[k], std::sin(double(d.phase[k])))};
             for (int f = 0; f < 3; ++f) {
                 worst[f] = std::max(worst[f], u[f]);
                 off[f] += u[f] != 0;

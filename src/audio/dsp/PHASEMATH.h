@@ -18,7 +18,8 @@
 // from theirs by a unit or two now and then: the rounding the frame arithmetic carries anyway.
 
 #include <cstdint>
-#include <cstring>
+
+#include "LANES.h"
 
 #if defined(__SSE__)
 #include <immintrin.h>
@@ -54,28 +55,9 @@ struct Lanes<8> {
     typedef std::int64_t L __attribute__((vector_size(32)));
 };
 
-template <class V>
-PHASEMATH_INLINE V load(const float *p)
-{
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class V>
-PHASEMATH_INLINE void store(float *p, V v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-template <class To, class From>
-PHASEMATH_INLINE To bitCast(From v)
-{
-    static_assert(sizeof(To) == sizeof(From), "same size");
-    To r;
-    std::memcpy(&r, &v, sizeof r);
-    return r;
-}
+using lanes::bitCast;
+using lanes::load;
+using lanes::store;
 
 // The halves of a float vector as doubles, and back (each lane rounded to float once).
 PHASEMATH_INLINE Lanes<4>::D low(Lanes<4>::F v)

@@ -1,5 +1,7 @@
 #include "PSOLA.h"
 
+#include "LANES.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -137,7 +139,6 @@ const float *PSOLA::crossfadeEntry(int length) const
 namespace {
 
 typedef float Floats __attribute__((vector_size(16)));
-typedef float FloatPair __attribute__((vector_size(8)));
 typedef double Doubles2 __attribute__((vector_size(16)));
 
 // scaled[t] = v * scale and rectified[t] = v * scale where v > 0, else 0, for v = in[t], t < n;
@@ -146,15 +147,11 @@ void scaleFrame(const float *in, int n, double *scaled, float *rectified)
 {
     int t = 0;
     for (; t + 4 <= n; t += 4) {
-        Floats v;
-        std::memcpy(&v, in + t, sizeof v);
+        const Floats v = lanes::load<Floats>(in + t);
         const Floats product = v * PSOLA::scale;
-        const Floats positive = v > 0.0f ? product : Floats{};
-        std::memcpy(rectified + t, &positive, sizeof positive);
-        const Doubles2 low = __builtin_convertvector(__builtin_shufflevector(product, product, 0, 1), Doubles2);
-        const Doubles2 high = __builtin_convertvector(__builtin_shufflevector(product, product, 2, 3), Doubles2);
-        std::memcpy(scaled + t, &low, sizeof low);
-        std::memcpy(scaled + t + 2, &high, sizeof high);
+        lanes::store(rectified + t, v > 0.0f ? product : Floats{});
+        lanes::store(scaled + t, __builtin_convertvector(__builtin_shufflevector(product, product, 0, 1), Doubles2));
+        lanes::store(scaled + t + 2, __builtin_convertvector(__builtin_shufflevector(product, product, 2, 3), Doubles2));
     }
     for (; t < n; ++t) {
         const float v = in[t];
@@ -266,20 +263,6 @@ struct AlignLanes {
     typedef float V __attribute__((vector_size(4 * Width)));
 };
 
-template <class V>
-inline __attribute__((always_inline)) V loadLanes(const float *p)
-{
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class V>
-inline __attribute__((always_inline)) void storeLanes(float *p, V v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
 // One entry of the layout. Four-lane entries lie at 16-byte steps from the allocator's 16-byte
 // aligned start, so the baseline additions can take them straight from memory; eight-lane
 // entries are loaded unaligned, which AVX additions take from memory as well.
@@ -289,7 +272,7 @@ inline __attribute__((always_inline)) typename AlignLanes<Width>::V entry(const 
     if constexpr (Width == 4)
         return *reinterpret_cast<const typename AlignLanes<4>::V *>(p);
     else
-        return loadLanes<typename AlignLanes<Width>::V>(p);
+        return lanes::load<typename AlignLanes<Width>::V>(p);
 }
 
 // acc[j] += the layout's entry d + 4 Width j (p is entry 0) for d = 0 .. span, d by d, for the
@@ -338,14 +321,14 @@ inline __attribute__((always_inline)) void PSOLA::prepareAlignment()
     int m = 0;
     for (; m + 4 <= columns; m += 4) {
         // Four groups of four samples, transposed.
-        const V4 a = loadLanes<V4>(r + 4 * m), b = loadLanes<V4>(r + 4 * m + 4);
-        const V4 c = loadLanes<V4>(r + 4 * m + 8), d = loadLanes<V4>(r + 4 * m + 12);
+        const V4 a = lanes::load<V4>(r + 4 * m), b = lanes::load<V4>(r + 4 * m + 4);
+        const V4 c = lanes::load<V4>(r + 4 * m + 8), d = lanes::load<V4>(r + 4 * m + 12);
         const V4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5), ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
         const V4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5), cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
-        storeLanes(decimated + m, __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5));
-        storeLanes(decimated + columns + m, __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7));
-        storeLanes(decimated + 2 * columns + m, __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5));
-        storeLanes(decimated + 3 * columns + m, __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7));
+        lanes::store(decimated + m, __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5));
+        lanes::store(decimated + columns + m, __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7));
+        lanes::store(decimated + 2 * columns + m, __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5));
+        lanes::store(decimated + 3 * columns + m, __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7));
     }
     for (; m < columns; ++m)
         for (int q = 0; q < offsetStep; ++q)
@@ -353,7 +336,7 @@ inline __attribute__((always_inline)) void PSOLA::prepareAlignment()
     float *const out = alignFrame.data();
     for (int q = 0; q < offsetStep; ++q)
         for (int p = q, column = 0; p < entries; p += offsetStep, ++column)
-            storeLanes(out + std::size_t(p) * Width, loadLanes<V>(decimated + q * columns + column));
+            lanes::store(out + std::size_t(p) * Width, lanes::load<V>(decimated + q * columns + column));
 }
 
 // Width * Vectors neighbouring grid offsets of candidate c, from grid index firstOffset on.

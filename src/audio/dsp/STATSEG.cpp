@@ -1,5 +1,7 @@
 #include "STATSEG.h"
 
+#include "LANES.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -15,22 +17,14 @@ typedef double Pair __attribute__((vector_size(16)));
 
 inline Pair loadPair(const double *p)
 {
-    Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return lanes::load<Pair>(p);
 }
 
-inline void storePair(double *p, Pair v)
+// The two lanes of a comparison of pairs (all ones or all zeros each) as bits 0 and 1.
+typedef std::int64_t PairMask __attribute__((vector_size(16)));
+inline unsigned laneBits(PairMask mask)
 {
-    std::memcpy(p, &v, sizeof v);
-}
-
-// The comparison's two lanes as bits 0 and 1.
-inline unsigned laneBits(Pair mask)
-{
-    std::int64_t lanes[2];
-    std::memcpy(lanes, &mask, sizeof lanes);
-    return unsigned(lanes[0] & 1) | unsigned(lanes[1] & 1) << 1;
+    return unsigned(mask[0] & 1) | unsigned(mask[1] & 1) << 1;
 }
 
 // re[m] = in[2m], im[m] = in[2m + 1], m < n.
@@ -39,8 +33,8 @@ void deinterleave(const double *in, int n, double *re, double *im)
     int m = 0;
     for (; m + 2 <= n; m += 2) {
         const Pair a = loadPair(in + 2 * m), b = loadPair(in + 2 * m + 2);
-        storePair(re + m, __builtin_shufflevector(a, b, 0, 2));
-        storePair(im + m, __builtin_shufflevector(a, b, 1, 3));
+        lanes::store(re + m, __builtin_shufflevector(a, b, 0, 2));
+        lanes::store(im + m, __builtin_shufflevector(a, b, 1, 3));
     }
     for (; m < n; ++m) {
         re[m] = in[2 * m];
@@ -54,8 +48,8 @@ void interleave(const double *re, const double *im, int n, double *out)
     int m = 0;
     for (; m + 2 <= n; m += 2) {
         const Pair r = loadPair(re + m), i = loadPair(im + m);
-        storePair(out + 2 * m, __builtin_shufflevector(r, i, 0, 2));
-        storePair(out + 2 * m + 2, __builtin_shufflevector(r, i, 1, 3));
+        lanes::store(out + 2 * m, __builtin_shufflevector(r, i, 0, 2));
+        lanes::store(out + 2 * m + 2, __builtin_shufflevector(r, i, 1, 3));
     }
     for (; m < n; ++m) {
         out[2 * m] = re[m];
@@ -68,7 +62,7 @@ void smoothThree(const double *in, int first, int last, double *out)
 {
     int j = first;
     for (; j + 1 <= last; j += 2)
-        storePair(out + j, loadPair(in + j - 1) + loadPair(in + j) + loadPair(in + j + 1));
+        lanes::store(out + j, loadPair(in + j - 1) + loadPair(in + j) + loadPair(in + j + 1));
     for (; j <= last; ++j)
         out[j] = in[j - 1] + in[j] + in[j + 1];
 }

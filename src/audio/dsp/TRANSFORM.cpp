@@ -1,9 +1,10 @@
 #include "TRANSFORM.h"
 
+#include "LANES.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 TRANSFORM::TRANSFORM(int n, simdlevel::Level level)
@@ -163,20 +164,8 @@ struct Doubles<4> {
     typedef Quad V;
 };
 
-// Through memcpy, which the compiler turns into one unaligned load or store.
-template <class V>
-TRANSFORM_INLINE V load(const double *p)
-{
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class V>
-TRANSFORM_INLINE void store(double *p, V v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+using lanes::load;
+using lanes::store;
 
 TRANSFORM_INLINE Pair reversed(Pair v)
 {

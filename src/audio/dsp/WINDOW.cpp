@@ -1,7 +1,8 @@
 #include "WINDOW.h"
 
+#include "LANES.h"
+
 #include <cmath>
-#include <cstring>
 
 WINDOW::WINDOW(int n) : length(n), values(n > 0 ? n : 0)
 {
@@ -16,13 +17,8 @@ void WINDOW::apply(double *frame) const
     typedef double Pair __attribute__((vector_size(16)));
     const double *w = values.data();
     int i = 0;
-    for (; i + 2 <= length; i += 2) {
-        Pair x, y;
-        std::memcpy(&x, frame + i, sizeof x);
-        std::memcpy(&y, w + i, sizeof y);
-        x *= y;
-        std::memcpy(frame + i, &x, sizeof x);
-    }
+    for (; i + 2 <= length; i += 2)
+        lanes::store(frame + i, lanes::load<Pair>(frame + i) * lanes::load<Pair>(w + i));
     for (; i < length; ++i)
         frame[i] *= w[i];
 }

@@ -4,6 +4,7 @@
 
 #include "PHASEMATH.h"
 #include "SIMDLEVEL.h"
+#include "UnitsInLastPlace.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,6 @@
 namespace {
 
 constexpr double Pi = 3.141592653589793;
-
-// Units in the last place between a float and the exact value rounded to float.
-int ulps(float value, double exact)
-{
-    const float nearest = static_cast<float>(exact);
-    if (value == nearest)
-        return 0;
-    std::int32_t a, b;
-    std::memcpy(&a, &value, 4);
-    std::memcpy(&b, &nearest, 4);
-    if ((a < 0) != (b < 0))
-        return 1 << 30;
-    return std::abs(a - b);
-}
 
 // Every step-th float of [lo, hi] (both non-negative) and its negative.
 std::vector<float> floatGrid(float lo, float hi, std::uint32_t step)
@@ -115,8 +102,8 @@ TEST_P(Phasemath, SinCosWithinTwoUnitsOnTwoTurns)
     double largest = 0.0;
     for (std::size_t i = 0; i < angle.size(); ++i) {
         const double c = std::cos(double(angle[i])), s = std::sin(double(angle[i]));
-        worstCos = std::max(worstCos, ulps(r.cosine[i], c));
-        worstSin = std::max(worstSin, ulps(r.sine[i], s));
+        worstCos = std::max(worstCos, unitsInLastPlace(r.cosine[i], c));
+        worstSin = std::max(worstSin, unitsInLastPlace(r.sine[i], s));
         largest = std::max({largest, std::fabs(r.cosine[i] - c), std::fabs(r.sine[i] - s)});
     }
     EXPECT_LE(worstCos, 2);
@@ -158,7 +145,7 @@ TEST_P(Phasemath, Atan2WithinTwoUnitsEverywhere)
     double largest = 0.0;
     for (std::size_t i = 0; i < x.size(); ++i) {
         const double exact = std::atan2(double(y[i]), double(x[i]));
-        const int u = ulps(r.atan2[i], exact);
+        const int u = unitsInLastPlace(r.atan2[i], exact);
         int &worstHere = i < 4 * a.size() ? worstOnLines : worst;
         worstHere = std::max(worstHere, u);
         largest = std::max(largest, std::fabs(r.atan2[i] - exact));
@@ -177,7 +164,7 @@ TEST_P(Phasemath, Atan2KeepsTheLibrarysSignedZeroCases)
     for (std::size_t i = 0; i < y.size(); ++i) {
         const float expected = std::atan2(y[i], x[i]);
         EXPECT_EQ(std::signbit(r.atan2[i]), std::signbit(expected)) << y[i] << ", " << x[i];
-        EXPECT_LE(ulps(r.atan2[i], std::atan2(double(y[i]), double(x[i]))), 1) << y[i] << ", " << x[i];
+        EXPECT_LE(unitsInLastPlace(r.atan2[i], std::atan2(double(y[i]), double(x[i]))), 1) << y[i] << ", " << x[i];
     }
 }
 
