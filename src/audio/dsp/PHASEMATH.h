@@ -13,7 +13,7 @@
 // (a, -1), (-1, -a), 0 <= a <= 1, and 2 * 10^8 random pairs of magnitudes 1e-12 to 1e12 (atan2):
 //   atan2     at most 2 units in the last place (on the lines at most 1), absolute error
 //             below 3e-7;
-//   cos, sin  at most 2 units in the last place, absolute error below 9e-8.
+//   cos, sin  at most 1 and 2 units in the last place, absolute error below 9e-8.
 // The float library's functions are within a unit of the exact value too, so the phases differ
 // from theirs by a unit or two now and then: the rounding the frame arithmetic carries anyway.
 
