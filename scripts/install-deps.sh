@@ -13,8 +13,8 @@ packages=(
   fonts-liberation
   # tests and pictures: displays, tray, pressing buttons, fonts, fuzzing, test frameworks
   xvfb xauth trayer xdotool fonts-dejavu-core libgtest-dev clang libclang-rt-14-dev
-  # benchmarks and audio checks
-  libbenchmark-dev librubberband-dev libsoundtouch-dev libsndfile1-dev sox espeak-ng aubio-tools
+  # benchmarks and audio checks (SLEEF only as the phase functions' yardstick)
+  libbenchmark-dev librubberband-dev libsoundtouch-dev libsndfile1-dev libsleef-dev sox espeak-ng aubio-tools
   # pictures: resources/make-images.sh and resources/assistant/make-images.sh draw them
   imagemagick
 )

@@ -139,19 +139,24 @@ void EffectChain::process(float *input, float *output, bool bypass)
         return;
     }
 
-    for (int i = 0; i < n; ++i) {
-        writeIndex = (writeIndex + 1) % ringLength;
-        ring[writeIndex] = input[i];
-    }
+    // The block goes to the ring positions after writeIndex, wrapping at its end: at most two
+    // copies instead of a modulo per sample, which cost more than the copying.
+    auto wrapped = [this](int index) { return index >= ringLength ? index - ringLength : index; };
+    const int firstWrite = wrapped(writeIndex + 1);
+    const int beforeEnd = std::min(n, ringLength - firstWrite);
+    std::memcpy(ring + firstWrite, input, sizeof(float) * static_cast<size_t>(beforeEnd));
+    std::memcpy(ring, input + beforeEnd, sizeof(float) * static_cast<size_t>(n - beforeEnd));
+    writeIndex = (writeIndex + n) % ringLength;
 
     // The GUI thread writes the delay while the stream runs; a value outside the ring (a delay
     // set below the minimum, or above what the ring holds) would read outside it.
     const int delay = std::clamp(delaySamples.load(std::memory_order_relaxed), 0, ringLength - n);
     readIndex = (2 * ringLength + writeIndex - delay - n) % ringLength;
-    for (int i = 0; i < n; ++i) {
-        readIndex = (readIndex + 1) % ringLength;
-        input[i] = ring[readIndex];
-    }
+    const int firstRead = wrapped(readIndex + 1);
+    const int readBeforeEnd = std::min(n, ringLength - firstRead);
+    std::memcpy(input, ring + firstRead, sizeof(float) * static_cast<size_t>(readBeforeEnd));
+    std::memcpy(input + readBeforeEnd, ring, sizeof(float) * static_cast<size_t>(n - readBeforeEnd));
+    readIndex = (readIndex + n) % ringLength;
 
     const float factor = pitchFactor.load(std::memory_order_relaxed);
     if (algorithm == TimeDomain && psola) {

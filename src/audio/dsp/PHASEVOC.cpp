@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+// The eight-bin loops pass AVX vectors between inlined helpers only; no call between baseline
+// and AVX code takes one, so the warning about their calling convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
 // The float constants the phase arithmetic was tuned with; using the double values instead
@@ -51,7 +55,7 @@ int checkedBlockSize(int blockSize)
 
 } // namespace
 
-PHASEVOC::PHASEVOC(int blockSize, int rate)
+PHASEVOC::PHASEVOC(int blockSize, int rate, simdlevel::Level simdLevel)
     : sampleRate(rate),
       frameSize(2 * checkedBlockSize(blockSize)),
       halfSize(blockSize),
@@ -62,7 +66,8 @@ PHASEVOC::PHASEVOC(int blockSize, int rate)
       fifoPos(2 * blockSize - blockSize / 2),
       binWidth(static_cast<float>(rate) / static_cast<float>(2 * blockSize)),
       expectedStep(toFloat(double(TwoPi) * double(blockSize / 2) / double(2 * blockSize))),
-      paddedBins((blockSize + 3) / 4 * 4),
+      simd(simdLevel),
+      paddedBins((blockSize + 7) / 8 * 8),
       inFifo(frameSize, 0.0f),
       outFifo(halfSize, 0.0f),
       window(frameSize),
@@ -100,77 +105,61 @@ void PHASEVOC::reset()
 
 void PHASEVOC::process(const float *input, float *output, float factor)
 {
+    using namespace phasemath;
+    typedef Lanes<4>::F F4;
     factor = safeFactor(factor);
-    for (int i = 0; i < halfSize; ++i) {
-        // Read before write: input and output may be the same array.
-        float x = input[i];
-        if (!(x >= -InputLimit && x <= InputLimit))
-            x = std::isfinite(x) ? std::copysign(InputLimit, x) : 0.0f;
-        inFifo[fifoPos] = x;
-
-        const float s = outFifo[fifoPos - latency];
-        output[i] = s > ClipLevel ? ClipLevel : (s < -ClipLevel ? -ClipLevel : s);
-
-        if (++fifoPos >= frameSize) {
+    // Sample by sample: into the input FIFO, out of the output FIFO, and a frame each time the
+    // input FIFO is full; here a run of samples up to the next frame at a time. Each run reads
+    // all its input before it writes its output, so input and output may be the same array.
+    auto admit = [](F4 x) {
+        const F4 clamped = x > InputLimit ? InputLimit : (x < -InputLimit ? -InputLimit : x);
+        return x - x == 0.0f ? clamped : F4{}; // NaN and infinities (x - x is NaN) become 0
+    };
+    auto clip = [](F4 s) { return s > ClipLevel ? ClipLevel : (s < -ClipLevel ? -ClipLevel : s); };
+    for (int i = 0; i < halfSize;) {
+        const int run = std::min(halfSize - i, frameSize - fifoPos);
+        float *const fifoIn = &inFifo[fifoPos];
+        const float *const fifoOut = &outFifo[fifoPos - latency];
+        int j = 0;
+        for (; j + 4 <= run; j += 4)
+            store(fifoIn + j, admit(load<F4>(input + i + j)));
+        for (; j < run; ++j)
+            fifoIn[j] = admit(F4{} + input[i + j])[0];
+        for (j = 0; j + 4 <= run; j += 4)
+            store(output + i + j, clip(load<F4>(fifoOut + j)));
+        for (; j < run; ++j)
+            output[i + j] = clip(F4{} + fifoOut[j])[0];
+        i += run;
+        fifoPos += run;
+        if (fifoPos >= frameSize) {
             fifoPos = latency;
             processFrame(factor);
         }
     }
 }
 
-// The frame's arithmetic is that of the plain per-bin loops, operation for operation, four
-// bins at a time (PHASEMATH.h); only atan2, cos and sin are computed in double and rounded
-// once instead of by the float library functions.
+// The frame's arithmetic is that of the plain per-bin loops, operation for operation, several
+// bins at a time (PHASEMATH.h); only atan2, cos and sin are PHASEMATH's float polynomials instead
+// of the float library's functions.
 void PHASEVOC::processFrame(float factor)
 {
     using namespace phasemath;
+    typedef Lanes<4>::F F4;
     const int bins = halfSize;
     float *const spectrum = transform.bins();
     float *const samples = transform.samples();
-    // Multiplications in double instead of divisions: the products differ from the quotients
-    // in the last bit of a double at most, far below the float each is rounded to.
-    const double binsPerRadian = double(oversampling) / double(TwoPi);
-    const double binsPerHz = 1.0 / double(binWidth);
-    const D2 lanesLow = {0.0, 1.0}, lanesHigh = {2.0, 3.0};
 
     for (int j = 0; j < frameSize; j += 4)
-        store(samples + j, load(&inFifo[j]) * load(&window[j]));
+        store(samples + j, load<F4>(&inFifo[j]) * load<F4>(&window[j]));
 
     // Bins 0 .. N/2; the input is real, so the other half mirrors them and is not needed.
     transform.forward();
     const float nyquist = spectrum[frameSize];
 
-    // Analysis: magnitude and true frequency of every bin from the phase advance since the
-    // previous frame. Bin N/2 is not analysed. (Lanes past the last bin compute into the
-    // arrays' padding and are never read.) Each double step runs on the two halves.
-    for (int k = 0; k < bins; k += 4) {
-        const F4 lo = load(spectrum + 2 * k), hi = load(spectrum + 2 * k + 4);
-        const F4 re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
-        const F4 im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
-        const D2 re0 = low(re), re1 = high(re), im0 = low(im), im1 = high(im);
-        const F4 power = join(re0 * re0 + im0 * im0, re1 * re1 + im1 * im1);
-        const F4 magnitude = 2.0f * squareRoot(power);
-        const F4 phase = join(phasemath::atan2(im0, re0), phasemath::atan2(im1, re1));
-
-        F4 d = phase - load(&lastPhase[k]);
-        store(&lastPhase[k], phase);
-        const D2 index0 = lanesLow + double(k), index1 = lanesHigh + double(k);
-        const double step = double(expectedStep);
-        d = join(low(d) - index0 * step, high(d) - index1 * step);
-
-        // Wrap into -pi .. pi by an even multiple of pi (-1 rounds to -2 in two's complement).
-        I4 q = __builtin_convertvector(d / Pi, I4);
-        const I4 odd = q & 1;
-        const I4 negative = q < 0;
-        q = q + (odd ^ negative) - negative;
-        const F4 wraps = __builtin_convertvector(q, F4); // exact: |q| is far below 2^24
-        d = join(low(d) - low(wraps) * double(Pi), high(d) - high(wraps) * double(Pi));
-
-        d = join(low(d) * binsPerRadian, high(d) * binsPerRadian);
-        const double width = double(binWidth);
-        store(&anaMagn[k], magnitude);
-        store(&anaFreq[k], join(low(d) * width + index0 * width, high(d) * width + index1 * width));
-    }
+    if (simd == simdlevel::Avx2)
+        analyseAvx2(spectrum);
+    else
+        analyse<4>(spectrum);
     std::fill(synMagn.begin(), synMagn.end(), 0.0f);
     std::fill(synFreq.begin(), synFreq.end(), 0.0f);
 
@@ -184,39 +173,10 @@ void PHASEVOC::processFrame(float factor)
         }
     }
 
-    // Synthesis with accumulated phases, into the Hermitian spectrum whose inverse is the
-    // resynthesis: the bins between 0 and N/2 halved (exactly: a power of two).
-    for (int k = 0; k < bins; k += 4) {
-        const D2 index[2] = {lanesLow + double(k), lanesHigh + double(k)};
-        const F4 frequency = load(&synFreq[k]);
-        const D2 freq[2] = {low(frequency), high(frequency)};
-        const F4 phaseSum = load(&sumPhase[k]);
-        const D2 sums[2] = {low(phaseSum), high(phaseSum)};
-        D2 phase[2];
-        for (int h = 0; h < 2; ++h) {
-            const D2 deviation = low(join((freq[h] - index[h] * double(binWidth)) * binsPerHz, splat(0.0)));
-            D2 d = low(join(deviation * double(TwoPi) / double(oversampling), splat(0.0)));
-            d = low(join(d + index[h] * double(expectedStep), splat(0.0)));
-            // The phase sum is kept within one turn: left to grow, a float sum loses the
-            // fractional phase after a few minutes and the upper bins turn into noise. cos and
-            // sin do not see the difference.
-            D2 sum = sums[h] + d;
-            const D2 turns = sum * (1.0 / ExactTwoPi);
-            sum -= ExactTwoPi * truncate(turns + withSignOf(turns, splat(0.5)));
-            phase[h] = sum;
-        }
-        const F4 phaseOut = join(phase[0], phase[1]);
-        store(&sumPhase[k], phaseOut);
-        D2 c0, s0, c1, s1;
-        cosSin(low(phaseOut), c0, s0);
-        cosSin(high(phaseOut), c1, s1);
-        const F4 magnitude = load(&synMagn[k]);
-        const F4 half = k == 0 ? F4{1.0f, 0.5f, 0.5f, 0.5f} : splat(0.5f);
-        const F4 re = join(c0, c1) * magnitude * half;
-        const F4 im = join(s0, s1) * magnitude * half;
-        store(spectrum + 2 * k, __builtin_shufflevector(re, im, 0, 4, 1, 5));
-        store(spectrum + 2 * k + 4, __builtin_shufflevector(re, im, 2, 6, 3, 7));
-    }
+    if (simd == simdlevel::Avx2)
+        synthesiseAvx2(spectrum);
+    else
+        synthesise<4>(spectrum);
     // The real part of bin N/2 keeps what the forward transform left there; the imaginary
     // parts of bins 0 and N/2 do not reach the real resynthesis.
     spectrum[frameSize] = nyquist;
@@ -225,13 +185,115 @@ void PHASEVOC::processFrame(float factor)
 
     // oversampling * N/2 is a power of two, so multiplying by its inverse is exact and gives
     // the quotient bit for bit.
-    const F4 inverseScale = splat(1.0f / static_cast<float>(oversampling * bins));
+    const F4 inverseScale = F4{} + 1.0f / static_cast<float>(oversampling * bins);
     for (int j = 0; j < frameSize; j += 4)
-        store(&accum[j], load(&accum[j]) + load(samples + j) * (load(&window[j]) * 2.0f) * inverseScale);
+        store(&accum[j], load<F4>(&accum[j]) + load<F4>(samples + j) * (load<F4>(&window[j]) * 2.0f) * inverseScale);
 
     std::memcpy(outFifo.data(), accum.data(), sizeof(float) * hop);
     std::memmove(accum.data(), accum.data() + hop, sizeof(float) * frameSize);
     std::memmove(inFifo.data(), inFifo.data() + hop, sizeof(float) * latency);
+}
+
+// Analysis: magnitude and true frequency of every bin from the phase advance since the
+// previous frame. Bin N/2 is not analysed. (Lanes past the last bin compute into the arrays'
+// padding and are never read.) Each double step runs on the two halves of the float vector.
+template <int Width>
+inline __attribute__((always_inline)) void PHASEVOC::analyse(const float *spectrum)
+{
+    using namespace phasemath;
+    typedef typename Lanes<Width>::F F;
+    typedef typename Lanes<Width>::D D;
+    typedef typename Lanes<Width>::I I;
+    // Multiplications in double instead of divisions: the products differ from the quotients
+    // in the last bit of a double at most, far below the float each is rounded to.
+    const double binsPerRadian = double(oversampling) / double(TwoPi);
+    const double step = double(expectedStep);
+    const double width = double(binWidth);
+    D lanesLow, lanesHigh;
+    for (int i = 0; i < Width / 2; ++i) {
+        lanesLow[i] = i;
+        lanesHigh[i] = Width / 2 + i;
+    }
+
+    for (int k = 0; k < halfSize; k += Width) {
+        F re, im;
+        split(spectrum + 2 * k, re, im);
+        const D re0 = low(re), re1 = high(re), im0 = low(im), im1 = high(im);
+        const F power = join(re0 * re0 + im0 * im0, re1 * re1 + im1 * im1);
+        const F magnitude = 2.0f * squareRoot(power);
+        const F phase = phasemath::atan2(im, re);
+
+        F d = phase - load<F>(&lastPhase[k]);
+        store(&lastPhase[k], phase);
+        const D index0 = lanesLow + double(k), index1 = lanesHigh + double(k);
+        d = join(low(d) - index0 * step, high(d) - index1 * step);
+
+        // Wrap into -pi .. pi by an even multiple of pi (-1 rounds to -2 in two's complement).
+        I q = __builtin_convertvector(d / Pi, I);
+        const I odd = q & 1;
+        const I negative = q < 0;
+        q = q + (odd ^ negative) - negative;
+        const F wraps = __builtin_convertvector(q, F); // exact: |q| is far below 2^24
+        d = join(low(d) - low(wraps) * double(Pi), high(d) - high(wraps) * double(Pi));
+
+        d = join(low(d) * binsPerRadian, high(d) * binsPerRadian);
+        store(&anaMagn[k], magnitude);
+        store(&anaFreq[k], join(low(d) * width + index0 * width, high(d) * width + index1 * width));
+    }
+}
+
+// Synthesis with accumulated phases, into the Hermitian spectrum whose inverse is the
+// resynthesis: the bins between 0 and N/2 halved (exactly: a power of two).
+template <int Width>
+inline __attribute__((always_inline)) void PHASEVOC::synthesise(float *spectrum)
+{
+    using namespace phasemath;
+    typedef typename Lanes<Width>::F F;
+    typedef typename Lanes<Width>::D D;
+    const double binsPerHz = 1.0 / double(binWidth);
+    D lanes[2];
+    for (int i = 0; i < Width / 2; ++i) {
+        lanes[0][i] = i;
+        lanes[1][i] = Width / 2 + i;
+    }
+    for (int k = 0; k < halfSize; k += Width) {
+        const F frequency = load<F>(&synFreq[k]);
+        const F phaseSum = load<F>(&sumPhase[k]);
+        const D freq[2] = {low(frequency), high(frequency)};
+        const D sums[2] = {low(phaseSum), high(phaseSum)};
+        D phase[2];
+        for (int h = 0; h < 2; ++h) {
+            const D index = lanes[h] + double(k);
+            const D deviation = roundToFloat((freq[h] - index * double(binWidth)) * binsPerHz);
+            D d = roundToFloat(deviation * double(TwoPi) / double(oversampling));
+            d = roundToFloat(d + index * double(expectedStep));
+            // The phase sum is kept within one turn: left to grow, a float sum loses the
+            // fractional phase after a few minutes and the upper bins turn into noise. cos and
+            // sin do not see the difference.
+            D sum = sums[h] + d;
+            sum -= ExactTwoPi * truncate(awayHalf(sum * (1.0 / ExactTwoPi)));
+            phase[h] = sum;
+        }
+        const F phaseOut = join(phase[0], phase[1]);
+        store(&sumPhase[k], phaseOut);
+        F cosine, sine;
+        sinCos(phaseOut, cosine, sine);
+        F half = F{} + 0.5f;
+        if (k == 0)
+            half[0] = 1.0f;
+        const F magnitude = load<F>(&synMagn[k]);
+        interleave(spectrum + 2 * k, cosine * magnitude * half, sine * magnitude * half);
+    }
+}
+
+__attribute__((target("avx2"))) void PHASEVOC::analyseAvx2(const float *spectrum)
+{
+    analyse<8>(spectrum);
+}
+
+__attribute__((target("avx2"))) void PHASEVOC::synthesiseAvx2(float *spectrum)
+{
+    synthesise<8>(spectrum);
 }
 
 void PHASEVOC::fft(float *buffer, int n, int sign)

@@ -20,12 +20,15 @@
 #include <vector>
 
 #include "REALFFT.h"
+#include "SIMDLEVEL.h"
 
 class PHASEVOC {
 public:
     // blockSize B must make 2B a power of two (the chain passes 128, 256, 512 or 1024); any other
     // size is a configuration fault: one line on the standard error stream and the program ends.
-    PHASEVOC(int blockSize, int sampleRate);
+    // simd chooses the vector instructions of the frame arithmetic; every level gives the same
+    // output bit for bit (SIMDLEVEL.h), so only tests name one.
+    PHASEVOC(int blockSize, int sampleRate, simdlevel::Level simd = simdlevel::best());
     ~PHASEVOC();
 
     PHASEVOC(const PHASEVOC &) = delete;
@@ -50,9 +53,18 @@ public:
     int rate() const { return sampleRate; }
     // Samples between input and output: N = 2B.
     int delay() const { return frameSize; }
+    simdlevel::Level simdLevel() const { return simd; }
 
 private:
     void processFrame(float factor);
+    // The per-bin loops of a frame, Width bins at a time: analysis of the spectrum into anaMagn,
+    // anaFreq and lastPhase; synthesis of synMagn, synFreq and sumPhase into the spectrum.
+    template <int Width>
+    void analyse(const float *spectrum);
+    template <int Width>
+    void synthesise(float *spectrum);
+    void analyseAvx2(const float *spectrum);
+    void synthesiseAvx2(float *spectrum);
 
     int sampleRate;
     int frameSize;   // N, analysis frame and transform length in complex points
@@ -64,7 +76,8 @@ private:
     int fifoPos;
     float binWidth;
     float expectedStep;
-    // The per-bin arrays are rounded up to whole groups of four bins.
+    simdlevel::Level simd;
+    // The per-bin arrays are rounded up to whole groups of eight bins, the widest vector.
     int paddedBins;
 
     std::vector<float> inFifo;

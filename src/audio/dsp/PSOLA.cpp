@@ -1,27 +1,36 @@
 #include "PSOLA.h"
 
+#include "LANES.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-PSOLA::PSOLA(int blockSize, int rate)
+// The eight-lane loops pass AVX vectors between inlined helpers only; no call between baseline
+// and AVX code takes one, so the warning about their calling convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+PSOLA::PSOLA(int blockSize, int rate, simdlevel::Level simdLevel)
     : sampleRate(rate),
       frameLength(2 * blockSize),
       blockLength(blockSize),
       historySize(3 * blockSize),
       lowestPitchHz(float(rate) / float(blockSize) + 5.0f),
       maxPeriodLength(int(std::floor(float(rate) / lowestPitchHz + 0.5f))),
-      transform(2 * blockSize),
+      simd(simdLevel),
+      transform(2 * blockSize, simdLevel),
       inputHistory(historySize),
       outputHistory(historySize),
       scaledFrame(frameLength),
       rectifiedFrame(frameLength),
       // A window reaches at most 0.15 (N/2 + 1) + 0.5 samples to either side of its centre, and
-      // a group of eight vectors 124 samples of offsets beyond its first.
-      alignPad(frameLength / 8 + 128),
-      alignFrame(std::size_t(frameLength + 2 * alignPad)),
-      paddedFrame(std::size_t(frameLength + 2 * alignPad + 16), 0.0f),
+      // a group of eight eight-lane vectors 252 samples of offsets beyond its first.
+      alignPad(frameLength / 8 + offsetStep * 8 * maxGroupVectors),
+      alignFrame(std::size_t(frameLength + 2 * alignPad) * 8),
+      // The layout's last entries read 4 (8 - 1) samples beyond the padding.
+      paddedFrame(std::size_t(frameLength + 2 * alignPad + 4 * 8 * 2), 0.0f),
+      alignScratch(std::size_t(frameLength + 2 * alignPad + 4 * 8 * 2), 0.0f),
       segment(frameLength),
       window(frameLength),
       crossfade(1 + std::size_t(blockSize) * (blockSize + 1) / 2),
@@ -127,6 +136,32 @@ const float *PSOLA::crossfadeEntry(int length) const
     return crossfade.data() + crossfadeStart[length];
 }
 
+namespace {
+
+typedef float Floats __attribute__((vector_size(16)));
+typedef double Doubles2 __attribute__((vector_size(16)));
+
+// scaled[t] = v * scale and rectified[t] = v * scale where v > 0, else 0, for v = in[t], t < n;
+// four samples a vector, each product rounded to float as the plain loop does.
+void scaleFrame(const float *in, int n, double *scaled, float *rectified)
+{
+    int t = 0;
+    for (; t + 4 <= n; t += 4) {
+        const Floats v = lanes::load<Floats>(in + t);
+        const Floats product = v * PSOLA::scale;
+        lanes::store(rectified + t, v > 0.0f ? product : Floats{});
+        lanes::store(scaled + t, __builtin_convertvector(__builtin_shufflevector(product, product, 0, 1), Doubles2));
+        lanes::store(scaled + t + 2, __builtin_convertvector(__builtin_shufflevector(product, product, 2, 3), Doubles2));
+    }
+    for (; t < n; ++t) {
+        const float v = in[t];
+        scaled[t] = v * PSOLA::scale;
+        rectified[t] = v > 0.0f ? v * PSOLA::scale : 0.0f;
+    }
+}
+
+} // namespace
+
 void PSOLA::process(const float *input, float *output, float factor)
 {
     const int B = blockLength;
@@ -153,11 +188,7 @@ void PSOLA::process(const float *input, float *output, float factor)
     std::memmove(outputHistory.data(), outputHistory.data() + B, sizeof(float) * 2 * B);
     std::fill(outputHistory.begin() + 2 * B, outputHistory.end(), 0.0f);
 
-    for (int t = 0; t < N; ++t) {
-        const float v = inputHistory[B + t];
-        scaledFrame[t] = v * scale;
-        rectifiedFrame[t] = v > 0.0f ? v * scale : 0.0f;
-    }
+    scaleFrame(inputHistory.data() + B, N, scaledFrame.data(), rectifiedFrame.data());
     std::fill(analysisMarks.begin(), analysisMarks.end(), 0);
     std::fill(markEnergy.begin(), markEnergy.end(), 0.0f);
     std::fill(synthesisMarks.begin(), synthesisMarks.end(), 0);
@@ -175,7 +206,10 @@ void PSOLA::process(const float *input, float *output, float factor)
         pitchPeriod = 0;
     gridStart = isVoiced && wasVoiced ? carryGrid % offsetStep : 0;
 
-    alignCandidates();
+    if (simd == simdlevel::Avx2)
+        alignCandidatesAvx2();
+    else
+        alignCandidates<4>();
     if (isVoiced)
         chooseCandidate();
     if (pitchPeriod + 1 >= maxPeriodLength) {
@@ -222,38 +256,46 @@ void PSOLA::analyse()
     }
 }
 
-// The rectified frame, padded with zeros, into the four-lane layout the alignment sums use.
-void PSOLA::prepareAlignment()
-{
-    const int N = frameLength;
-    std::copy(rectifiedFrame.begin(), rectifiedFrame.end(), paddedFrame.begin() + alignPad);
-    const float *r = paddedFrame.data();
-    const int entries = N + 2 * alignPad;
-    for (int p = 0; p < entries; ++p) {
-        const Lanes v = {r[p], r[p + offsetStep], r[p + 2 * offsetStep], r[p + 3 * offsetStep]};
-        alignFrame[std::size_t(p)] = v;
-    }
-}
-
 namespace {
 
-// acc[j] += p[d + 16 j] for d = 0 .. span, d by d, for the first Vectors accumulators. Copied
-// into named locals for the loop, so that the sums stay in registers.
-template <int Vectors, typename Lanes>
-inline void addWindowLanes(const Lanes *p, int span, Lanes *acc)
+template <int Width>
+struct AlignLanes {
+    typedef float V __attribute__((vector_size(4 * Width)));
+};
+
+// One entry of the layout. Four-lane entries lie at 16-byte steps from the allocator's 16-byte
+// aligned start, so the baseline additions can take them straight from memory; eight-lane
+// entries are loaded unaligned, which AVX additions take from memory as well.
+template <int Width>
+inline __attribute__((always_inline)) typename AlignLanes<Width>::V entry(const float *p)
 {
-    constexpr int Next = 16; // entries from one vector's offsets to the next's: four grid steps
-    Lanes a0 = acc[0], a1 = acc[1], a2 = acc[2], a3 = acc[3], a4 = acc[4], a5 = acc[5],
-          a6 = acc[6], a7 = acc[7];
+    if constexpr (Width == 4)
+        return *reinterpret_cast<const typename AlignLanes<4>::V *>(p);
+    else
+        return lanes::load<typename AlignLanes<Width>::V>(p);
+}
+
+// acc[j] += the layout's entry d + 4 Width j (p is entry 0) for d = 0 .. span, d by d, for the
+// first Vectors accumulators: vector j's offsets lie Width grid steps after vector j - 1's.
+// Copied into named locals for the loop, so that the sums stay in registers.
+template <int Width, int Vectors>
+inline __attribute__((always_inline)) void addWindowLanes(const float *p, int span,
+                                                          typename AlignLanes<Width>::V *acc)
+{
+    typedef typename AlignLanes<Width>::V V;
+    constexpr int Next = PSOLA::offsetStep * Width * Width; // floats from one vector's entry to the next's
+    V a0 = acc[0], a1 = acc[1], a2 = acc[2], a3 = acc[3], a4 = acc[4], a5 = acc[5], a6 = acc[6],
+      a7 = acc[7];
     for (int d = 0; d <= span; ++d) {
-        a0 += p[d];
-        if constexpr (Vectors > 1) a1 += p[d + Next];
-        if constexpr (Vectors > 2) a2 += p[d + 2 * Next];
-        if constexpr (Vectors > 3) a3 += p[d + 3 * Next];
-        if constexpr (Vectors > 4) a4 += p[d + 4 * Next];
-        if constexpr (Vectors > 5) a5 += p[d + 5 * Next];
-        if constexpr (Vectors > 6) a6 += p[d + 6 * Next];
-        if constexpr (Vectors > 7) a7 += p[d + 7 * Next];
+        const float *e = p + d * Width;
+        a0 += entry<Width>(e);
+        if constexpr (Vectors > 1) a1 += entry<Width>(e + Next);
+        if constexpr (Vectors > 2) a2 += entry<Width>(e + 2 * Next);
+        if constexpr (Vectors > 3) a3 += entry<Width>(e + 3 * Next);
+        if constexpr (Vectors > 4) a4 += entry<Width>(e + 4 * Next);
+        if constexpr (Vectors > 5) a5 += entry<Width>(e + 5 * Next);
+        if constexpr (Vectors > 6) a6 += entry<Width>(e + 6 * Next);
+        if constexpr (Vectors > 7) a7 += entry<Width>(e + 7 * Next);
     }
     acc[0] = a0, acc[1] = a1, acc[2] = a2, acc[3] = a3, acc[4] = a4, acc[5] = a5, acc[6] = a6,
     acc[7] = a7;
@@ -261,40 +303,86 @@ inline void addWindowLanes(const Lanes *p, int span, Lanes *acc)
 
 } // namespace
 
-// 4 * Vectors neighbouring grid offsets of candidate c, from grid index firstOffset on. Each
-// vector holds four offsets a grid step apart; Vectors independent sums keep the adder busy.
-// Every lane adds its windows in the order of the plain loop (window after window, sample after
-// sample, in single precision), so its sum is bit for bit that of the offset summed alone.
-template <int Vectors>
-void PSOLA::alignGroup(int c, int Q, int h, int firstOffset, float &best)
+// The rectified frame, padded with zeros, into the layout of Width-lane vectors the alignment
+// sums use.
+template <int Width>
+inline __attribute__((always_inline)) void PSOLA::prepareAlignment()
 {
-    constexpr int Offsets = 4 * Vectors;
+    typedef typename AlignLanes<Width>::V V;
+    typedef typename AlignLanes<4>::V V4;
+    const int N = frameLength;
+    std::copy(rectifiedFrame.begin(), rectifiedFrame.end(), paddedFrame.begin() + alignPad);
+    const int entries = N + 2 * alignPad;
+    // The frame decimated by the grid step, phase by phase (decimated[q][m] = sample 4 m + q),
+    // so that an entry, samples p, p + 4, .., p + 4 (Width - 1), is one unaligned load.
+    const int columns = (entries + 4 * Width) / offsetStep;
+    float *const decimated = alignScratch.data();
+    const float *r = paddedFrame.data();
+    int m = 0;
+    for (; m + 4 <= columns; m += 4) {
+        // Four groups of four samples, transposed.
+        const V4 a = lanes::load<V4>(r + 4 * m), b = lanes::load<V4>(r + 4 * m + 4);
+        const V4 c = lanes::load<V4>(r + 4 * m + 8), d = lanes::load<V4>(r + 4 * m + 12);
+        const V4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5), ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+        const V4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5), cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+        lanes::store(decimated + m, __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5));
+        lanes::store(decimated + columns + m, __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7));
+        lanes::store(decimated + 2 * columns + m, __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5));
+        lanes::store(decimated + 3 * columns + m, __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7));
+    }
+    for (; m < columns; ++m)
+        for (int q = 0; q < offsetStep; ++q)
+            decimated[q * columns + m] = r[offsetStep * m + q];
+    float *const out = alignFrame.data();
+    for (int q = 0; q < offsetStep; ++q)
+        for (int p = q, column = 0; p < entries; p += offsetStep, ++column)
+            lanes::store(out + std::size_t(p) * Width, lanes::load<V>(decimated + q * columns + column));
+}
+
+// Width * Vectors neighbouring grid offsets of candidate c, from grid index firstOffset on.
+// Each vector holds Width offsets a grid step apart; Vectors independent sums keep the adder
+// busy. Every lane adds its windows in the order of the plain loop (window after window, sample
+// after sample, in single precision), so its sum is bit for bit that of the offset summed alone.
+template <int Width, int Vectors>
+inline __attribute__((always_inline)) void PSOLA::alignGroup(int c, int Q, int h, int firstOffset,
+                                                             float &best)
+{
+    typedef typename AlignLanes<Width>::V V;
+    constexpr int Offsets = Width * Vectors;
     const int N = frameLength;
     const int first = gridStart + offsetStep * firstOffset;
 
     // Windows per offset: those with a centre u = offset + k Q below N. Later offsets have no
-    // more windows than earlier ones, so the last valid offset's count is common to all.
+    // more windows than earlier ones, so the last valid offset's count is common to all. One
+    // division for the group: the count drops by one at each offset whose last centre reaches N.
     int valid = 0;
     int windows[Offsets];
+    int windowCount = (N - first + Q - 1) / Q;
+    int drop = N - (windowCount - 1) * Q; // the first offset with one window fewer
     for (int i = 0; i < Offsets; ++i) {
         const int o = first + offsetStep * i;
         if (o >= Q)
             break;
-        windows[i] = (N - o + Q - 1) / Q;
+        while (o >= drop) {
+            --windowCount;
+            drop += Q;
+        }
+        windows[i] = windowCount;
         ++valid;
     }
     const int common = windows[valid - 1];
 
-    Lanes acc[8] = {};
+    V acc[8] = {};
     const int span = 2 * h;
     auto addWindow = [&](int k) {
-        addWindowLanes<Vectors>(alignFrame.data() + (alignPad + first + k * Q - h), span, acc);
+        addWindowLanes<Width, Vectors>(alignFrame.data() + std::size_t(alignPad + first + k * Q - h) * Width,
+                                       span, acc);
     };
     float sums[Offsets];
     auto keep = [&](int k) {
         for (int i = 0; i < valid; ++i)
             if (windows[i] > k)
-                sums[i] = acc[i / 4][i % 4];
+                sums[i] = acc[i / Width][i % Width];
     };
     for (int k = 0; k < common; ++k)
         addWindow(k);
@@ -309,14 +397,20 @@ void PSOLA::alignGroup(int c, int Q, int h, int firstOffset, float &best)
     for (int i = 0; i < valid; ++i) {
         const int o = first + offsetStep * i;
         const float sum = sums[i];
-        // Samples inside the frame: the divisor counts no padding.
+        // Samples inside the frame: the divisor counts no padding. With a grid step's room
+        // between h and Q, only the first and the last window can reach past the frame's ends;
+        // those between hold 2h + 1 samples each.
         int count = 0;
-        for (int k = 0; k < windows[i]; ++k) {
-            const int u = o + k * Q;
-            const int lo = std::max(u - h, 0);
-            const int hi = std::min(u + h, N - 1);
-            if (hi >= lo)
-                count += hi - lo + 1;
+        auto windowSamples = [&](int u) {
+            return std::max(0, std::min(u + h, N - 1) - std::max(u - h, 0) + 1);
+        };
+        if (Q - h >= offsetStep) {
+            count = windowSamples(o);
+            if (windows[i] > 1)
+                count += windowSamples(o + (windows[i] - 1) * Q) + (windows[i] - 2) * (span + 1);
+        } else {
+            for (int k = 0; k < windows[i]; ++k)
+                count += windowSamples(o + k * Q);
         }
         const float average = sum / float(1 + count);
         if (average > best) {
@@ -330,17 +424,18 @@ void PSOLA::alignGroup(int c, int Q, int h, int firstOffset, float &best)
 // For every candidate period, the grid offset whose pitch-synchronous windows collect the most
 // positive signal: where the pulses of the voice lie for that period. These sums are most of
 // the shifter's time.
-void PSOLA::alignCandidates()
+template <int Width>
+inline __attribute__((always_inline)) void PSOLA::alignCandidates()
 {
     if (candidates > 0)
-        prepareAlignment();
+        prepareAlignment<Width>();
     for (int c = 0; c < candidates; ++c) {
         const int Q = candPeriod[c];
         if (Q < 1)
             continue;
         const int h = int(std::floor(halfWindowFactor * float(Q + 1) + 0.5f));
         float best = 0.0f;
-        if (h + 4 * offsetStep * 7 + 1 > alignPad - 16) {
+        if (h + offsetStep * Width * maxGroupVectors >= alignPad) {
             // No candidate period is this long (they are lags below N/2); should one be, the
             // plain loop is the definition.
             for (int g = 0; gridStart + offsetStep * g < Q; ++g) {
@@ -359,20 +454,25 @@ void PSOLA::alignCandidates()
         }
         for (int g = 0; gridStart + offsetStep * g < Q;) {
             const int remaining = (Q - (gridStart + offsetStep * g) + offsetStep - 1) / offsetStep;
-            const int vectors = std::min(8, (remaining + 3) / 4);
+            const int vectors = std::min(maxGroupVectors, (remaining + Width - 1) / Width);
             switch (vectors) {
-            case 1: alignGroup<1>(c, Q, h, g, best); break;
-            case 2: alignGroup<2>(c, Q, h, g, best); break;
-            case 3: alignGroup<3>(c, Q, h, g, best); break;
-            case 4: alignGroup<4>(c, Q, h, g, best); break;
-            case 5: alignGroup<5>(c, Q, h, g, best); break;
-            case 6: alignGroup<6>(c, Q, h, g, best); break;
-            case 7: alignGroup<7>(c, Q, h, g, best); break;
-            default: alignGroup<8>(c, Q, h, g, best); break;
+            case 1: alignGroup<Width, 1>(c, Q, h, g, best); break;
+            case 2: alignGroup<Width, 2>(c, Q, h, g, best); break;
+            case 3: alignGroup<Width, 3>(c, Q, h, g, best); break;
+            case 4: alignGroup<Width, 4>(c, Q, h, g, best); break;
+            case 5: alignGroup<Width, 5>(c, Q, h, g, best); break;
+            case 6: alignGroup<Width, 6>(c, Q, h, g, best); break;
+            case 7: alignGroup<Width, 7>(c, Q, h, g, best); break;
+            default: alignGroup<Width, 8>(c, Q, h, g, best); break;
             }
-            g += 4 * vectors;
+            g += Width * vectors;
         }
     }
+}
+
+__attribute__((target("avx2"))) void PSOLA::alignCandidatesAvx2()
+{
+    alignCandidates<8>();
 }
 
 void PSOLA::chooseCandidate()

@@ -20,6 +20,7 @@
 
 #include <vector>
 
+#include "SIMDLEVEL.h"
 #include "STATSEG.h"
 #include "TRANSFORM.h"
 #include "WINDOW.h"
@@ -27,8 +28,10 @@
 class PSOLA {
 public:
     // blockSize B must be a power of two of at most 1024 (the transform's limit): a bad size
-    // ends the program with the transform's message. sampleRate is fs in Hz.
-    PSOLA(int blockSize, int sampleRate);
+    // ends the program with the transform's message. sampleRate is fs in Hz. simd chooses the
+    // vector instructions of the alignment sums; every level gives the same output bit for bit
+    // (SIMDLEVEL.h), so only tests name one.
+    PSOLA(int blockSize, int sampleRate, simdlevel::Level simd = simdlevel::best());
     ~PSOLA();
 
     PSOLA(const PSOLA &) = delete;
@@ -51,6 +54,7 @@ public:
     // The longest period in samples, exclusive: a period of maxPeriod() - 1 or more is unvoiced.
     int maxPeriod() const { return maxPeriodLength; }
     float lowestPitch() const { return lowestPitchHz; }
+    simdlevel::Level simdLevel() const { return simd; }
 
     // Decisions of the last processed block, for diagnostics and the pitch display.
     bool voiced() const { return isVoiced; }
@@ -72,12 +76,18 @@ public:
     static constexpr float onsetThreshold = 0.4f;
     static constexpr int historyLength = 3;
     static constexpr int maxCandidates = STATSEG::maxPeaks;
+    // Vectors summed side by side in one group of grid offsets.
+    static constexpr int maxGroupVectors = 8;
 
 private:
     void analyse();
+    // The alignment sums, Width lanes a vector: 4 on every processor, 8 in the AVX2 version.
+    template <int Width>
     void alignCandidates();
+    void alignCandidatesAvx2();
+    template <int Width>
     void prepareAlignment();
-    template <int Vectors>
+    template <int Width, int Vectors>
     void alignGroup(int c, int Q, int h, int firstOffset, float &best);
     void chooseCandidate();
     void placeAnalysisMarks();
@@ -104,6 +114,7 @@ private:
     int historySize;   // 3B
     float lowestPitchHz;
     int maxPeriodLength;
+    simdlevel::Level simd;
     // First of the owned parts: a block size the transform refuses ends the program before
     // anything else is allocated for it.
     TRANSFORM transform;
@@ -112,16 +123,16 @@ private:
     std::vector<float> outputHistory;
     std::vector<double> scaledFrame;
     std::vector<float> rectifiedFrame;
-    // The rectified frame with alignPad zeros on either side, as four-lane vectors: lane i of
-    // entry p is padded sample p + 4 i. Lane i of a sum over entries is then the sum of the
-    // window one grid step later than lane i - 1's, so four neighbouring grid offsets are summed
+    // The rectified frame with alignPad zeros on either side, as vectors of Width lanes: lane i
+    // of entry p is padded sample p + 4 i. Lane i of a sum over entries is then the sum of the
+    // window one grid step later than lane i - 1's, so Width neighbouring grid offsets are summed
     // by one vector addition, each lane in the order the offset would be summed alone. Adding
     // the padding's zeros to a sum of non-negative samples leaves it bit for bit as it was, so
-    // windows reaching past the frame need no clipping.
-    typedef float Lanes __attribute__((vector_size(16)));
+    // windows reaching past the frame need no clipping. Room for eight lanes an entry.
     int alignPad = 0;
-    std::vector<Lanes> alignFrame;
+    std::vector<float> alignFrame;
     std::vector<float> paddedFrame;
+    std::vector<float> alignScratch;
     STATSEG segment;
     WINDOW window;
     // Entry L (1 <= L <= B) holds L values falling from 1 toward 0; entry 0 is the single 0.5.

@@ -16,11 +16,11 @@ std::mutex &plannerLock()
 
 REALFFT::REALFFT(int n)
     : points(n), half(n / 2), timeData(fftwf_alloc_real(static_cast<size_t>(n))),
-      binData(fftwf_alloc_real(static_cast<size_t>(n + 6)))
+      binData(fftwf_alloc_real(static_cast<size_t>(n + 18)))
 {
     for (int i = 0; i < n; ++i)
         timeData[i] = 0.0f;
-    for (int i = 0; i < n + 6; ++i)
+    for (int i = 0; i < n + 18; ++i)
         binData[i] = 0.0f;
     std::lock_guard<std::mutex> guard(plannerLock());
     forwardPlan = fftwf_plan_dft_r2c_1d(n, timeData, reinterpret_cast<fftwf_complex *>(binData),

@@ -26,7 +26,8 @@ public:
 
     // N floats, aligned for the transform; the forward's input and the inverse's output.
     float *samples() { return timeData; }
-    // N/2 + 1 complex bins, interleaved, with room for two more bins beyond bin N/2.
+    // N/2 + 1 complex bins, interleaved, with room for eight more bins beyond bin N/2, so that
+    // eight-bin vectors that end past bin N/2 stay inside the buffer.
     float *bins() { return binData; }
 
     void forward();

@@ -61,6 +61,8 @@ public:
     double peakValue[maxPeaks] = {};
 
 private:
+    static int walkPeaks(const double *re, int start, int half, int N, double *values, double *freqIndex,
+                         int count);
     void transformInto(const TRANSFORM &transform, const double *samples, int n,
                        double *bins);
     static void fail(const char *message);

@@ -1,12 +1,14 @@
 #include "TRANSFORM.h"
 
+#include "LANES.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
-TRANSFORM::TRANSFORM(int n)
-    : realSize(n), complexSize(n / 2), quarterSize(n / 4)
+TRANSFORM::TRANSFORM(int n, simdlevel::Level level)
+    : realSize(n), complexSize(n / 2), quarterSize(n / 4), simd(level)
 {
     init();
 }
@@ -106,93 +108,6 @@ void TRANSFORM::swapEntries(double *re, double *im) const
     }
 }
 
-namespace {
-
-// Two doubles at a time, loaded and stored unaligned. The butterflies of one stage do not
-// depend on each other and each pair is computed by the same operations in the same order as
-// one at a time, so the results are bit for bit those of the scalar loops.
-typedef double Pair __attribute__((vector_size(16), aligned(8)));
-
-inline Pair load(const double *p) { return *reinterpret_cast<const Pair *>(p); }
-inline void store(double *p, Pair v) { *reinterpret_cast<Pair *>(p) = v; }
-
-} // namespace
-
-void TRANSFORM::forwardStages(double *re, double *im, const double *cosTable,
-                              const double *sinTable) const
-{
-    const int M = complexSize;
-    for (int h = 1; h < M; h *= 2) {
-        const double *wc = cosTable + h - 1;
-        const double *ws = sinTable + h - 1;
-        for (int start = 0; start < M; start += 2 * h) {
-            int k = 0;
-            for (; k + 1 < h; k += 2) {
-                const int a = start + k;
-                const int b = a + h;
-                const Pair c = load(wc + k), s = load(ws + k);
-                const Pair rb = load(re + b), ib = load(im + b);
-                const Pair ra = load(re + a), ia = load(im + a);
-                const Pair tr = c * rb - s * ib;
-                const Pair ti = c * ib + s * rb;
-                store(re + b, ra - tr);
-                store(im + b, ia - ti);
-                store(re + a, ra + tr);
-                store(im + a, ia + ti);
-            }
-            for (; k < h; ++k) {
-                const int a = start + k;
-                const int b = a + h;
-                const double tr = wc[k] * re[b] - ws[k] * im[b];
-                const double ti = wc[k] * im[b] + ws[k] * re[b];
-                re[b] = re[a] - tr;
-                im[b] = im[a] - ti;
-                re[a] += tr;
-                im[a] += ti;
-            }
-        }
-    }
-}
-
-void TRANSFORM::inverseStages(double *re, double *im, const double *cosTable,
-                              const double *sinTable) const
-{
-    const int M = complexSize;
-    int entry = 0;
-    for (int span = M; span >= 2; span /= 2) {
-        const int half = span / 2;
-        const double *wc = cosTable + entry;
-        const double *ws = sinTable + entry;
-        for (int start = 0; start < M; start += span) {
-            int k = 0;
-            for (; k + 1 < half; k += 2) {
-                const int a = start + k;
-                const int b = a + half;
-                const Pair c = load(wc + k), s = load(ws + k);
-                const Pair ra = load(re + a), ia = load(im + a);
-                const Pair rb = load(re + b), ib = load(im + b);
-                const Pair dr = ra - rb;
-                const Pair di = ia - ib;
-                store(re + a, ra + rb);
-                store(im + a, ia + ib);
-                store(re + b, dr * c - di * s);
-                store(im + b, dr * s + di * c);
-            }
-            for (; k < half; ++k) {
-                const int a = start + k;
-                const int b = a + half;
-                const double dr = re[a] - re[b];
-                const double di = im[a] - im[b];
-                re[a] += re[b];
-                im[a] += im[b];
-                re[b] = dr * wc[k] - di * ws[k];
-                im[b] = dr * ws[k] + di * wc[k];
-            }
-        }
-        entry += half;
-    }
-}
-
 // Combines bin k of the complex transform with its partner bin j into the two bins of the real
 // transform: E and O are the transforms of the even and odd samples, P = O e^(-i angle).
 static inline void splitForward(double *re, double *im, int k, int j, double c, double s)
@@ -224,6 +139,238 @@ static inline void splitInverse(double *re, double *im, int k, int j, double c, 
     im[j] = t - d;
 }
 
+// The vector loops below run Width butterflies side by side, loaded and stored unaligned:
+// Width 2 (SSE2) on every processor, 4 in the AVX2 versions. The butterflies of one stage do not
+// depend on each other and each is computed by the same operations in the same order as one at a
+// time (no fused multiply-add), so the results are bit for bit those of the scalar loops.
+// The four-double helpers are always inlined into AVX2 code; no call passes their vectors.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+#define TRANSFORM_INLINE inline __attribute__((always_inline))
+
+typedef double Pair __attribute__((vector_size(16)));
+typedef double Quad __attribute__((vector_size(32)));
+
+template <int Width>
+struct Doubles;
+template <>
+struct Doubles<2> {
+    typedef Pair V;
+};
+template <>
+struct Doubles<4> {
+    typedef Quad V;
+};
+
+using lanes::load;
+using lanes::store;
+
+TRANSFORM_INLINE Pair reversed(Pair v)
+{
+    return __builtin_shufflevector(v, v, 1, 0);
+}
+
+TRANSFORM_INLINE Quad reversed(Quad v)
+{
+    return __builtin_shufflevector(v, v, 3, 2, 1, 0);
+}
+
+// t := W b, b := a - t, a := a + t, for the butterflies from a and b = a + h on.
+template <class V>
+TRANSFORM_INLINE void forwardButterflies(double *re, double *im, int a, int b, V c, V s)
+{
+    const V rb = load<V>(re + b), ib = load<V>(im + b);
+    const V ra = load<V>(re + a), ia = load<V>(im + a);
+    const V tr = c * rb - s * ib;
+    const V ti = c * ib + s * rb;
+    store(re + b, ra - tr);
+    store(im + b, ia - ti);
+    store(re + a, ra + tr);
+    store(im + a, ia + ti);
+}
+
+// a, b := a + b, (a - b) W.
+template <class V>
+TRANSFORM_INLINE void inverseButterflies(double *re, double *im, int a, int b, V c, V s)
+{
+    const V ra = load<V>(re + a), ia = load<V>(im + a);
+    const V rb = load<V>(re + b), ib = load<V>(im + b);
+    const V dr = ra - rb;
+    const V di = ia - ib;
+    store(re + a, ra + rb);
+    store(im + a, ia + ib);
+    store(re + b, dr * c - di * s);
+    store(im + b, dr * s + di * c);
+}
+
+// The stage of butterflies between neighbours (2m, 2m + 1), all with one twiddle, two at a
+// time: the upper elements of two neighbouring pairs in one vector, the lower in another.
+template <bool Forward>
+TRANSFORM_INLINE void neighbourStage(double *re, double *im, int M, double c, double s)
+{
+    const Pair cv = {c, c}, sv = {s, s};
+    int m = 0;
+    for (; m + 4 <= M; m += 4) {
+        const Pair r0 = load<Pair>(re + m), r1 = load<Pair>(re + m + 2);
+        const Pair i0 = load<Pair>(im + m), i1 = load<Pair>(im + m + 2);
+        const Pair ra = __builtin_shufflevector(r0, r1, 0, 2), rb = __builtin_shufflevector(r0, r1, 1, 3);
+        const Pair ia = __builtin_shufflevector(i0, i1, 0, 2), ib = __builtin_shufflevector(i0, i1, 1, 3);
+        Pair ua, va, ub, vb; // the new upper and lower elements, real and imaginary
+        if constexpr (Forward) {
+            const Pair tr = cv * rb - sv * ib;
+            const Pair ti = cv * ib + sv * rb;
+            ua = ra + tr, va = ia + ti, ub = ra - tr, vb = ia - ti;
+        } else {
+            const Pair dr = ra - rb;
+            const Pair di = ia - ib;
+            ua = ra + rb, va = ia + ib, ub = dr * cv - di * sv, vb = dr * sv + di * cv;
+        }
+        store(re + m, __builtin_shufflevector(ua, ub, 0, 2));
+        store(re + m + 2, __builtin_shufflevector(ua, ub, 1, 3));
+        store(im + m, __builtin_shufflevector(va, vb, 0, 2));
+        store(im + m + 2, __builtin_shufflevector(va, vb, 1, 3));
+    }
+    for (; m + 1 < M; m += 2) {
+        const int a = m, b = m + 1;
+        if constexpr (Forward) {
+            const double tr = c * re[b] - s * im[b];
+            const double ti = c * im[b] + s * re[b];
+            re[b] = re[a] - tr;
+            im[b] = im[a] - ti;
+            re[a] += tr;
+            im[a] += ti;
+        } else {
+            const double dr = re[a] - re[b];
+            const double di = im[a] - im[b];
+            re[a] += re[b];
+            im[a] += im[b];
+            re[b] = dr * c - di * s;
+            im[b] = dr * s + di * c;
+        }
+    }
+}
+
+// Decimation-in-time stages, h = 1, 2, 4 .. M/2, each with the widest vectors that fit in a
+// block of h.
+template <int Width>
+TRANSFORM_INLINE void forwardStages(double *re, double *im, int M, const double *cosTable, const double *sinTable)
+{
+    typedef typename Doubles<Width>::V V;
+    if (M >= 2)
+        neighbourStage<true>(re, im, M, cosTable[0], sinTable[0]);
+    for (int h = 2; h < M; h *= 2) {
+        const double *wc = cosTable + h - 1;
+        const double *ws = sinTable + h - 1;
+        for (int start = 0; start < M; start += 2 * h) {
+            if (h >= Width) {
+                for (int k = 0; k < h; k += Width)
+                    forwardButterflies(re, im, start + k, start + k + h, load<V>(wc + k), load<V>(ws + k));
+            } else {
+                forwardButterflies(re, im, start, start + h, load<Pair>(wc), load<Pair>(ws));
+            }
+        }
+    }
+}
+
+// Decimation-in-frequency stages, spans M, M/2 .. 2, the tables' levels one after another.
+template <int Width>
+TRANSFORM_INLINE void inverseStages(double *re, double *im, int M, const double *cosTable, const double *sinTable)
+{
+    typedef typename Doubles<Width>::V V;
+    int entry = 0;
+    for (int span = M; span >= 4; span /= 2) {
+        const int half = span / 2;
+        const double *wc = cosTable + entry;
+        const double *ws = sinTable + entry;
+        for (int start = 0; start < M; start += span) {
+            if (half >= Width) {
+                for (int k = 0; k < half; k += Width)
+                    inverseButterflies(re, im, start + k, start + k + half, load<V>(wc + k), load<V>(ws + k));
+            } else {
+                inverseButterflies(re, im, start, start + half, load<Pair>(wc), load<Pair>(ws));
+            }
+        }
+        entry += half;
+    }
+    if (M >= 2)
+        neighbourStage<false>(re, im, M, cosTable[entry], sinTable[entry]);
+}
+
+// The type-1 split steps of bins k and M - 1 - k for k < N/4, Width values of k at a time, their
+// partners loaded from below in reversed lanes.
+template <int Width>
+TRANSFORM_INLINE void oddSplitForward(double *re, double *im, int M, int quarter, const double *cosTable,
+                                      const double *sinTable)
+{
+    typedef typename Doubles<Width>::V V;
+    int k = 0;
+    for (; k + Width <= quarter; k += Width) {
+        const int j = M - Width - k; // the partners of k + Width - 1 down to k
+        const V rk = load<V>(re + k), ik = load<V>(im + k);
+        const V rj = reversed(load<V>(re + j)), ij = reversed(load<V>(im + j));
+        const V c = load<V>(cosTable + k), s = load<V>(sinTable + k);
+        const V er = (rk + rj) / 2;
+        const V ei = (ik - ij) / 2;
+        const V orr = (ik + ij) / 2;
+        const V oi = (rj - rk) / 2;
+        const V pr = c * orr + s * oi;
+        const V pi = c * oi - s * orr;
+        store(re + k, er + pr);
+        store(im + k, ei + pi);
+        store(re + j, reversed(er - pr));
+        store(im + j, reversed(pi - ei));
+    }
+    for (; k < quarter; ++k)
+        splitForward(re, im, k, M - 1 - k, cosTable[k], sinTable[k]);
+}
+
+template <int Width>
+TRANSFORM_INLINE void oddSplitInverse(double *re, double *im, int M, int quarter, const double *cosTable,
+                                      const double *sinTable)
+{
+    typedef typename Doubles<Width>::V V;
+    int k = 0;
+    for (; k + Width <= quarter; k += Width) {
+        const int j = M - Width - k;
+        const V rk = load<V>(re + k), ik = load<V>(im + k);
+        const V rj = reversed(load<V>(re + j)), ij = reversed(load<V>(im + j));
+        const V c = load<V>(cosTable + k), s = load<V>(sinTable + k);
+        const V f = rk - rj;
+        const V g = rk + rj;
+        const V l = ij + ik;
+        const V d = ik - ij;
+        const V o = f * s + l * c;
+        const V t = f * c - l * s;
+        store(re + k, g - o);
+        store(re + j, reversed(g + o));
+        store(im + k, d + t);
+        store(im + j, reversed(t - d));
+    }
+    for (; k < quarter; ++k)
+        splitInverse(re, im, k, M - 1 - k, cosTable[k], sinTable[k]);
+}
+
+// x / n for a power of two n is x times 1 / n exactly, subnormal results included.
+template <int Width>
+TRANSFORM_INLINE void divideBy(double *re, double *im, int M, double n)
+{
+    typedef typename Doubles<Width>::V V;
+    const double inverse = 1.0 / n;
+    int m = 0;
+    for (; m + Width <= M; m += Width) {
+        store(re + m, load<V>(re + m) * inverse);
+        store(im + m, load<V>(im + m) * inverse);
+    }
+    for (; m < M; ++m) {
+        re[m] *= inverse;
+        im[m] *= inverse;
+    }
+}
+
+} // namespace
+
 void TRANSFORM::direct(double *re, double *im, int type) const
 {
     const int M = complexSize;
@@ -237,14 +384,22 @@ void TRANSFORM::direct(double *re, double *im, int type) const
         }
         return;
     }
+    if (simd == simdlevel::Avx2)
+        directAvx2(re, im, type);
+    else
+        directAt<2>(re, im, type);
+}
 
+template <int Width>
+TRANSFORM_INLINE void TRANSFORM::directAt(double *re, double *im, int type) const
+{
+    const int M = complexSize;
     swapEntries(re, im);
     if (type == 1) {
-        forwardStages(re, im, forwardCos1.data(), forwardSin1.data());
-        for (int k = 0; k < quarterSize; ++k)
-            splitForward(re, im, k, M - 1 - k, splitCos1[k], splitSin1[k]);
+        forwardStages<Width>(re, im, M, forwardCos1.data(), forwardSin1.data());
+        oddSplitForward<Width>(re, im, M, quarterSize, splitCos1.data(), splitSin1.data());
     } else {
-        forwardStages(re, im, forwardCos0.data(), forwardSin0.data());
+        forwardStages<Width>(re, im, M, forwardCos0.data(), forwardSin0.data());
         const double r0 = re[0];
         const double i0 = im[0];
         re[0] = r0 + i0;
@@ -254,6 +409,11 @@ void TRANSFORM::direct(double *re, double *im, int type) const
         if (quarterSize > 0)
             im[quarterSize] = -im[quarterSize];
     }
+}
+
+__attribute__((target("avx2"))) void TRANSFORM::directAvx2(double *re, double *im, int type) const
+{
+    directAt<4>(re, im, type);
 }
 
 void TRANSFORM::inverse(double *re, double *im, int type) const
@@ -268,11 +428,19 @@ void TRANSFORM::inverse(double *re, double *im, int type) const
         }
         return;
     }
+    if (simd == simdlevel::Avx2)
+        inverseAvx2(re, im, type);
+    else
+        inverseAt<2>(re, im, type);
+}
 
+template <int Width>
+TRANSFORM_INLINE void TRANSFORM::inverseAt(double *re, double *im, int type) const
+{
+    const int M = complexSize;
     if (type == 1) {
-        for (int k = 0; k < quarterSize; ++k)
-            splitInverse(re, im, k, M - 1 - k, splitCos1[k], splitSin1[k]);
-        inverseStages(re, im, inverseCos1.data(), inverseSin1.data());
+        oddSplitInverse<Width>(re, im, M, quarterSize, splitCos1.data(), splitSin1.data());
+        inverseStages<Width>(re, im, M, inverseCos1.data(), inverseSin1.data());
     } else {
         const double r0 = re[0];
         const double i0 = im[0];
@@ -284,12 +452,13 @@ void TRANSFORM::inverse(double *re, double *im, int type) const
             re[quarterSize] *= 2;
             im[quarterSize] *= -2;
         }
-        inverseStages(re, im, inverseCos0.data(), inverseSin0.data());
+        inverseStages<Width>(re, im, M, inverseCos0.data(), inverseSin0.data());
     }
     swapEntries(re, im);
-    const double n = realSize;
-    for (int m = 0; m < M; ++m) {
-        re[m] /= n;
-        im[m] /= n;
-    }
+    divideBy<Width>(re, im, M, double(realSize));
+}
+
+__attribute__((target("avx2"))) void TRANSFORM::inverseAvx2(double *re, double *im, int type) const
+{
+    inverseAt<4>(re, im, type);
 }

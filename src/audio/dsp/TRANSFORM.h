@@ -19,11 +19,14 @@
 #include <cmath>
 #include <vector>
 
+#include "SIMDLEVEL.h"
+
 class TRANSFORM {
 public:
     // Sets realSize N, complexSize N/2 and quarterSize N/4, then init(). N must be a power of two
-    // of at most 2048, else the program ends (see init()).
-    explicit TRANSFORM(int realSize);
+    // of at most 2048, else the program ends (see init()). simd chooses the vector instructions
+    // of the butterflies; every level gives the same results bit for bit (SIMDLEVEL.h).
+    explicit TRANSFORM(int realSize, simdlevel::Level simd = simdlevel::best());
 
     TRANSFORM(const TRANSFORM &) = delete;
     TRANSFORM &operator=(const TRANSFORM &) = delete;
@@ -71,11 +74,16 @@ public:
 
 private:
     void swapEntries(double *re, double *im) const;
-    void forwardStages(double *re, double *im, const double *cosTable,
-                       const double *sinTable) const;
-    void inverseStages(double *re, double *im, const double *cosTable,
-                       const double *sinTable) const;
+    // Types 0 and 1 after the type check, Width doubles a vector (2, or 4 in the AVX2 versions).
+    template <int Width>
+    void directAt(double *re, double *im, int type) const;
+    template <int Width>
+    void inverseAt(double *re, double *im, int type) const;
+    void directAvx2(double *re, double *im, int type) const;
+    void inverseAvx2(double *re, double *im, int type) const;
     static int checkedType(int type);
+
+    simdlevel::Level simd;
 
     std::vector<int> swapPairs;
     std::vector<double> forwardCos0, forwardSin0, forwardCos1, forwardSin1;

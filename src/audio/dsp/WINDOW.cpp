@@ -1,5 +1,7 @@
 #include "WINDOW.h"
 
+#include "LANES.h"
+
 #include <cmath>
 
 WINDOW::WINDOW(int n) : length(n), values(n > 0 ? n : 0)
@@ -12,6 +14,11 @@ WINDOW::WINDOW(int n) : length(n), values(n > 0 ? n : 0)
 
 void WINDOW::apply(double *frame) const
 {
-    for (int i = 0; i < length; ++i)
-        frame[i] *= values[i];
+    typedef double Pair __attribute__((vector_size(16)));
+    const double *w = values.data();
+    int i = 0;
+    for (; i + 2 <= length; i += 2)
+        lanes::store(frame + i, lanes::load<Pair>(frame + i) * lanes::load<Pair>(w + i));
+    for (; i < length; ++i)
+        frame[i] *= w[i];
 }

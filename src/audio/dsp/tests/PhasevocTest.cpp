@@ -155,6 +155,24 @@ TEST_P(PhasevocSizes, SteadySineComesOutDelayedAtOneAndAHalfTimesItsAmplitude)
     EXPECT_LT(worst, 1e-3 * amplitude);
 }
 
+// The frame arithmetic comes in a baseline and an AVX2 version, chosen by the processor; the
+// choice must never change the sound.
+TEST_P(PhasevocSizes, EveryVectorLevelGivesTheSameOutputBitForBit)
+{
+    if (!simdlevel::supported(simdlevel::Avx2))
+        GTEST_SKIP() << "this processor has no AVX2";
+    const Size s = GetParam();
+    const std::vector<float> in = voiceLike(size_t(s.block) * 40, s.rate, 5);
+    for (float factor : {0.5f, 0.8908987f, 1.0f, 1.4142135f, 2.0f}) {
+        PHASEVOC baseline(s.block, s.rate, simdlevel::Baseline);
+        PHASEVOC avx2(s.block, s.rate, simdlevel::Avx2);
+        const std::vector<float> a = run(baseline, in, factor);
+        const std::vector<float> b = run(avx2, in, factor);
+        ASSERT_EQ(0, std::memcmp(a.data(), b.data(), sizeof(float) * a.size())) << "factor " << factor;
+        EXPECT_GT(rms(a.data(), a.size()), 0.01) << "factor " << factor;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ChainSizes, PhasevocSizes, testing::ValuesIn(chainSizes()), sizeName);
 
 TEST(Phasevoc, OutputIsClippedAtPlusMinus085)

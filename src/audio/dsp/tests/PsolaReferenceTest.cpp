@@ -70,10 +70,10 @@ struct Outcome {
     int voicedBlocks;
 };
 
-Outcome runCase(int B, int fs, float factor)
+Outcome runCase(int B, int fs, float factor, simdlevel::Level level)
 {
     const std::vector<float> x = speech(B, fs);
-    PSOLA shifter(B, fs);
+    PSOLA shifter(B, fs, level);
     std::vector<float> out(static_cast<std::size_t>(B));
     std::uint64_t h = 14695981039346656037ull;
     int voicedBlocks = 0;
@@ -89,14 +89,19 @@ Outcome runCase(int B, int fs, float factor)
 
 class PsolaReference : public ::testing::TestWithParam<Case> {};
 
+// At every vector level this processor runs: the level changes the speed, never a bit.
 TEST_P(PsolaReference, OutputIsBitForBitTheReference)
 {
     const Case c = GetParam();
-    const Outcome o = runCase(c.blockSize, c.sampleRate, c.factor);
-    // The signal has to exercise the voiced paths for the hash to mean anything.
-    EXPECT_GE(o.voicedBlocks, 20);
-    EXPECT_EQ(o.hash, c.hash) << "B " << c.blockSize << " fs " << c.sampleRate << " factor " << c.factor
-                              << ": got 0x" << std::hex << o.hash;
+    for (simdlevel::Level level : {simdlevel::Baseline, simdlevel::Avx2}) {
+        if (!simdlevel::supported(level))
+            continue;
+        const Outcome o = runCase(c.blockSize, c.sampleRate, c.factor, level);
+        // The signal has to exercise the voiced paths for the hash to mean anything.
+        EXPECT_GE(o.voicedBlocks, 20) << simdlevel::name(level);
+        EXPECT_EQ(o.hash, c.hash) << simdlevel::name(level) << ", B " << c.blockSize << " fs " << c.sampleRate
+                                  << " factor " << c.factor << ": got 0x" << std::hex << o.hash;
+    }
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case> &info)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "PsolaSignals.h"
@@ -136,6 +138,99 @@ TEST(Statseg, LagsBelowTheStartAreNotCandidates)
     ASSERT_GE(a.segment.peakCount, 1);
     EXPECT_EQ(a.segment.peakFreqIndex[0], N / 300.0);
     EXPECT_NEAR(a.segment.peakValue[0], 6.0, 1e-9);
+}
+
+// The candidates as the plain passes find them: smoothing, dip filling and the peak walk one
+// lag at a time, on the same cepstrum.
+struct PlainCandidates {
+    int count = 0;
+    double values[STATSEG::maxPeaks] = {};
+    double freqIndex[STATSEG::maxPeaks] = {};
+};
+
+PlainCandidates plainPitchPeaks(const TRANSFORM &transform, const std::vector<double> &logPower, float rate, int N)
+{
+    const int half = N / 2, start = STATSEG::startLag(rate, N), last = half - 2;
+    std::vector<double> re(logPower), im(half, 0.0), c(N);
+    transform.inverse(re.data(), im.data(), 1);
+    for (int m = 0; m < half; ++m)
+        c[2 * m] = re[m], c[2 * m + 1] = im[m];
+    for (int j = start; j <= last; ++j)
+        re[j] = c[j - 1] + c[j] + c[j + 1];
+    for (int j = start; j <= last;) {
+        const double d1 = re[j - 1] - re[j], d2 = re[j + 1] - re[j];
+        if (d1 > 0 && d2 > 0 && (d1 < d2 ? d1 : d2) < 0.25) {
+            im[j] = (re[j - 1] + re[j + 1]) / 2;
+            im[j + 1] = re[j + 1];
+            j += 2;
+        } else {
+            im[j] = re[j];
+            j += 1;
+        }
+    }
+    for (int j = start; j <= last; ++j)
+        re[j] = im[j - 1] + im[j] + im[j + 1];
+    PlainCandidates p;
+    for (double &f : p.freqIndex)
+        f = 1.0;
+    int i = start;
+    while (i < half && re[i - 1] >= re[i])
+        ++i;
+    while (i < half) {
+        const int from = i;
+        while (i < half && re[i - 1] < re[i])
+            ++i;
+        p.count = STATSEG::insertPeak(p.values, p.freqIndex, p.count, re[i - 1], i - 1, N);
+        while (i < half && re[i - 1] >= re[i])
+            ++i;
+        if (i == from)
+            ++i;
+    }
+    return p;
+}
+
+// Speech-like frames, shapes full of plateaus and shallow dips, and spectra with a NaN or an
+// infinity in them: the candidates are the plain passes' bit for bit.
+TEST(Statseg, CandidatesAreThoseOfThePlainPasses)
+{
+    std::uint32_t state = 99u;
+    auto random = [&] {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1 << 24);
+    };
+    for (int N : {512, 1024, 2048}) {
+        Analyser a(N);
+        for (int trial = 0; trial < 60; ++trial) {
+            std::vector<double> logPower(N / 2);
+            if (trial < 20) {
+                const std::vector<float> x = psolatest::pulseTrain(N, 40.0 + 7.3 * trial, 0.3f, trial);
+                const std::vector<float> n = psolatest::noise(N, 0.02f * float(trial % 5), trial + 1);
+                std::vector<float> mix(N);
+                for (int t = 0; t < N; ++t)
+                    mix[t] = x[t] + n[t];
+                a.analyse(mix, 0, 22050.0f);
+                logPower = a.segment.logPower;
+            } else {
+                // Quantised random walks: plateaus, and dips of every depth around 0.25.
+                double v = 0.0;
+                for (double &l : logPower) {
+                    v += std::floor((random() - 0.5) * 8.0) * 0.0625;
+                    l = v;
+                }
+            }
+            if (trial >= 50)
+                logPower[std::size_t(random() * (N / 2))] = trial % 2 ? NAN : INFINITY;
+            const PlainCandidates expected = plainPitchPeaks(a.transform, logPower, 22050.0f, N);
+            a.segment.logPower = logPower;
+            a.segment.pitchpeaks(a.transform, 22050.0f, N);
+            ASSERT_EQ(a.segment.peakCount, expected.count) << "N " << N << " trial " << trial;
+            for (int e = 0; e < expected.count; ++e) {
+                EXPECT_EQ(0, std::memcmp(&a.segment.peakValue[e], &expected.values[e], sizeof(double)))
+                    << "N " << N << " trial " << trial << " entry " << e;
+                EXPECT_EQ(a.segment.peakFreqIndex[e], expected.freqIndex[e]) << "N " << N << " trial " << trial;
+            }
+        }
+    }
 }
 
 TEST(Statseg, CandidateTableKeepsEqualValuesInTheOrderMet)

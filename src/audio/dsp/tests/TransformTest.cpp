@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <vector>
 
 #include "PsolaSignals.h"
@@ -148,7 +149,141 @@ TEST_P(TransformSizes, SinusoidAtABinCentreStaysInThatBin)
     }
 }
 
+// The transform as the plain loops compute it, one butterfly at a time, on the record's own
+// tables: the vector versions must give exactly its bits.
+struct PlainTransform {
+    explicit PlainTransform(int n) : N(n), M(n / 2)
+    {
+        const int stages = TRANSFORM::stagesFor(M);
+        pairs.assign(M > 2 ? M - 2 : 0, 0);
+        swaps = TRANSFORM::buildSwapPairs(M, stages, pairs.data());
+        for (int type = 0; type < 2; ++type) {
+            forwardCos[type].assign(M - 1, 0.0), forwardSin[type].assign(M - 1, 0.0);
+            inverseCos[type].assign(M - 1, 0.0), inverseSin[type].assign(M - 1, 0.0);
+            splitCos[type].assign(N / 4, 0.0), splitSin[type].assign(N / 4, 0.0);
+            TRANSFORM::buildForwardStageTwiddles(M, type, forwardCos[type].data(), forwardSin[type].data());
+            TRANSFORM::buildInverseStageTwiddles(M, type, inverseCos[type].data(), inverseSin[type].data());
+            TRANSFORM::buildSplitTwiddles(N, type, splitCos[type].data(), splitSin[type].data());
+        }
+    }
+    void swap(Frame &f) const
+    {
+        for (int p = 0; p < swaps; ++p) {
+            std::swap(f.re[pairs[p]], f.re[pairs[M / 2 - 1 + p]]);
+            std::swap(f.im[pairs[p]], f.im[pairs[M / 2 - 1 + p]]);
+        }
+    }
+    // Type 1 only: the one the voice analysis uses.
+    void direct(Frame &f) const
+    {
+        swap(f);
+        for (int h = 1; h < M; h *= 2)
+            for (int start = 0; start < M; start += 2 * h)
+                for (int k = 0; k < h; ++k) {
+                    const int a = start + k, b = a + h;
+                    const double c = forwardCos[1][h - 1 + k], s = forwardSin[1][h - 1 + k];
+                    const double tr = c * f.re[b] - s * f.im[b];
+                    const double ti = c * f.im[b] + s * f.re[b];
+                    f.re[b] = f.re[a] - tr, f.im[b] = f.im[a] - ti;
+                    f.re[a] += tr, f.im[a] += ti;
+                }
+        for (int k = 0; k < N / 4; ++k) {
+            const int j = M - 1 - k;
+            const double c = splitCos[1][k], s = splitSin[1][k];
+            const double er = (f.re[k] + f.re[j]) / 2, ei = (f.im[k] - f.im[j]) / 2;
+            const double orr = (f.im[k] + f.im[j]) / 2, oi = (f.re[j] - f.re[k]) / 2;
+            const double pr = c * orr + s * oi, pi = c * oi - s * orr;
+            f.re[k] = er + pr, f.im[k] = ei + pi, f.re[j] = er - pr, f.im[j] = pi - ei;
+        }
+    }
+    void inverse(Frame &f) const
+    {
+        for (int k = 0; k < N / 4; ++k) {
+            const int j = M - 1 - k;
+            const double c = splitCos[1][k], s = splitSin[1][k];
+            const double fr = f.re[k] - f.re[j], g = f.re[k] + f.re[j];
+            const double l = f.im[j] + f.im[k], d = f.im[k] - f.im[j];
+            const double o = fr * s + l * c, t = fr * c - l * s;
+            f.re[k] = g - o, f.re[j] = g + o, f.im[k] = d + t, f.im[j] = t - d;
+        }
+        int entry = 0;
+        for (int span = M; span >= 2; span /= 2) {
+            for (int start = 0; start < M; start += span)
+                for (int k = 0; k < span / 2; ++k) {
+                    const int a = start + k, b = a + span / 2;
+                    const double c = inverseCos[1][entry + k], s = inverseSin[1][entry + k];
+                    const double dr = f.re[a] - f.re[b], di = f.im[a] - f.im[b];
+                    f.re[a] += f.re[b], f.im[a] += f.im[b];
+                    f.re[b] = dr * c - di * s, f.im[b] = dr * s + di * c;
+                }
+            entry += span / 2;
+        }
+        swap(f);
+        for (int m = 0; m < M; ++m)
+            f.re[m] /= N, f.im[m] /= N;
+    }
+    int N, M, swaps = 0;
+    std::vector<int> pairs;
+    std::vector<double> forwardCos[2], forwardSin[2], inverseCos[2], inverseSin[2], splitCos[2], splitSin[2];
+};
+
+bool sameBits(const Frame &a, const Frame &b)
+{
+    return std::memcmp(a.re.data(), b.re.data(), sizeof(double) * a.re.size()) == 0 &&
+           std::memcmp(a.im.data(), b.im.data(), sizeof(double) * a.im.size()) == 0;
+}
+
+TEST_P(TransformSizes, EveryVectorLevelGivesThePlainLoopsBitsAndTheLevelsAgree)
+{
+    const int N = GetParam();
+    const PlainTransform plain(N);
+    Frame results[2][4]; // per level: direct type 1, its inverse, direct type 0, its inverse
+    for (simdlevel::Level level : {simdlevel::Baseline, simdlevel::Avx2}) {
+        if (!simdlevel::supported(level))
+            continue;
+        const TRANSFORM transform(N, level);
+        const Frame x = pack(randomFrame(N, 11));
+        Frame f = x, g = x;
+        transform.direct(f.re.data(), f.im.data(), 1);
+        plain.direct(g);
+        EXPECT_TRUE(sameBits(f, g)) << simdlevel::name(level) << ": direct, N " << N;
+        results[level][0] = f;
+        transform.inverse(f.re.data(), f.im.data(), 1);
+        plain.inverse(g);
+        EXPECT_TRUE(sameBits(f, g)) << simdlevel::name(level) << ": inverse, N " << N;
+        results[level][1] = f;
+        Frame h = x;
+        transform.direct(h.re.data(), h.im.data(), 0);
+        results[level][2] = h;
+        transform.inverse(h.re.data(), h.im.data(), 0);
+        results[level][3] = h;
+    }
+    if (simdlevel::supported(simdlevel::Avx2)) {
+        for (int r = 0; r < 4; ++r)
+            EXPECT_TRUE(sameBits(results[0][r], results[1][r])) << "result " << r << ", N " << N;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(FrameLengths, TransformSizes, ::testing::Values(512, 1024, 2048));
+
+// The smallest sizes take the scalar ends of every vector loop.
+TEST(Transform, SmallSizesAgreeWithThePlainLoops)
+{
+    for (int N : {2, 4, 8, 16, 32})
+        for (simdlevel::Level level : {simdlevel::Baseline, simdlevel::Avx2}) {
+            if (!simdlevel::supported(level))
+                continue;
+            const TRANSFORM transform(N, level);
+            const PlainTransform plain(N);
+            Frame f = pack(randomFrame(N, 3)), g = f;
+            transform.direct(f.re.data(), f.im.data(), 1);
+            plain.direct(g);
+            EXPECT_TRUE(sameBits(f, g)) << simdlevel::name(level) << ": direct, N " << N;
+            transform.inverse(f.re.data(), f.im.data(), 1);
+            plain.inverse(g);
+            EXPECT_TRUE(sameBits(f, g)) << simdlevel::name(level) << ": inverse, N " << N;
+        }
+}
 
 // Sizes the transform cannot handle are a configuration fault: message and exit code 0.
 struct Refusal {

@@ -10,3 +10,8 @@ kalvoro_add_test(phasevoc_reference_test
   LIBS kalvoro_dsp GTest::gtest GTest::gtest_main
   LABELS unit
   TIMEOUT 300)
+kalvoro_add_test(phasemath_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PhasemathTest.cpp
+  LIBS kalvoro_dsp GTest::gtest GTest::gtest_main
+  LABELS unit)
+target_include_directories(phasemath_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
