@@ -8,7 +8,7 @@
 #
 #   DOCS/plots.png           the main window running live feedback on the tone
 #   DOCS/main-window.png     the main window ready (left) and running (right)
-#   DOCS/options-dialog.png  the options dialog, opened from the ready window's "Opções"
+#   DOCS/options-dialog.png  a copy of HELP/opcoes.png
 #   HELP/janela-principal.png  the running main window, for the manual
 #   HELP/opcoes.png          the options dialog with the microphone and headphones on PulseAudio,
 #                            the advanced settings open, for the manual
@@ -99,8 +99,7 @@ INI
 
 cd "$work"
 # With no window manager the window lies at the (200, 200) it moves itself to, without a frame.
-# Ready: the devices open, nothing starts; "Opções" (the footer's middle button) opens the
-# dialog. Running: the program starts the feedback by itself. Each picture is taken a few
+# Ready: the devices open, nothing starts. Running: the program starts the feedback by itself. Each picture is taken a few
 # seconds after its start.
 xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     set -e
@@ -112,13 +111,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     app=$!
     sleep 5
     "$grab" ready.png
-    window=$(xdotool search --name "^Kalvoro\$" | head -n 1)
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove $((X + 5 + 336 + 37)) $((Y + HEIGHT - 34 + 4 + 13)) click 1
-    sleep 3
-    dialog=$(xdotool search --name "^Kalvoro - Op" | head -n 1)
-    eval "$(xdotool getwindowgeometry --shell "$dialog")"
-    "$grab" "$1/options-dialog.png" $X $Y $WIDTH $HEIGHT
     kill $app; wait $app 2>/dev/null || true
 
     sed -i "s/^autoStart=.*/autoStart=true/" "$ini"
@@ -132,7 +124,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
 ' "$build" "$docs"
 cp "$docs/plots.png" "$help/janela-principal.png"
 
-# The manual's options dialog: JACK without the tone, so that it lists only its "system" device,
+# The manual's options dialog, opened by a click on "Opções" (the footer's middle button): JACK without the tone, so that it lists only its "system" device,
 # and PulseAudio with a microphone and headphones. RtAudio puts PulseAudio's default device
 # first and the sinks before the other sources, so the microphone is device 0 and the headphones
 # device 1.
@@ -196,5 +188,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     "$grab" "$1/opcoes.png" $X $Y $WIDTH $HEIGHT
     kill $app; wait $app 2>/dev/null || true
 ' "$build" "$help"
+# The README shows the same dialog as the manual, with devices a user's could be.
+cp "$help/opcoes.png" "$docs/options-dialog.png"
 echo "written: $docs/plots.png $docs/main-window.png $docs/options-dialog.png" \
     "$help/janela-principal.png $help/opcoes.png"
