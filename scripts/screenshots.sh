@@ -124,10 +124,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
 ' "$build" "$docs"
 cp "$docs/plots.png" "$help/janela-principal.png"
 
-# The manual's options dialog, opened by a click on "Opções" (the footer's middle button): JACK without the tone, so that it lists only its "system" device,
-# and PulseAudio with a microphone and headphones. RtAudio puts PulseAudio's default device
-# first and the sinks before the other sources, so the microphone is device 0 and the headphones
-# device 1.
+# The manual's options dialog, opened by a click on "Opções" (the footer's middle button):
+# JACK without the tone, so that it lists only its "system" device, and PulseAudio with a
+# microphone and headphones. RtAudio puts PulseAudio's default device first and the sinks before
+# the other sources, so the microphone is device 0 and the headphones device 1.
 kill "$tone_pid" 2>/dev/null || true
 wait "$tone_pid" 2>/dev/null || true
 tone_pid=
