@@ -28,11 +28,6 @@ using namespace MainWindowTesting;
 
 namespace {
 
-void click(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-}
-
 } // namespace
 
 class MainWindowCloseTest : public QObject

@@ -51,11 +51,6 @@ Values pulseConfiguration(int input, int output)
     return v;
 }
 
-void click(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-}
-
 } // namespace
 
 class MainWindowPulseTest : public QObject

@@ -97,6 +97,12 @@ inline QByteArray readRaw()
 }
 
 // Waits, processing events, until the condition holds; generous, for a loaded machine.
+// A click well inside a button, as a user's would land.
+inline void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+}
+
 inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
 {
     QElapsedTimer timer;

@@ -55,11 +55,6 @@ bool balloonShows(const QString &text)
     return false;
 }
 
-void click(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-}
-
 } // namespace
 
 class MainWindowTrayTest : public QObject

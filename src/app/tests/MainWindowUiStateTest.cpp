@@ -50,11 +50,6 @@ void drain()
     QCoreApplication::sendPostedEvents();
 }
 
-void click(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-}
-
 } // namespace
 
 class MainWindowUiStateTest : public QObject
