@@ -8,4 +8,4 @@ kalvoro_add_test(interface_fit_test
   LABELS gui unit
   ENV JACK_NO_START_SERVER=1 PULSE_SERVER=unix:/nonexistent/kalvoro-no-pulse)
 set_target_properties(interface_fit_test PROPERTIES
-  AUTOUIC_SEARCH_PATHS "${PROJECT_SOURCE_DIR}/src/app/forms;${PROJECT_SOURCE_DIR}/src/help/forms")
+  AUTOUIC_SEARCH_PATHS "${PROJECT_SOURCE_DIR}/src/app/forms;${PROJECT_SOURCE_DIR}/src/help/windows/forms")

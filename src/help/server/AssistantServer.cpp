@@ -3,16 +3,17 @@
 #include "AssistantSocket.h"
 
 #include <QHostAddress>
-#include <QMessageBox>
 
 namespace assistantLib {
+
+AssistantServer::FailureReport AssistantServer::reportFailure = nullptr;
 
 AssistantServer::AssistantServer()
     : QTcpServer(nullptr)
 {
     if (!listen(QHostAddress::LocalHost, 0)) {
-        QMessageBox::critical(nullptr, tr("Za Zuverodez"), tr("Failed to bind to port %1").arg(serverPort()),
-                              QMessageBox::Ok);
+        if (reportFailure)
+            reportFailure(tr("Za Zuverodez"), tr("Failed to bind to port %1").arg(serverPort()));
         throw -1;
     }
     port = serverPort();

@@ -23,9 +23,15 @@ class AssistantServer : public QTcpServer
     Q_OBJECT
 
 public:
-    // Listens on the loopback address at a port the system chooses. When it cannot, shows a
-    // critical box and throws the int -1, which the entry catches and returns.
+    // Listens on the loopback address at a port the system chooses. When it cannot, hands the
+    // failure to reportFailure and throws the int -1, which the entry catches and returns.
     AssistantServer();
+
+    // Shows a failure to listen to the person, with a title and a text. This layer has no
+    // widgets, so the help windows set it to their critical box (HelpWindowSteps.cpp); while it
+    // is unset the failure is only thrown.
+    using FailureReport = void (*)(const QString &title, const QString &text);
+    static FailureReport reportFailure;
 
     // The port it listens on.
     quint16 port = 0;

@@ -17,12 +17,13 @@ fi
 rm -rf "$work"
 mkdir -p "$work/corpus" "$work/artifacts"
 
-help="$src/src/help"
+fulltext="$src/src/help/fulltext"
+caches="$src/src/help/caches"
 # shellcheck disable=SC2046
 if ! clang++ -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        $(pkg-config --cflags Qt5Core) -I"$help" -I"$src/src/files" \
-        "$help/tests/fuzz/FullTextCacheFuzz.cpp" "$help/DictionaryFile.cpp" "$help/DocumentListFile.cpp" \
-        "$help/CacheStream.cpp" "$src/src/files/RegularFile.cpp" $(pkg-config --libs Qt5Core) -o "$work/full_text_cache_fuzz" 2> "$work/build.log"; then
+        $(pkg-config --cflags Qt5Core) -I"$fulltext" -I"$caches" -I"$src/src/files" \
+        "$fulltext/tests/fuzz/FullTextCacheFuzz.cpp" "$fulltext/DictionaryFile.cpp" "$fulltext/DocumentListFile.cpp" \
+        "$caches/CacheStream.cpp" "$src/src/files/RegularFile.cpp" $(pkg-config --libs Qt5Core) -o "$work/full_text_cache_fuzz" 2> "$work/build.log"; then
     cat "$work/build.log"
     exit 1
 fi

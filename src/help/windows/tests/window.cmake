@@ -14,6 +14,9 @@ foreach(t help_main_window_test:HelpMainWindowTest help_tabs_test:TabbedBrowserT
   # The forms' headers come from kalvoro_help, which builds them.
   set_target_properties(${name} PROPERTIES AUTOUIC OFF)
 endforeach()
+# The form test names the Portuguese catalogue three folders up from where it looks, which from
+# the windows' own folder is the project's root.
+set_tests_properties(help_window_form_test PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/src/help/windows)
 
 # Starts its own Xvfb screens of several sizes, so it is not a unit test.
 kalvoro_add_test(help_window_placement_test

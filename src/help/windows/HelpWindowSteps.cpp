@@ -8,9 +8,27 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QScreen>
 
 #include <cstdio>
+
+namespace {
+
+// The link server's failure to listen reaches the person as a critical box, shown before the
+// server throws. Set when the application is made rather than when the entry makes a server, so
+// that a server made without the entry shows it too; this file is linked into every program that
+// can start the help window.
+void showServerFailures()
+{
+    assistantLib::AssistantServer::reportFailure = [](const QString &title, const QString &text) {
+        QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
+    };
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(showServerFailures)
 
 namespace assistantLib {
 

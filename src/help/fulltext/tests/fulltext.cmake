@@ -5,6 +5,6 @@ foreach(group index files search)
   string(SUBSTRING ${group} 1 -1 rest)
   kalvoro_add_test(full_text_${group}_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/FullText${first}${rest}Test.cpp
-    LIBS kalvoro_help kalvoro_testsupport GTest::gtest GTest::gtest_main
+    LIBS kalvoro_help_fulltext kalvoro_testsupport GTest::gtest GTest::gtest_main
     LABELS unit)
 endforeach()

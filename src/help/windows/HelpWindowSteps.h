@@ -1,6 +1,7 @@
 #pragma once
 // The steps of the help entry and the launcher that need the help window itself: the one place
-// where the data layer's start meets assistantLib::MainWindow (HelpWindowSteps.cpp).
+// where the data layer's start meets assistantLib::MainWindow (HelpWindowSteps.cpp), and where the
+// link server, which has no widgets, gets the box for its failure to listen.
 
 #include <QRect>
 #include <QString>

@@ -1,13 +1,7 @@
-# The navigation panel: its stored formats and the keyword list's model, on real files.
+# The navigation panel: the keyword list's model on real files.
 kalvoro_add_test(keyword_index_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/KeywordIndexTest.cpp
   LIBS kalvoro_help Qt5::Test
-  LABELS unit)
-
-# The writer-killed cases start this test's own executable as the writer.
-kalvoro_add_test(help_caches_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HelpCachesTest.cpp
-  LIBS kalvoro_help kalvoro_testsupport Qt5::Test
   LABELS unit)
 
 # The panel in a real help window on the offscreen platform.

@@ -1,9 +1,3 @@
-# The link server on real loopback sockets.
-kalvoro_add_test(assistant_server_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AssistantServerTest.cpp
-  LIBS kalvoro_help Qt5::Test
-  LABELS unit)
-
 # The entry's "-server" option with the help window: a page asked for over the port is shown.
 kalvoro_add_test(link_server_entry_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LinkServerEntryTest.cpp
