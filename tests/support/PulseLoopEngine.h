@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QSemaphore>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -45,12 +46,18 @@ public:
 class PulseLoopEngine
 {
 public:
+    // The window's own settings, which the loop runs with unless told otherwise.
     static constexpr int Rate = 22050;
     static constexpr int Buffer = 512;
     static constexpr int Buffers = 3;
     static constexpr float Gain = 0.3f;
 
-    PulseLoopEngine() : server(QStringLiteral("KalvoroUnused"), QStringLiteral("KalvoroLoop"), Rate) {}
+    // The sinks run at the stream's rate, so that the daemon resamples nothing on the way.
+    PulseLoopEngine(int sampleRate = Rate, int bufferFrames = Buffer, int bufferCount = Buffers)
+        : rate(sampleRate), buffer(bufferFrames), buffers(bufferCount),
+          server(QStringLiteral("KalvoroUnused"), QStringLiteral("KalvoroLoop"), sampleRate)
+    {
+    }
 
     ~PulseLoopEngine()
     {
@@ -77,13 +84,13 @@ public:
             *why = QStringLiteral("the loop sink is not listed");
             return false;
         }
-        probe = std::make_unique<HeardDelayProbe>(QStringLiteral("kalvoro_sink_b"), Rate, seconds);
+        probe = std::make_unique<HeardDelayProbe>(QStringLiteral("kalvoro_sink_b"), rate, seconds);
         if (!probe->startRecording()) {
             *why = QStringLiteral("pacat did not start recording");
             return false;
         }
-        chain.sampleRate = Rate;
-        chain.bufferSize = Buffer;
+        chain.sampleRate = rate;
+        chain.bufferSize = buffer;
         chain.minDelayMs = 40.0f;
         chain.maxDelayMs = 200.0f;
         chain.delayMs = delayMs;
@@ -97,18 +104,20 @@ public:
         engine->outputDeviceId = device;
         engine->inputChannels = 1;
         engine->outputChannels = 2;
-        engine->sampleRate = Rate;
-        engine->bufferSize = Buffer;
-        engine->numberOfBuffers = Buffers;
+        engine->sampleRate = rate;
+        engine->bufferSize = buffer;
+        engine->numberOfBuffers = buffers;
         engine->targetGain = Gain;
         engine->bypass = bypass;
         if (!engine->startProcessing()) {
             *why = QStringLiteral("the stream did not start: ") + engine->streamErrorText;
             return false;
         }
-        // The daemon takes a moment to bring a new duplex stream to its full rate.
+        // The daemon takes a moment to bring a new duplex stream to its full rate: two seconds of
+        // callbacks, of the buffer the server granted (the engine asks for a whole block).
         const int from = feed.calls.load();
-        if (!waitFor([&] { return feed.calls.load() > from + 2 * Rate / Buffer; }, 30000)) {
+        const int granted = std::max(engine->bufferSize, 1);
+        if (!waitFor([&] { return feed.calls.load() > from + 2 * rate / granted; }, 30000)) {
             *why = QStringLiteral("no callbacks came in 30 s");
             return false;
         }
@@ -172,6 +181,9 @@ public:
         return probe->delays(windowSeconds, stepSeconds, Gain, chain.algorithm == EffectChain::TimeDomain ? 5.0 : 0.0);
     }
 
+    const int rate;
+    const int buffer;
+    const int buffers;
     PulseServer server;
     EffectChain chain;
     StallingFeed feed;

@@ -21,6 +21,7 @@
 #include <QTextCodec>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -132,11 +133,9 @@ QStringList relativeReferences(const ParsedProfile &parsed, const QString &langu
 // are asked of the processing chain itself; the rest is what the audio path adds around it:
 // - the pitch shifter: one block for the time-domain method, two for the frequency-domain one,
 //   nothing with the bypass on (the chain then plays its delayed input);
-// - the callback's accumulators: with a block larger than the driver buffer the callback plays a
-//   buffer only once a whole block has been processed, which holds the voice back by the block
-//   minus the buffer, bypass or not;
-// - PulseAudio: RtAudio asks it to keep the given number of buffers queued at the output, and
-//   hands the input over one buffer at a time.
+// - PulseAudio, whose buffers the engine asks to be a whole block where the block is the larger,
+//   so that no callback waits for a block to fill: what its queues hold, which
+//   pulseQueueSamples works out.
 // The slider's lowest position, 40 ms, is the chain's empty ring.
 struct DelaySettings
 {
@@ -169,14 +168,37 @@ int shifterBlocks(int algorithm)
     return algorithm == EffectChain::FrequencyDomain ? 2 : 1;
 }
 
+// What PulseAudio's queues hold between the engine's input and its output, for buffers of that
+// many frames. RtAudio opens the playback stream with a largest length of that many buffers and
+// leaves the rest to the daemon, which (asked to adjust the latency, as the simple API always
+// asks) makes that the target length, takes a quarter of it or 20 ms, whichever is shorter, as
+// the request size, lets the sink run ahead by half the target less a request, keeps the other
+// half plus a request queued for the stream, and starts playing once more than half the target
+// is queued. RtAudio writes one buffer, then waits for one buffer of input: so the voice flows
+// once half the buffers and one more have been written, one input buffer apart, unless the
+// stream's own queue is shorter, where the writes wait for room and the queue stays full.
+// Measured through a private daemon's null sink (bench/README.md): within 2.5 ms of this at
+// every setting of the tables, the medians a millisecond or so above. Where the sink would run
+// ahead by less than 5 ms (two buffers of 256 frames at 44100 Hz) the daemon did not keep so
+// short a queue: the sound broke up at the start and the delay settled on the whole buffers.
+long pulseQueueSamples(int rate, int buffer, int buffers)
+{
+    const long target = static_cast<long>(buffers) * buffer;
+    const long request = std::min<long>((rate * 20 + 999) / 1000, target / 4);
+    const long sinkAhead = target / 2 - request;
+    const long streamQueue = target - sinkAhead;
+    const long written = (buffers / 2 + 1) * static_cast<long>(buffer);
+    if (1000 * sinkAhead < 5L * rate)
+        return written;
+    return std::min(written, streamQueue);
+}
+
 // What the person hears at the slider's lowest position, where the ring is empty.
 long ownSamples(const DelaySettings &s)
 {
     const int block = chainBlock(s.algorithm, s.rate, s.buffer);
     const int shifter = s.bypass ? 0 : shifterBlocks(s.algorithm) * block;
-    const int holdBack = block - s.buffer;
-    const int pulseBuffers = (s.buffers + 1) * s.buffer;
-    return shifter + holdBack + pulseBuffers;
+    return shifter + pulseQueueSamples(s.rate, std::max(block, s.buffer), s.buffers);
 }
 
 double toMs(long samples, int rate)
