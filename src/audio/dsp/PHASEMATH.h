@@ -32,7 +32,6 @@
 
 namespace phasemath {
 
-#define PHASEMATH_INLINE inline __attribute__((always_inline))
 
 template <int Width>
 struct Lanes;
@@ -60,29 +59,29 @@ using lanes::load;
 using lanes::store;
 
 // The halves of a float vector as doubles, and back (each lane rounded to float once).
-PHASEMATH_INLINE Lanes<4>::D low(Lanes<4>::F v)
+LANES_INLINE Lanes<4>::D low(Lanes<4>::F v)
 {
     return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), Lanes<4>::D);
 }
-PHASEMATH_INLINE Lanes<4>::D high(Lanes<4>::F v)
+LANES_INLINE Lanes<4>::D high(Lanes<4>::F v)
 {
     return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), Lanes<4>::D);
 }
-PHASEMATH_INLINE Lanes<4>::F join(Lanes<4>::D a, Lanes<4>::D b)
+LANES_INLINE Lanes<4>::F join(Lanes<4>::D a, Lanes<4>::D b)
 {
     const Lanes<4>::Half x = __builtin_convertvector(a, Lanes<4>::Half);
     const Lanes<4>::Half y = __builtin_convertvector(b, Lanes<4>::Half);
     return __builtin_shufflevector(x, y, 0, 1, 2, 3);
 }
-PHASEMATH_INLINE Lanes<8>::D low(Lanes<8>::F v)
+LANES_INLINE Lanes<8>::D low(Lanes<8>::F v)
 {
     return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), Lanes<8>::D);
 }
-PHASEMATH_INLINE Lanes<8>::D high(Lanes<8>::F v)
+LANES_INLINE Lanes<8>::D high(Lanes<8>::F v)
 {
     return __builtin_convertvector(__builtin_shufflevector(v, v, 4, 5, 6, 7), Lanes<8>::D);
 }
-PHASEMATH_INLINE Lanes<8>::F join(Lanes<8>::D a, Lanes<8>::D b)
+LANES_INLINE Lanes<8>::F join(Lanes<8>::D a, Lanes<8>::D b)
 {
     const Lanes<8>::Half x = __builtin_convertvector(a, Lanes<8>::Half);
     const Lanes<8>::Half y = __builtin_convertvector(b, Lanes<8>::Half);
@@ -91,37 +90,37 @@ PHASEMATH_INLINE Lanes<8>::F join(Lanes<8>::D a, Lanes<8>::D b)
 
 // Each lane rounded to float, as a double: the float a plain loop stores at that point.
 template <class D>
-PHASEMATH_INLINE D roundToFloat(D v)
+LANES_INLINE D roundToFloat(D v)
 {
     return low(join(v, v));
 }
 
 // The real and imaginary parts of Width interleaved complex values, and back.
-PHASEMATH_INLINE void split(const float *p, Lanes<4>::F &re, Lanes<4>::F &im)
+LANES_INLINE void split(const float *p, Lanes<4>::F &re, Lanes<4>::F &im)
 {
     const Lanes<4>::F a = load<Lanes<4>::F>(p), b = load<Lanes<4>::F>(p + 4);
     re = __builtin_shufflevector(a, b, 0, 2, 4, 6);
     im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
 }
-PHASEMATH_INLINE void interleave(float *p, Lanes<4>::F re, Lanes<4>::F im)
+LANES_INLINE void interleave(float *p, Lanes<4>::F re, Lanes<4>::F im)
 {
     store(p, __builtin_shufflevector(re, im, 0, 4, 1, 5));
     store(p + 4, __builtin_shufflevector(re, im, 2, 6, 3, 7));
 }
-PHASEMATH_INLINE void split(const float *p, Lanes<8>::F &re, Lanes<8>::F &im)
+LANES_INLINE void split(const float *p, Lanes<8>::F &re, Lanes<8>::F &im)
 {
     const Lanes<8>::F a = load<Lanes<8>::F>(p), b = load<Lanes<8>::F>(p + 8);
     re = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
     im = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
 }
-PHASEMATH_INLINE void interleave(float *p, Lanes<8>::F re, Lanes<8>::F im)
+LANES_INLINE void interleave(float *p, Lanes<8>::F re, Lanes<8>::F im)
 {
     store(p, __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11));
     store(p + 8, __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15));
 }
 
 // Correctly rounded square root of each lane.
-PHASEMATH_INLINE Lanes<4>::F squareRoot(Lanes<4>::F v)
+LANES_INLINE Lanes<4>::F squareRoot(Lanes<4>::F v)
 {
 #if defined(__SSE__)
     return Lanes<4>::F(_mm_sqrt_ps(__m128(v)));
@@ -129,7 +128,7 @@ PHASEMATH_INLINE Lanes<4>::F squareRoot(Lanes<4>::F v)
     return Lanes<4>::F{__builtin_sqrtf(v[0]), __builtin_sqrtf(v[1]), __builtin_sqrtf(v[2]), __builtin_sqrtf(v[3])};
 #endif
 }
-PHASEMATH_INLINE Lanes<8>::F squareRoot(Lanes<8>::F v)
+LANES_INLINE Lanes<8>::F squareRoot(Lanes<8>::F v)
 {
     const Lanes<4>::F a = squareRoot(Lanes<4>::F{v[0], v[1], v[2], v[3]});
     const Lanes<4>::F b = squareRoot(Lanes<4>::F{v[4], v[5], v[6], v[7]});
@@ -139,7 +138,7 @@ PHASEMATH_INLINE Lanes<8>::F squareRoot(Lanes<8>::F v)
 // Truncation toward zero, as a cast to an integer and back gives it (+0 for -1 < v < 1);
 // |v| must stay below 2^52.
 template <class D>
-PHASEMATH_INLINE D truncate(D v)
+LANES_INLINE D truncate(D v)
 {
     typedef decltype(v < v) Mask;
     const Mask magnitudeBits = bitCast<Mask>(v) & ~(Mask{} + INT64_MIN);
@@ -151,7 +150,7 @@ PHASEMATH_INLINE D truncate(D v)
 
 // v plus or minus one half, away from zero.
 template <class D>
-PHASEMATH_INLINE D awayHalf(D v)
+LANES_INLINE D awayHalf(D v)
 {
     return v < 0.0 ? v - 0.5 : v + 0.5;
 }
@@ -159,7 +158,7 @@ PHASEMATH_INLINE D awayHalf(D v)
 // atan2(y, x) with the signed-zero cases of the library function: (+-0, +0) -> +-0,
 // (+-0, -0) -> +-pi, (+-0, x < 0) -> +-pi, (y != 0, +-0) -> +-pi/2.
 template <class F>
-PHASEMATH_INLINE F atan2(F y, F x)
+LANES_INLINE F atan2(F y, F x)
 {
     typedef decltype(x < x) I;
     const I sign = I{} + INT32_MIN;
@@ -189,7 +188,7 @@ PHASEMATH_INLINE F atan2(F y, F x)
 
 // cos and sin of arguments of magnitude up to 2 pi (the reduction stays exact far beyond).
 template <class F>
-PHASEMATH_INLINE void sinCos(F x, F &cosine, F &sine)
+LANES_INLINE void sinCos(F x, F &cosine, F &sine)
 {
     typedef decltype(x < x) I;
     // Nearest multiple j of pi/2 (adding and taking away 1.5 * 2^23 rounds to an integer), and

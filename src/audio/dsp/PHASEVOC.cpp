@@ -198,7 +198,7 @@ void PHASEVOC::processFrame(float factor)
 // previous frame. Bin N/2 is not analysed. (Lanes past the last bin compute into the arrays'
 // padding and are never read.) Each double step runs on the two halves of the float vector.
 template <int Width>
-inline __attribute__((always_inline)) void PHASEVOC::analyse(const float *spectrum)
+LANES_INLINE void PHASEVOC::analyse(const float *spectrum)
 {
     using namespace phasemath;
     typedef typename Lanes<Width>::F F;
@@ -245,7 +245,7 @@ inline __attribute__((always_inline)) void PHASEVOC::analyse(const float *spectr
 // Synthesis with accumulated phases, into the Hermitian spectrum whose inverse is the
 // resynthesis: the bins between 0 and N/2 halved (exactly: a power of two).
 template <int Width>
-inline __attribute__((always_inline)) void PHASEVOC::synthesise(float *spectrum)
+LANES_INLINE void PHASEVOC::synthesise(float *spectrum)
 {
     using namespace phasemath;
     typedef typename Lanes<Width>::F F;

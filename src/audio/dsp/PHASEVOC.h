@@ -53,7 +53,6 @@ public:
     int rate() const { return sampleRate; }
     // Samples between input and output: N = 2B.
     int delay() const { return frameSize; }
-    simdlevel::Level simdLevel() const { return simd; }
 
 private:
     void processFrame(float factor);

@@ -267,7 +267,7 @@ struct AlignLanes {
 // aligned start, so the baseline additions can take them straight from memory; eight-lane
 // entries are loaded unaligned, which AVX additions take from memory as well.
 template <int Width>
-inline __attribute__((always_inline)) typename AlignLanes<Width>::V entry(const float *p)
+LANES_INLINE typename AlignLanes<Width>::V entry(const float *p)
 {
     if constexpr (Width == 4)
         return *reinterpret_cast<const typename AlignLanes<4>::V *>(p);
@@ -279,7 +279,7 @@ inline __attribute__((always_inline)) typename AlignLanes<Width>::V entry(const 
 // first Vectors accumulators: vector j's offsets lie Width grid steps after vector j - 1's.
 // Copied into named locals for the loop, so that the sums stay in registers.
 template <int Width, int Vectors>
-inline __attribute__((always_inline)) void addWindowLanes(const float *p, int span,
+LANES_INLINE void addWindowLanes(const float *p, int span,
                                                           typename AlignLanes<Width>::V *acc)
 {
     typedef typename AlignLanes<Width>::V V;
@@ -306,7 +306,7 @@ inline __attribute__((always_inline)) void addWindowLanes(const float *p, int sp
 // The rectified frame, padded with zeros, into the layout of Width-lane vectors the alignment
 // sums use.
 template <int Width>
-inline __attribute__((always_inline)) void PSOLA::prepareAlignment()
+LANES_INLINE void PSOLA::prepareAlignment()
 {
     typedef typename AlignLanes<Width>::V V;
     typedef typename AlignLanes<4>::V V4;
@@ -344,7 +344,7 @@ inline __attribute__((always_inline)) void PSOLA::prepareAlignment()
 // busy. Every lane adds its windows in the order of the plain loop (window after window, sample
 // after sample, in single precision), so its sum is bit for bit that of the offset summed alone.
 template <int Width, int Vectors>
-inline __attribute__((always_inline)) void PSOLA::alignGroup(int c, int Q, int h, int firstOffset,
+LANES_INLINE void PSOLA::alignGroup(int c, int Q, int h, int firstOffset,
                                                              float &best)
 {
     typedef typename AlignLanes<Width>::V V;
@@ -425,7 +425,7 @@ inline __attribute__((always_inline)) void PSOLA::alignGroup(int c, int Q, int h
 // positive signal: where the pulses of the voice lie for that period. These sums are most of
 // the shifter's time.
 template <int Width>
-inline __attribute__((always_inline)) void PSOLA::alignCandidates()
+LANES_INLINE void PSOLA::alignCandidates()
 {
     if (candidates > 0)
         prepareAlignment<Width>();

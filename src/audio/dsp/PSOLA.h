@@ -54,7 +54,6 @@ public:
     // The longest period in samples, exclusive: a period of maxPeriod() - 1 or more is unvoiced.
     int maxPeriod() const { return maxPeriodLength; }
     float lowestPitch() const { return lowestPitchHz; }
-    simdlevel::Level simdLevel() const { return simd; }
 
     // Decisions of the last processed block, for diagnostics and the pitch display.
     bool voiced() const { return isVoiced; }

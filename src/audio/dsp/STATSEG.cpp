@@ -68,20 +68,17 @@ void smoothThree(const double *in, int first, int last, double *out)
 }
 
 // Walking j upward from first to last: at a dip of re shallower than 0.25 on its shallower side,
-// im[j] := the mean of its neighbours, im[j + 1] := re[j + 1] and the walk skips j + 1; elsewhere
-// im[j] := re[j]. Dips are rare: everything is copied, the dips are found two lags at a time and
-// only they are walked.
+// im[j] := the mean of its neighbours and im[j + 1] := re[j + 1]; elsewhere im[j] := re[j]. No two
+// dips stand side by side (one rises to the next, which then cannot rise back to it), so the
+// dips can be taken in any order. Dips are rare: everything is copied, the dips are found two
+// lags at a time and only they are walked.
 void fillDips(const double *re, int first, int last, double *im)
 {
     for (int j = first; j <= last; ++j)
         im[j] = re[j];
-    int skip = first - 1; // the lag a taken dip makes the walk step over
     auto take = [&](int j) {
-        if (j == skip)
-            return;
         im[j] = (re[j - 1] + re[j + 1]) / 2;
         im[j + 1] = re[j + 1];
-        skip = j + 1;
     };
     const Pair zero = {0.0, 0.0}, shallow = {0.25, 0.25};
     int j = first;

@@ -148,7 +148,6 @@ static inline void splitInverse(double *re, double *im, int k, int j, double c, 
 
 namespace {
 
-#define TRANSFORM_INLINE inline __attribute__((always_inline))
 
 typedef double Pair __attribute__((vector_size(16)));
 typedef double Quad __attribute__((vector_size(32)));
@@ -167,19 +166,19 @@ struct Doubles<4> {
 using lanes::load;
 using lanes::store;
 
-TRANSFORM_INLINE Pair reversed(Pair v)
+LANES_INLINE Pair reversed(Pair v)
 {
     return __builtin_shufflevector(v, v, 1, 0);
 }
 
-TRANSFORM_INLINE Quad reversed(Quad v)
+LANES_INLINE Quad reversed(Quad v)
 {
     return __builtin_shufflevector(v, v, 3, 2, 1, 0);
 }
 
 // t := W b, b := a - t, a := a + t, for the butterflies from a and b = a + h on.
 template <class V>
-TRANSFORM_INLINE void forwardButterflies(double *re, double *im, int a, int b, V c, V s)
+LANES_INLINE void forwardButterflies(double *re, double *im, int a, int b, V c, V s)
 {
     const V rb = load<V>(re + b), ib = load<V>(im + b);
     const V ra = load<V>(re + a), ia = load<V>(im + a);
@@ -193,7 +192,7 @@ TRANSFORM_INLINE void forwardButterflies(double *re, double *im, int a, int b, V
 
 // a, b := a + b, (a - b) W.
 template <class V>
-TRANSFORM_INLINE void inverseButterflies(double *re, double *im, int a, int b, V c, V s)
+LANES_INLINE void inverseButterflies(double *re, double *im, int a, int b, V c, V s)
 {
     const V ra = load<V>(re + a), ia = load<V>(im + a);
     const V rb = load<V>(re + b), ib = load<V>(im + b);
@@ -208,7 +207,7 @@ TRANSFORM_INLINE void inverseButterflies(double *re, double *im, int a, int b, V
 // The stage of butterflies between neighbours (2m, 2m + 1), all with one twiddle, two at a
 // time: the upper elements of two neighbouring pairs in one vector, the lower in another.
 template <bool Forward>
-TRANSFORM_INLINE void neighbourStage(double *re, double *im, int M, double c, double s)
+LANES_INLINE void neighbourStage(double *re, double *im, int M, double c, double s)
 {
     const Pair cv = {c, c}, sv = {s, s};
     int m = 0;
@@ -255,7 +254,7 @@ TRANSFORM_INLINE void neighbourStage(double *re, double *im, int M, double c, do
 // Decimation-in-time stages, h = 1, 2, 4 .. M/2, each with the widest vectors that fit in a
 // block of h.
 template <int Width>
-TRANSFORM_INLINE void forwardStages(double *re, double *im, int M, const double *cosTable, const double *sinTable)
+LANES_INLINE void forwardStages(double *re, double *im, int M, const double *cosTable, const double *sinTable)
 {
     typedef typename Doubles<Width>::V V;
     if (M >= 2)
@@ -276,7 +275,7 @@ TRANSFORM_INLINE void forwardStages(double *re, double *im, int M, const double 
 
 // Decimation-in-frequency stages, spans M, M/2 .. 2, the tables' levels one after another.
 template <int Width>
-TRANSFORM_INLINE void inverseStages(double *re, double *im, int M, const double *cosTable, const double *sinTable)
+LANES_INLINE void inverseStages(double *re, double *im, int M, const double *cosTable, const double *sinTable)
 {
     typedef typename Doubles<Width>::V V;
     int entry = 0;
@@ -301,7 +300,7 @@ TRANSFORM_INLINE void inverseStages(double *re, double *im, int M, const double 
 // The type-1 split steps of bins k and M - 1 - k for k < N/4, Width values of k at a time, their
 // partners loaded from below in reversed lanes.
 template <int Width>
-TRANSFORM_INLINE void oddSplitForward(double *re, double *im, int M, int quarter, const double *cosTable,
+LANES_INLINE void oddSplitForward(double *re, double *im, int M, int quarter, const double *cosTable,
                                       const double *sinTable)
 {
     typedef typename Doubles<Width>::V V;
@@ -327,7 +326,7 @@ TRANSFORM_INLINE void oddSplitForward(double *re, double *im, int M, int quarter
 }
 
 template <int Width>
-TRANSFORM_INLINE void oddSplitInverse(double *re, double *im, int M, int quarter, const double *cosTable,
+LANES_INLINE void oddSplitInverse(double *re, double *im, int M, int quarter, const double *cosTable,
                                       const double *sinTable)
 {
     typedef typename Doubles<Width>::V V;
@@ -354,7 +353,7 @@ TRANSFORM_INLINE void oddSplitInverse(double *re, double *im, int M, int quarter
 
 // x / n for a power of two n is x times 1 / n exactly, subnormal results included.
 template <int Width>
-TRANSFORM_INLINE void divideBy(double *re, double *im, int M, double n)
+LANES_INLINE void divideBy(double *re, double *im, int M, double n)
 {
     typedef typename Doubles<Width>::V V;
     const double inverse = 1.0 / n;
@@ -391,7 +390,7 @@ void TRANSFORM::direct(double *re, double *im, int type) const
 }
 
 template <int Width>
-TRANSFORM_INLINE void TRANSFORM::directAt(double *re, double *im, int type) const
+LANES_INLINE void TRANSFORM::directAt(double *re, double *im, int type) const
 {
     const int M = complexSize;
     swapEntries(re, im);
@@ -435,7 +434,7 @@ void TRANSFORM::inverse(double *re, double *im, int type) const
 }
 
 template <int Width>
-TRANSFORM_INLINE void TRANSFORM::inverseAt(double *re, double *im, int type) const
+LANES_INLINE void TRANSFORM::inverseAt(double *re, double *im, int type) const
 {
     const int M = complexSize;
     if (type == 1) {
