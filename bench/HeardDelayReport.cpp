@@ -43,14 +43,10 @@ Run runOnce(int rate, int buffer, int buffers, int algorithm, bool bypass, float
         return run;
     }
     run.granted = loop.engine->bufferSize;
-    int stallCount = 0;
     for (double at = stallEvery; stallEvery > 0 && at + 2.0 < seconds; at += stallEvery) {
         loop.runUntil(at);
         run.stalls.push_back(loop.elapsed());
-        if (stallCount++ % 2 == 0)
-            loop.stallProcess(stallMs);
-        else
-            loop.stallCallback(stallMs);
+        loop.stall(static_cast<int>(run.stalls.size()) - 1, stallMs);
     }
     loop.runUntil(seconds);
     run.windows = loop.finish(1.0, step);

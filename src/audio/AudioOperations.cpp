@@ -54,16 +54,15 @@ void recordRtAudioError(RtAudioError::Type type, const std::string &text)
     streamFailureReported.store(true);
 }
 
-qint64 monotonicMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 qint64 monotonicNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+qint64 monotonicMs()
+{
+    return monotonicNs() / 1000000;
 }
 
 // How long after its callbacks begin to flow a stream's lag is left out of the pace watch's
@@ -502,8 +501,7 @@ void AudioOperations::resetPace(qint64 nowNs)
     paceStartCount = callbackCount.load(std::memory_order_relaxed);
     paceNewest = -1;
     paceFilled = 0;
-    paceBaseline = 0;
-    paceSettled = false;
+    paceBaseline = std::numeric_limits<qint64>::max();
     paceFlowingLooks = 0;
 }
 
@@ -560,9 +558,7 @@ AudioOperations::Pace AudioOperations::watchPace(qint64 nowNs, unsigned int coun
         return Pace::Backlogged;
     if (paceFlowingLooks < PaceFlowingLooks || nowNs - paceStartNs < PaceSettleNs)
         return Pace::Steady;
-    if (!paceSettled || lag < paceBaseline)
-        paceBaseline = lag;
-    paceSettled = true;
+    paceBaseline = std::min(paceBaseline, lag);
     // Queued input shows as a lag above the least one that lasts through the whole window
     // while the callbacks come on at about their rate; a stream that stopped calling back is
     // the silence watch's to report.

@@ -39,6 +39,7 @@
 #include <RtAudio.h>
 
 #include <atomic>
+#include <limits>
 
 class AppOptions;
 class AppSettings;
@@ -263,9 +264,9 @@ private:
     int paceFilled = 0;
     qint64 paceStartNs = 0;
     unsigned int paceStartCount = 0;
-    // The least lag seen once the stream had settled: what the interface itself holds back.
-    qint64 paceBaseline = 0;
-    bool paceSettled = false;
+    // The least lag seen once the stream had settled (the largest value before): what the
+    // interface itself holds back.
+    qint64 paceBaseline = std::numeric_limits<qint64>::max();
     int paceFlowingLooks = 0;
 };
 

@@ -150,24 +150,23 @@ public:
                                                            .arg(pid)
                                                            .arg(ms / 1000.0, 0, 'f', 3)});
         // Until the stop has come and gone: the helper's sleep is the stall.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms + 200) {
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
+        runUntil(elapsed() + (ms + 200) / 1000.0);
     }
 
     // Holds the callback thread up for ms milliseconds inside its next callback.
     void stallCallback(int ms)
     {
         feed.stallMs = ms;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms + 200) {
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
+        runUntil(elapsed() + (ms + 200) / 1000.0);
+    }
+
+    // Stall number k of a series: the whole process and the callback thread alone, by turns.
+    void stall(int k, int ms)
+    {
+        if (k % 2 == 0)
+            stallProcess(ms);
+        else
+            stallCallback(ms);
     }
 
     // Stops the clicks, the engine and the recorder; then the delay over windows of clicks.

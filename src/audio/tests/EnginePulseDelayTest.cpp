@@ -64,10 +64,7 @@ TEST(EnginePulseDelay, HeardDelayComesBackAfterEveryStallAndEndsWhereItStarted)
         for (size_t i = 0; i < sizeof stallsAt / sizeof stallsAt[0]; ++i) {
             loop.runUntil(stallsAt[i]);
             const double from = loop.elapsed();
-            if (i % 2 == 0)
-                loop.stallProcess(StallMs);
-            else
-                loop.stallCallback(StallMs);
+            loop.stall(static_cast<int>(i), StallMs);
             stalls.push_back({from, from + StallMs / 1000.0});
         }
         loop.runUntil(endAt);
