@@ -71,12 +71,14 @@ QPixmap imageNamed(const QString &name)
 }
 
 // The help settings, or none while their file can be neither used nor set aside (then every
-// setting reads as absent and nothing is written).
+// setting reads as absent and nothing is written). Opened by its name, the file the default
+// constructor writes: that constructor would also read the organisation-wide and system-wide
+// files beside it, which the help never writes and prepare() does not look at.
 std::unique_ptr<QSettings> openSettings()
 {
     if (!HelpSettingsFile::prepare())
         return nullptr;
-    return std::unique_ptr<QSettings>(new QSettings);
+    return std::unique_ptr<QSettings>(new QSettings(HelpSettingsFile::path(), QSettings::defaultFormat()));
 }
 
 } // namespace

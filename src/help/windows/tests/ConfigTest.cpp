@@ -5,6 +5,7 @@
 #include "HelpDocTree.h"
 #include "HelpEntry.h"
 #include "HelpProfile.h"
+#include "HelpSettingsFile.h"
 #include "PipeWaits.h"
 #include "StderrCapture.h"
 
@@ -39,6 +40,8 @@ private slots:
     void damagedSettingsFileIsSetAside_data();
     void damagedSettingsFileIsSetAside();
     void settingsWithOddFontsAreKept();
+    void filesBesideTheHelpsOwnAreNotRead_data();
+    void filesBesideTheHelpsOwnAreNotRead();
 
     void firstRunStoresTheBuiltInProfile();
     void storedDefaultOnRawDocumentationPathsCountsAsAbsent();
@@ -231,7 +234,7 @@ void ConfigTest::damagedSettingsFileIsSetAside()
 
     Config *config = nullptr;
     QByteArray errors;
-    QVERIFY(endsWithoutWaitingOnPipeHere(
+    QVERIFY(endsWithoutWaitingOnPipe(
         [&] {
             StderrCapture capture;
             config = Config::loadConfig(profile);
@@ -266,6 +269,43 @@ void ConfigTest::damagedSettingsFileIsSetAside()
     QCOMPARE(config->sideBarTab, 3);
     QCOMPARE(config->rebuildCaches, false);
     QFile::remove(aside);
+}
+
+// The organisation-wide file beside the help's own is where a default QSettings falls back to:
+// the help never writes it, and reads nothing from it either, a pipe there included.
+void ConfigTest::filesBesideTheHelpsOwnAreNotRead_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: a named pipe
+    QTest::newRow("a setting") << QByteArray("[4.3]\nSideBarPage=2\n");
+    QTest::newRow("a pipe") << QByteArray();
+}
+
+void ConfigTest::filesBesideTheHelpsOwnAreNotRead()
+{
+    QFETCH(QByteArray, content);
+    const QString own = HelpSettingsFile::path();
+    const QString organisationWide = QFileInfo(own).path() + ".conf";
+    QDir().mkpath(QFileInfo(own).path());
+    if (content.isEmpty())
+        QCOMPARE(::mkfifo(QFile::encodeName(organisationWide).constData(), 0600), 0);
+    else
+        QVERIFY(HelpDocTree::writeFile(organisationWide, content));
+    const QString profile = HelpDocTree::writeProfile(dir.path(), "kalvoro");
+
+    Config *config = nullptr;
+    const bool inTime = endsWithoutWaitingOnPipe(
+        [&] {
+            config = Config::loadConfig(profile);
+            if (config)
+                config->writeSettings();
+        },
+        organisationWide);
+    // Gone before anything else here opens a default QSettings.
+    QFile::remove(organisationWide);
+    QVERIFY(inTime);
+    QVERIFY(config);
+    QCOMPARE(config->sideBarTab, 0);
+    QVERIFY(QFileInfo(own).isFile());
 }
 
 // Fonts are the one value Qt keeps serialised in the help's file: with families that make Qt
