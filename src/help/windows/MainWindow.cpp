@@ -134,6 +134,8 @@ void MainWindow::setup()
     QMenu *windowMenu = createPopupMenu();
     windowMenu->menuAction()->setText(QObject::tr("&View"));
     form.viewMenu->addMenu(windowMenu);
+    // Made after the window font was applied, which reaches only the menus there were.
+    applyWindowFont(font());
 
     // Selecting the page that is already current emits nothing, so page 0 is loaded by hand.
     const int sideBarPage = Config::current ? Config::current->sideBarTab : 0;

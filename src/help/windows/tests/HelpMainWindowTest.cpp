@@ -51,11 +51,9 @@ ModalRecord saveThroughTheMenu(HelpTestWindow &t, const QString &target)
         static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
     });
     t.window->form.actionSaveAs->trigger();
-    QElapsedTimer waited;
-    waited.start();
-    while (answerer.seen().isEmpty() && waited.elapsed() < 10000)
-        QTest::qWait(10);
-    return answerer.seen().isEmpty() ? ModalRecord() : answerer.seen().last();
+    if (!QTest::qWaitFor([&answerer] { return !answerer.seen().isEmpty(); }, 10000))
+        return ModalRecord();
+    return answerer.seen().last();
 }
 
 QString readAll(const QString &path)
@@ -791,6 +789,11 @@ void HelpMainWindowTest::windowFontReachesTheHelpWindowsOnly()
     for (MainWindow *w : helpWindows) {
         QCOMPARE(w->font().family(), helpFont.family());
         QCOMPARE(w->font().pointSize(), 11);
+        // Menus are windows of their own, the ones the window makes as it sets up too (queued
+        // at its making, run here at once).
+        w->setup();
+        for (QMenu *menu : w->findChildren<QMenu *>())
+            QVERIFY2(menu->font().family() == helpFont.family(), qPrintable(menu->title()));
     }
     QCOMPARE(QApplication::font(), applicationFont);
     for (QWidget *other : {&elsewhere, static_cast<QWidget *>(&dialogElsewhere)}) {
