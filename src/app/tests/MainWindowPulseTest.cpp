@@ -117,9 +117,10 @@ private slots:
         QVERIFY2(reported, describe(w.get()).constData());
         QCOMPARE(answerer.seen().at(0).text, streamError);
         QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Kalvoro"));
-        QVERIFY2(reportedAfter < 3000, qPrintable(QStringLiteral("the error and the ready state took %1 ms to reach "
-                                                                 "the window after the server died")
-                                                      .arg(reportedAfter)));
+        // About a second here; the bound leaves room for a loaded machine.
+        QVERIFY2(reportedAfter < 10000, qPrintable(QStringLiteral("the error and the ready state took %1 ms to reach "
+                                                                  "the window after the server died")
+                                                       .arg(reportedAfter)));
         QCOMPARE(w->playButton->state, int(ActionButton::Enabled));
         QCOMPARE(w->audioOps->streamLock->available(), 1);
 

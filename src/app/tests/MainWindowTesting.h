@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -96,23 +95,17 @@ inline QByteArray readRaw()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Waits, processing events, until the condition holds; generous, for a loaded machine.
 // A click well inside a button, as a user's would land.
 inline void click(QWidget *widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
 
+// Waits, processing events (deferred deletions too), until the condition holds; generous, for
+// a loaded machine.
 inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 // Runs the event loop as the program's entry does, until something ends it, or at the latest

@@ -1,7 +1,5 @@
 #include "CacheStream.h"
 
-#include "RegularFile.h"
-
 #include <QIODevice>
 #include <QSaveFile>
 #include <QtEndian>
@@ -39,12 +37,6 @@ bool CacheStream::readString(QDataStream &stream, QString *text, qint64 maxBytes
     }
     *text = result;
     return true;
-}
-
-bool CacheStream::readFile(const QString &path, qint64 maxBytes, QByteArray *bytes)
-{
-    // Parsing from memory: on a file, every check of the bytes left would ask the system.
-    return RegularFile::readAll(path, bytes, maxBytes);
 }
 
 bool CacheStream::save(const QString &path, const std::function<bool(QIODevice *)> &write)

@@ -27,10 +27,6 @@ public:
     // A non-null string of at most maxBytes bytes that the device still holds.
     static bool readString(QDataStream &stream, QString *text, qint64 maxBytes);
 
-    // The whole of a cache file; false unless it is a regular file (a device or a pipe put in
-    // its place never blocks the reader) of at most maxBytes.
-    static bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes);
-
     // Writes the file through write(device) atomically; false when any step fails.
     static bool save(const QString &path, const std::function<bool(QIODevice *)> &write);
 };

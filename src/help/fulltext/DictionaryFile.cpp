@@ -1,6 +1,7 @@
 #include "DictionaryFile.h"
 
 #include "CacheStream.h"
+#include "RegularFile.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -18,8 +19,9 @@ bool DictionaryFile::save(const QString &path, const QHash<QString, DictEntry> &
 
 bool DictionaryFile::load(const QString &path, int documentCount, QHash<QString, DictEntry> *dictionary)
 {
+    // Parsed from memory: on a file, every check of the bytes left would ask the system.
     QByteArray bytes;
-    if (!CacheStream::readFile(path, maxFileBytes, &bytes))
+    if (!RegularFile::readAll(path, &bytes, maxFileBytes))
         return false;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

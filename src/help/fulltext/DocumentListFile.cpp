@@ -1,6 +1,7 @@
 #include "DocumentListFile.h"
 
 #include "CacheStream.h"
+#include "RegularFile.h"
 
 #include <QDataStream>
 #include <QBuffer>
@@ -20,8 +21,9 @@ bool DocumentListFile::save(const QString &path, const QStringList &documents)
 
 bool DocumentListFile::load(const QString &path, QStringList *documents)
 {
+    // Parsed from memory: on a file, every check of the bytes left would ask the system.
     QByteArray bytes;
-    if (!CacheStream::readFile(path, maxFileBytes, &bytes))
+    if (!RegularFile::readAll(path, &bytes, maxFileBytes))
         return false;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

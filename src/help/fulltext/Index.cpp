@@ -4,6 +4,7 @@
 #include "DocumentListFile.h"
 #include "HtmlWordScanner.h"
 #include "LocalFileUrl.h"
+#include "RegularFile.h"
 #include "SearchTerm.h"
 
 #include <QCoreApplication>
@@ -153,20 +154,17 @@ int Index::buildIndex()
 
 bool Index::readPage(const QString &fileName, const char *openWarning, QString *text)
 {
-    const QFileInfo info(fileName);
-    QFile file(fileName);
     // Only regular files: a pipe or a device listed as a page would block or never end.
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        qWarning(openWarning, QFile::encodeName(fileName).constData());
+    QByteArray bytes;
+    if (!RegularFile::readAll(fileName, &bytes, maxPageBytes)) {
+        const QFileInfo info(fileName);
+        if (info.isFile() && info.isReadable() && info.size() > maxPageBytes)
+            qWarning("Full-text index: %s is larger than %lld bytes and is skipped",
+                     QFile::encodeName(fileName).constData(), maxPageBytes);
+        else
+            qWarning(openWarning, QFile::encodeName(fileName).constData());
         return false;
     }
-    if (info.size() > maxPageBytes) {
-        qWarning("Full-text index: %s is larger than %lld bytes and is skipped",
-                 QFile::encodeName(fileName).constData(), maxPageBytes);
-        return false;
-    }
-    // As many bytes as the page has: read(n) would first allocate all n.
-    const QByteArray bytes = file.read(info.size());
     QTextCodec *codec = QTextCodec::codecForName(charsetOf(bytes).toLatin1());
     if (!codec)
         codec = QTextCodec::codecForName("UTF-8");

@@ -1,10 +1,10 @@
 #include "HelpWindow.h"
 
-#include "CacheStream.h"
 #include "Config.h"
 #include "DesktopLinks.h"
 #include "Index.h"
 #include "MainWindow.h"
+#include "RegularFile.h"
 #include "TabbedBrowser.h"
 
 #include <QContextMenuEvent>
@@ -109,7 +109,7 @@ QVariant HelpWindow::loadResource(int type, const QUrl &name)
         }
     }
     QByteArray bytes;
-    if (CacheStream::readFile(path, Index::maxPageBytes, &bytes))
+    if (RegularFile::readAll(path, &bytes, Index::maxPageBytes))
         return bytes;
     // Refused, yet never null: given nothing, the text document opens the file itself, and
     // given no picture, the text layout does.

@@ -434,7 +434,7 @@ void HelpDialogTest::pipesInPlaceOfTheCaches()
     QFETCH(QString, prefix);
     const QString fifo = cacheFile(prefix);
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QVERIFY(endsWithoutWaitingOnPipeHere(
+    QVERIFY(endsWithoutWaitingOnPipe(
         [&] {
             openWindow();
             panel()->insertContents();

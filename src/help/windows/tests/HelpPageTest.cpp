@@ -3,6 +3,7 @@
 // Shift, and the side buttons. URL handlers stand in for the desktop, so nothing is launched.
 
 #include "HelpTestWindow.h"
+#include "Index.h"
 #include "ModalAnswerer.h"
 #include "OddFiles.h"
 
@@ -192,7 +193,7 @@ void HelpPageTest::oddFilesAreNeverRead()
     QFETCH(QString, kind);
     QFETCH(bool, asPicture);
     HelpTestWindow t;
-    const QString target = OddFiles::make(kind, t.docs.dir.path(), "alvo.html", 16 * 1024 * 1024);
+    const QString target = OddFiles::make(kind, t.docs.dir.path(), "alvo.html", Index::maxPageBytes);
     QVERIFY(!target.isEmpty());
     const QString link = QUrl::fromLocalFile(target).toString();
     const QString body = asPicture ? QString("<p>imagem <img src=\"%1\"></p>")

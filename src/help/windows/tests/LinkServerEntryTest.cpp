@@ -4,6 +4,7 @@
 
 #include "HelpEntry.h"
 #include "HelpWindow.h"
+#include "Index.h"
 #include "MainWindow.h"
 #include "ModalAnswerer.h"
 #include "OddFiles.h"
@@ -95,7 +96,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QTemporaryDir dir;
-        const QString odd = OddFiles::make(kind, dir.path(), QStringLiteral("page.html"), 16 * 1024 * 1024);
+        const QString odd = OddFiles::make(kind, dir.path(), QStringLiteral("page.html"), Index::maxPageBytes);
         QVERIFY(!odd.isEmpty());
         const int port = startWithServer();
         QVERIFY(port != 0);
