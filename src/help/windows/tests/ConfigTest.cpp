@@ -57,6 +57,16 @@ private slots:
     void imagesAndSearchPaths();
 
 private:
+    // The content in a file of that name, in a folder made for it, or a named pipe there when
+    // the content is empty.
+    static bool placeContentOrPipe(const QString &path, const QByteArray &content)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        if (content.isEmpty())
+            return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+        return HelpDocTree::writeFile(path, content);
+    }
+
     Config *loadFileProfile(const QString &name)
     {
         return Config::loadConfig(HelpDocTree::writeProfile(dir.path(), name));
@@ -225,11 +235,7 @@ void ConfigTest::damagedSettingsFileIsSetAside()
     const QString file = QSettings().fileName();
     QSettings().clear(); // no file at all: the object must not write one of its own below
     QFile::remove(file);
-    QDir().mkpath(QFileInfo(file).path());
-    if (content.isEmpty())
-        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
-    else
-        QVERIFY(HelpDocTree::writeFile(file, content));
+    QVERIFY(placeContentOrPipe(file, content));
     const QString profile = HelpDocTree::writeProfile(dir.path(), "kalvoro");
 
     Config *config = nullptr;
@@ -286,10 +292,7 @@ void ConfigTest::filesBesideTheHelpsOwnAreNotRead()
     const QString own = HelpSettingsFile::path();
     const QString organisationWide = QFileInfo(own).path() + ".conf";
     QDir().mkpath(QFileInfo(own).path());
-    if (content.isEmpty())
-        QCOMPARE(::mkfifo(QFile::encodeName(organisationWide).constData(), 0600), 0);
-    else
-        QVERIFY(HelpDocTree::writeFile(organisationWide, content));
+    QVERIFY(placeContentOrPipe(organisationWide, content));
     const QString profile = HelpDocTree::writeProfile(dir.path(), "kalvoro");
 
     Config *config = nullptr;
