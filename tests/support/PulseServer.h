@@ -37,6 +37,14 @@ public:
     {
     }
 
+    // A daemon with these modules instead of the two null sinks (each "name arguments", as
+    // pactl load-module takes them; their arguments without spaces inside a value).
+    explicit PulseServer(QStringList moduleArguments, int sampleRate = 48000)
+        : rate(sampleRate), channels(2), runtime(QDir::tempPath() + QStringLiteral("/kalvoro-pulse-XXXXXX")),
+          modules(std::move(moduleArguments))
+    {
+    }
+
     ~PulseServer() { stop(); }
 
     PulseServer(const PulseServer &) = delete;
@@ -54,12 +62,11 @@ public:
         qputenv("PULSE_SERVER", serverAddress().toUtf8());
         process.setProcessEnvironment(environment());
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("pulseaudio"),
-                      {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                       QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
-                       QStringLiteral("--load=module-native-protocol-unix socket=") + socketPath(),
-                       sinkModule(QStringLiteral("kalvoro_sink_a"), firstDescription),
-                       sinkModule(QStringLiteral("kalvoro_sink_b"), secondDescription)});
+        const QStringList options{QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                                  QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+                                  QStringLiteral("--disable-shm=yes"),
+                                  QStringLiteral("--load=module-native-protocol-unix socket=") + socketPath()};
+        process.start(QStringLiteral("pulseaudio"), options + moduleOptions());
         if (!process.waitForStarted(timeoutMs))
             return false;
         QElapsedTimer timer;
@@ -117,9 +124,23 @@ public:
     QString firstSinkDescription() const { return firstDescription; }
     QString secondSinkDescription() const { return secondDescription; }
     QByteArray log() { return process.readAll(); }
+    // The daemon's own folder, for files its modules use (a pipe source's pipe).
+    QString folder() const { return runtime.path(); }
+    qint64 processId() const { return process.processId(); }
 
 private:
     QString socketPath() const { return runtime.path() + QStringLiteral("/native"); }
+
+    QStringList moduleOptions() const
+    {
+        if (modules.isEmpty())
+            return {sinkModule(QStringLiteral("kalvoro_sink_a"), firstDescription),
+                    sinkModule(QStringLiteral("kalvoro_sink_b"), secondDescription)};
+        QStringList options;
+        for (const QString &m : modules)
+            options << QStringLiteral("--load=") + m;
+        return options;
+    }
 
     QString sinkModule(const QString &name, const QString &description) const
     {
@@ -145,5 +166,6 @@ private:
     int rate;
     int channels;
     QTemporaryDir runtime;
+    QStringList modules;
     QProcess process;
 };

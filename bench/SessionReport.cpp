@@ -1,0 +1,269 @@
+// A session on the desktop interface as a clinician runs one: the engine records a microphone
+// and plays into headphones, two devices of a private PulseAudio daemon
+// (tests/support/PulseSessionRig.h), while one recording keeps what went in and what came out
+// on one clock. Prints the dropouts (the output below a quarter of the steady tone for more
+// than 5 ms) a minute and the heard delay over time (tests/support/SessionSignal.h).
+//
+// usage: kalvoro_session [--seconds S] [--method fd|td] [--no-bypass] [--rate HZ] [--buffer FRAMES]
+//                        [--buffers N] [--ppm P] [--stall-every S] [--stall-ms MS] [--load N]
+//                        [--step S] [--quiet] [--keep FILE]
+//        defaults: 60 s, frequency domain, bypass on, the slider at 40 ms, 22050 Hz, 3 buffers
+//        of 512 frames, one clock, no stalls, no load; a line every 10 s.
+//        --ppm: the microphone's clock that far fast (or slow, below 0) against the headphones'.
+//        --load: that many busy processes (stress-ng --cpu N) beside the session.
+
+#include "AudioInterfaces.h"
+#include "AudioOperations.h"
+#include "EffectChain.h"
+#include "PlotFeed.h"
+#include "PulseSessionRig.h"
+#include "TestWaits.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSemaphore>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+class CountingFeed : public PlotFeed
+{
+public:
+    void feedSamples(unsigned int, const float *, float) override { calls.fetch_add(1); }
+    std::atomic<int> calls{0};
+};
+
+struct Options
+{
+    double seconds = 60.0;
+    int algorithm = EffectChain::FrequencyDomain;
+    bool bypass = true;
+    int rate = 22050;
+    int buffer = 512;
+    int buffers = 3;
+    double ppm = 0.0;
+    double stallEvery = 0.0;
+    int stallMs = 300;
+    int load = 0;
+    double step = 10.0;
+    bool quiet = false;
+    QString keep;
+};
+
+void runEvents(const QElapsedTimer &clock, double untilSeconds)
+{
+    while (static_cast<double>(clock.nsecsElapsed()) / 1e9 < untilSeconds) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+void stallProcess(int ms)
+{
+    const QString pid = QString::number(::getpid());
+    QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("kill -STOP %1; sleep %2; kill -CONT %1")
+                                                                             .arg(pid)
+                                                                             .arg(ms / 1000.0, 0, 'f', 3)});
+}
+
+int run(const Options &o)
+{
+    PulseSessionRig rig(o.rate, o.seconds, o.ppm);
+    if (!rig.start()) {
+        std::fprintf(stderr, "the PulseAudio daemon or the recorder did not start: %s\n", rig.server.log().constData());
+        return 1;
+    }
+    const int input = pulseDevice(rig.inputDevice().toStdString());
+    const int output = pulseDevice(PulseSessionRig::Headphones);
+    if (input < 0 || output < 0) {
+        std::fprintf(stderr, "the devices are not listed\n");
+        return 1;
+    }
+
+    EffectChain chain;
+    chain.sampleRate = o.rate;
+    chain.bufferSize = o.buffer;
+    chain.minDelayMs = 40.0f;
+    chain.maxDelayMs = 200.0f;
+    chain.delayMs = 40.0f;
+    chain.configure(o.algorithm);
+    chain.setPitch(0);
+    CountingFeed feed;
+    AudioOperations engine;
+    engine.effectChain = &chain;
+    engine.plots = &feed;
+    engine.apiNumber = AudioInterfaces::Desktop;
+    engine.inputDeviceId = input;
+    engine.outputDeviceId = output;
+    engine.inputChannels = 1;
+    engine.outputChannels = 2;
+    engine.sampleRate = o.rate;
+    engine.bufferSize = o.buffer;
+    engine.numberOfBuffers = o.buffers;
+    engine.targetGain = 0.5f;
+    engine.bypass = o.bypass;
+    int errors = 0;
+    QObject::connect(&engine, &AudioOperations::throwErrorSignal, [&] { ++errors; });
+    if (!engine.startProcessing()) {
+        std::fprintf(stderr, "the stream did not start: %s\n", qPrintable(engine.streamErrorText));
+        return 1;
+    }
+    // The daemon takes a moment to bring a new stream to its full rate.
+    QElapsedTimer clock;
+    clock.start();
+    runEvents(clock, 2.5);
+
+    QProcess stress;
+    if (o.load > 0) {
+        stress.start(QStringLiteral("stress-ng"), {QStringLiteral("--cpu"), QString::number(o.load), QStringLiteral("--quiet")});
+        stress.waitForStarted(5000);
+    }
+    if (!rig.play()) {
+        std::fprintf(stderr, "the player did not start\n");
+        return 1;
+    }
+    const double began = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    std::vector<double> stalls;
+    for (double at = o.stallEvery; o.stallEvery > 0 && at + 2.0 < o.seconds; at += o.stallEvery) {
+        runEvents(clock, began + at);
+        stalls.push_back(at);
+        stallProcess(o.stallMs);
+        runEvents(clock, began + at + (o.stallMs + 200) / 1000.0);
+    }
+    runEvents(clock, began + o.seconds + 1.5);
+    if (o.load > 0) {
+        stress.terminate();
+        stress.waitForFinished(5000);
+    }
+    const bool running = engine.state.load() == AudioOperations::Running;
+    engine.state = AudioOperations::Stopped;
+    waitFor([&] { return engine.streamLock->available() == 1; }, 5000);
+    rig.stop();
+
+    if (!o.keep.isEmpty()) {
+        // Input and output interleaved, 32-bit floats, for a look with other tools.
+        QFile file(o.keep);
+        if (file.open(QIODevice::WriteOnly))
+            for (size_t i = 0; i < rig.output.size(); ++i) {
+                const float frame[2] = {rig.input[i], rig.output[i]};
+                file.write(reinterpret_cast<const char *>(frame), sizeof frame);
+            }
+    }
+    const std::int64_t start = rig.inputStart();
+    if (start < 0) {
+        std::fprintf(stderr, "the input is not in the recording\n");
+        return 1;
+    }
+    SessionAnalysis analysis(rig.signal, rig.output, start, rig.inputScale());
+    const std::vector<SessionAnalysis::Window> windows = analysis.delays(3.0, 1.0);
+    double first = NAN;
+    for (const SessionAnalysis::Window &w : windows)
+        if (!std::isnan(w.delayMs)) {
+            first = w.delayMs;
+            break;
+        }
+    const double firstSeconds = 1.0;
+    const std::vector<SessionAnalysis::Dropout> drops = analysis.dropouts(firstSeconds + (std::isnan(first) ? 0.0 : first / 1000.0), o.seconds);
+    // A player that fell behind leaves gaps in the input itself: no fault of the program's.
+    const size_t inputDrops = o.ppm == 0.0 ? analysis.inputDropouts(rig.input, firstSeconds, o.seconds).size() : 0;
+    double lost = 0.0;
+    for (const SessionAnalysis::Dropout &d : drops)
+        lost += d.ms;
+    double least = 1e9;
+    double most = -1e9;
+    double last = NAN;
+    int measured = 0;
+    for (const SessionAnalysis::Window &w : windows) {
+        if (std::isnan(w.delayMs))
+            continue;
+        least = std::min(least, w.delayMs);
+        most = std::max(most, w.delayMs);
+        last = w.delayMs;
+        ++measured;
+    }
+    const double minutes = (o.seconds - firstSeconds) / 60.0;
+    const double bound = 1000.0 * engine.bufferSize / o.rate + 10.0;
+    std::printf("%d Hz, %d x %d (granted %d), %s%s, ppm %+g, load %d, stalls %zu: dropouts %zu (%.2f a minute, "
+                "%.1f ms lost, %.2f %%); delay start %.1f, least %.1f, most %.1f, end %.1f ms; %d of %zu windows; "
+                "bound %.1f ms: %s%s\n",
+                o.rate, o.buffers, o.buffer, engine.bufferSize, o.algorithm == EffectChain::TimeDomain ? "td" : "fd",
+                o.bypass ? " bypass" : "", o.ppm, o.load, stalls.size(), drops.size(), drops.size() / minutes, lost,
+                lost / (10.0 * o.seconds), first, least, most, last, measured, windows.size(), bound,
+                (most - first <= bound && first - least <= bound) ? "held" : "broken",
+                running ? "" : " (the stream had stopped)");
+    if (errors > 0)
+        std::printf("errors reported: %d\n", errors);
+    if (inputDrops > 0)
+        std::printf("the input itself dropped out %zu times: the rig fell behind\n", inputDrops);
+    if (!o.quiet) {
+        for (const SessionAnalysis::Window &w : windows)
+            if (std::fmod(w.seconds + 1e-9, o.step) < 1e-6) {
+                if (std::isnan(w.delayMs))
+                    std::printf("%8.1f s %10s\n", w.seconds, "-");
+                else
+                    std::printf("%8.1f s %8.1f ms\n", w.seconds, w.delayMs);
+            }
+        for (const SessionAnalysis::Dropout &d : drops)
+            std::printf("dropout at %.2f s: %.1f ms\n", d.seconds, d.ms);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Options o;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        const QString next = i + 1 < args.size() ? args.at(i + 1) : QString();
+        if (a == QLatin1String("--seconds"))
+            o.seconds = next.toDouble(), ++i;
+        else if (a == QLatin1String("--method"))
+            o.algorithm = next == QLatin1String("td") ? EffectChain::TimeDomain : EffectChain::FrequencyDomain, ++i;
+        else if (a == QLatin1String("--no-bypass"))
+            o.bypass = false;
+        else if (a == QLatin1String("--rate"))
+            o.rate = next.toInt(), ++i;
+        else if (a == QLatin1String("--buffer"))
+            o.buffer = next.toInt(), ++i;
+        else if (a == QLatin1String("--buffers"))
+            o.buffers = next.toInt(), ++i;
+        else if (a == QLatin1String("--ppm"))
+            o.ppm = next.toDouble(), ++i;
+        else if (a == QLatin1String("--stall-every"))
+            o.stallEvery = next.toDouble(), ++i;
+        else if (a == QLatin1String("--stall-ms"))
+            o.stallMs = next.toInt(), ++i;
+        else if (a == QLatin1String("--load"))
+            o.load = next.toInt(), ++i;
+        else if (a == QLatin1String("--step"))
+            o.step = next.toDouble(), ++i;
+        else if (a == QLatin1String("--keep"))
+            o.keep = next, ++i;
+        else if (a == QLatin1String("--quiet"))
+            o.quiet = true;
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", qPrintable(a));
+            return 2;
+        }
+    }
+    if (o.rate < 8000 || o.buffer < 16 || o.buffers < 1 || o.seconds < 5.0 || o.step <= 0.0) {
+        std::fprintf(stderr, "a rate of 8000 Hz or more, a buffer of 16 frames or more, one buffer, 5 s and a step "
+                             "above 0 are needed\n");
+        return 2;
+    }
+    return run(o);
+}
