@@ -16,6 +16,7 @@
 #include "AudioOperations.h"
 #include "EffectChain.h"
 #include "PlotFeed.h"
+#include "PulseStream.h"
 #include "PulseSessionRig.h"
 #include "TestWaits.h"
 
@@ -105,6 +106,8 @@ int run(const Options &o)
     engine.apiNumber = AudioInterfaces::Desktop;
     engine.inputDeviceId = input;
     engine.outputDeviceId = output;
+    engine.inputDeviceName = rig.inputDevice();
+    engine.outputDeviceName = QString::fromLatin1(PulseSessionRig::Headphones);
     engine.inputChannels = 1;
     engine.outputChannels = 2;
     engine.sampleRate = o.rate;
@@ -146,16 +149,21 @@ int run(const Options &o)
         stress.waitForFinished(5000);
     }
     const bool running = engine.state.load() == AudioOperations::Running;
+    PulseStream::Counts counts;
+    if (auto *stream = dynamic_cast<PulseStream *>(engine.audio))
+        counts = stream->counts();
     engine.state = AudioOperations::Stopped;
     waitFor([&] { return engine.streamLock->available() == 1; }, 5000);
     rig.stop();
 
     if (!o.keep.isEmpty()) {
-        // Input and output interleaved, 32-bit floats, for a look with other tools.
+        // Input and output interleaved, 32-bit floats, for a look with other tools (with a clock
+        // offset each on its own clock).
         QFile file(o.keep);
         if (file.open(QIODevice::WriteOnly))
-            for (size_t i = 0; i < rig.output.size(); ++i) {
-                const float frame[2] = {rig.input[i], rig.output[i]};
+            for (size_t i = 0; i < std::max(rig.output.size(), rig.input.size()); ++i) {
+                const float frame[2] = {i < rig.input.size() ? rig.input[i] : 0.0f,
+                                        i < rig.output.size() ? rig.output[i] : 0.0f};
                 file.write(reinterpret_cast<const char *>(frame), sizeof frame);
             }
     }
@@ -176,6 +184,9 @@ int run(const Options &o)
     const std::vector<SessionAnalysis::Dropout> drops = analysis.dropouts(firstSeconds + (std::isnan(first) ? 0.0 : first / 1000.0), o.seconds);
     // A player that fell behind leaves gaps in the input itself: no fault of the program's.
     const size_t inputDrops = o.ppm == 0.0 ? analysis.inputDropouts(rig.input, firstSeconds, o.seconds).size() : 0;
+    if (rig.readerShortfall() > 0)
+        std::printf("the headphones' reader found the pipe empty for %lld frames\n",
+                    static_cast<long long>(rig.readerShortfall()));
     double lost = 0.0;
     for (const SessionAnalysis::Dropout &d : drops)
         lost += d.ms;
@@ -203,6 +214,10 @@ int run(const Options &o)
                 running ? "" : " (the stream had stopped)");
     if (errors > 0)
         std::printf("errors reported: %d\n", errors);
+    std::printf("stream: %d underruns, %lld frames dropped, %lld repeated, %d jumps, held at %d frames (%.1f ms)\n",
+                counts.underruns, static_cast<long long>(counts.framesDropped),
+                static_cast<long long>(counts.framesRepeated), counts.jumps, counts.targetFrames,
+                1000.0 * counts.targetFrames / o.rate);
     if (inputDrops > 0)
         std::printf("the input itself dropped out %zu times: the rig fell behind\n", inputDrops);
     if (!o.quiet) {

@@ -17,6 +17,7 @@
 #include "ActionButton.h"
 #include "AppResources.h"
 #include "AudioOperations.h"
+#include "AudioStream.h"
 #include "DrawPlots.h"
 #include "EffectChain.h"
 #include "Evento.h"
@@ -161,7 +162,7 @@ private slots:
         QCOMPARE(w->playButton->state, int(ActionButton::Active));
         QCOMPARE(w->stopButton->state, int(ActionButton::Enabled));
         QVERIFY(!w->plots->stopped);
-        RtAudio *stream = w->audioOps->audio;
+        AudioStream *stream = w->audioOps->audio;
 
         // A second click on the active play button does nothing; a start event while running
         // does not restart the stream.

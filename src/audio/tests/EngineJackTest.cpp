@@ -5,6 +5,7 @@
 #include "TestWaits.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
+#include "AudioStream.h"
 #include "EffectChain.h"
 #include "JackDummyServer.h"
 #include "JackServerSlot.h"
@@ -262,7 +263,7 @@ TEST_F(EngineJack, ProbeDevicesTellsWhetherTheStreamOpens)
 
     // A running stream is left alone.
     ASSERT_TRUE(startRunning());
-    RtAudio *running = engine->audio;
+    AudioStream *running = engine->audio;
     EXPECT_FALSE(engine->probeDevices(system, 2, system, 1, 22050, 512, 3, jack));
     EXPECT_EQ(engine->audio, running);
     EXPECT_TRUE(runsCallbacks());
