@@ -22,13 +22,6 @@
 
 namespace assistantLib {
 
-namespace {
-
-const QString dictionaryPrefix = QStringLiteral("indexdb40.dict.");
-const QString documentListPrefix = QStringLiteral("indexdb40.doc.");
-
-} // namespace
-
 void HelpDialog::setupSearchPage()
 {
     form.termsEdit->setValidator(new SearchValidator(form.termsEdit));
@@ -51,8 +44,8 @@ void HelpDialog::setupFullTextIndex()
                              tr("Failed to save fulltext search index\nAssistant will not work!"));
         return;
     }
-    textIndex->dictionaryFile = cacheFileName(dictionaryPrefix);
-    textIndex->documentListFile = cacheFileName(documentListPrefix);
+    textIndex->dictionaryFile = cacheFileName(QLatin1String(CachePrefix::dictionary));
+    textIndex->documentListFile = cacheFileName(QLatin1String(CachePrefix::documentList));
     processEvents();
     connect(textIndex, &Index::indexingProgress, this, &HelpDialog::setIndexingProgress);
 

@@ -295,6 +295,8 @@ void HelpSearchTabTest::damagedCacheIsBuiltAgain_data()
     QTest::newRow("garbage") << QByteArray("\x00\x00\x7f\xff garbage", 12) << true;
     QTest::newRow("cut short") << QByteArray::fromHex("0000000c00610074007200610073006f0000") << true;
     QTest::newRow("document list missing") << QByteArray() << false;
+    // A dictionary cut to nothing, of pages that have words: no search would find anything.
+    QTest::newRow("no bytes") << QByteArray() << true;
 }
 
 void HelpSearchTabTest::damagedCacheIsBuiltAgain()
@@ -304,8 +306,13 @@ void HelpSearchTabTest::damagedCacheIsBuiltAgain()
     const QString dict = cacheFile(QStringLiteral("indexdb40.dict."));
     const QString docList = cacheFile(QStringLiteral("indexdb40.doc."));
     QVERIFY(writeText(dict, dictionary));
-    if (withDocumentList)
-        QVERIFY(writeText(docList, QByteArray::fromHex("00000001") + QByteArray::fromHex("00000004") + "\0x\0y"));
+    // A sound list of the pages, so that the dictionary alone is at fault.
+    if (withDocumentList) {
+        QStringList pages;
+        for (const char *page : {"atraso.html", "index.html", "latin.html", "pitch.html", "volume.html"})
+            pages << docs->ref(QString::fromLatin1(page));
+        QVERIFY(DocumentListFile::save(docList, pages));
+    }
     openWindow();
     showSearchTab();
     QCOMPARE(search(QStringLiteral("atraso")), (QStringList{"Atraso da voz", "Pitch", "Volume"}));
