@@ -10,6 +10,7 @@
 #include "IndexListModel.h"
 #include "KeywordIndexCache.h"
 #include "MainWindow.h"
+#include "QuitCheck.h"
 #include "StripAnchor.h"
 #include "TabbedBrowser.h"
 #include "TopicChooser.h"
@@ -132,7 +133,8 @@ void HelpDialog::initialize()
     form.framePrepare->hide();
     // Only the program's end stops a build: its last window closing does not end it (Kalvoro
     // waits in the tray while a message box or this window closes), and a keyword build
-    // stopped then would leave the index empty for the rest of the run.
+    // stopped then would leave the index empty for the rest of the run. A running build sees
+    // the quit in its event passes (processEvents); this is for those begun after it.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &HelpDialog::lastWinClosed);
 
     setupSearchPage();
@@ -209,7 +211,8 @@ void HelpDialog::showDoneMessage()
 
 void HelpDialog::processEvents()
 {
-    QCoreApplication::processEvents();
+    if (!QuitCheck::processEvents())
+        lastWinClosed();
 }
 
 void HelpDialog::lastWinClosed()
@@ -603,6 +606,11 @@ void HelpDialog::buildKeywordIndex()
             }
         }
     }
+    // A quit asked for while a box about a file waited, or in the last pass, is seen here,
+    // before anything is written.
+    processEvents();
+    if (appClosing)
+        return;
     // Stable, so that the links of one keyword keep their document order.
     std::stable_sort(records.begin(), records.end());
     if (ensureCacheDirectory(cacheDirectory))
@@ -657,6 +665,8 @@ void HelpDialog::readKeywordIndex()
     }
     if (result == KeywordIndexCache::Stale || result == KeywordIndexCache::Damaged) {
         buildKeywordIndex();
+        if (appClosing)
+            return;
         // Whatever age the file now carries, it is the newest there is.
         result = KeywordIndexCache::read(fileName, 0, &records, false);
         if (result == KeywordIndexCache::Missing) {

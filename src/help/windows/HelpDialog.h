@@ -8,8 +8,11 @@
 // index) process pending events between steps, so the panel's slots may run in the middle of
 // one: every loader sets its once-only flag before it first processes events, and a full-text
 // set-up asked for while the keyword index loads waits for it, since it indexes the keywords'
-// pages too. The application's aboutToQuit() sets appClosing, which stops a running keyword
-// build (its last window closing does not: the program may go on without one).
+// pages too. Those events may also bring the user's quit, which Qt carries out only once the
+// build has returned to the event loop: the panel's event passes (processEvents) look for it
+// (QuitCheck) and set appClosing, which stops a running keyword build before it writes
+// anything, and the full-text index looks for it itself. The application's aboutToQuit() sets
+// appClosing too; its last window closing does not: the program may go on without one.
 //
 // Cache files, all in the cache folder (HelpLocations), each named by a prefix (CachePrefix)
 // and the profile: contentdb40. (ContentsCache), indexdb40. (KeywordIndexCache), bookmarks.

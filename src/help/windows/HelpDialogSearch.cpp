@@ -92,8 +92,8 @@ void HelpDialog::setupFullTextIndex()
     form.progressPrepare->show();
     form.framePrepare->show();
     processEvents();
-    if (textIndex->buildIndex() == -1)
-        return; // the application is closing: nothing is written
+    if (appClosing || textIndex->buildIndex() == -1)
+        return; // the program is ending: nothing is written
     if (!textIndex->saveDictionary())
         qWarning("The full-text index could not be saved; it is built again at the next start");
     form.progressPrepare->setValue(100);

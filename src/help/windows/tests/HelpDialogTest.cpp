@@ -647,19 +647,22 @@ void HelpDialogTest::keywordIndexBuiltCachedAndRebuilt()
 
 void HelpDialogTest::keywordBuildStopsOnlyWhenTheProgramQuits_data()
 {
-    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<bool>("quit");           // else the help window, the last one, closes
     QTest::addColumn<bool>("duringTheBuild"); // else before the index tab is first shown
     QTest::addColumn<bool>("stops");
     // The program's main window waits in the tray while a message box or the help window
     // closes: the last visible window is gone, the program is not.
-    QTest::newRow("last window closed before") << QByteArray("lastWindowClosed") << false << false;
-    QTest::newRow("last window closed during the build") << QByteArray("lastWindowClosed") << true << false;
-    QTest::newRow("program quits during the build") << QByteArray("aboutToQuit") << true << true;
+    QTest::newRow("last window closed before") << false << false << false;
+    QTest::newRow("last window closed during the build") << false << true << false;
+    QTest::newRow("program quits during the build") << true << true << true;
 }
 
+// The build runs as in the program: inside the event loop's handler of the index tab, while
+// the user closes the help window or quits (QCoreApplication::quit(), which the main window's
+// "Sair" ends in), in the events the build processes.
 void HelpDialogTest::keywordBuildStopsOnlyWhenTheProgramQuits()
 {
-    QFETCH(QByteArray, signal);
+    QFETCH(bool, quit);
     QFETCH(bool, duringTheBuild);
     QFETCH(bool, stops);
     QByteArray many = "  <section ref=\"m.html\" title=\"M\">\n";
@@ -669,13 +672,27 @@ void HelpDialogTest::keywordBuildStopsOnlyWhenTheProgramQuits()
     config.reset();
     config = makeConfig({docs->contentFile(QStringLiteral("many.dcf"), QStringLiteral("Many"), many)});
     openWindow();
-    // Both signals reach the panel as the application sends them.
-    const auto send = [signal] { QVERIFY(QMetaObject::invokeMethod(qApp, signal.constData())); };
-    if (duringTheBuild)
-        QTimer::singleShot(0, qApp, send);
-    else
-        send();
-    panel()->loadIndexFile();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setQuitOnLastWindowClosed(false); // as the program has it
+    const auto act = [this, quit] {
+        if (quit)
+            QCoreApplication::quit();
+        else
+            window->close();
+    };
+    if (!duringTheBuild)
+        act();
+    QTimer::singleShot(0, panel(), [&] {
+        if (duringTheBuild)
+            QTimer::singleShot(0, panel(), act); // in the build's first pass over the events
+        panel()->loadIndexFile();
+        QCoreApplication::quit();
+    });
+    const int returned = QCoreApplication::exec();
+    QApplication::setQuitOnLastWindowClosed(true);
+    QCOMPARE(returned, 0);
+    QCOMPARE(window->isVisible(), quit);
     if (stops) {
         QVERIFY(!QFile::exists(cacheFile(QStringLiteral("indexdb40."))));
         QCOMPARE(child<QListView>(panel(), "listIndex")->model()->rowCount(), 0);

@@ -211,23 +211,30 @@ void HelpSearchTabTest::setUpDuringTheKeywordLoadWaitsForIt()
         QCOMPARE(search(QStringLiteral("ganho")), QStringList{"Volume"});
 }
 
-// Quitting the program in the middle of a build leaves no index behind: the next start builds it.
+// Quitting the program in the middle of a build leaves no index behind: the next start builds
+// it. The build runs inside a handler of the event loop, as the tab's own set-up runs it, and
+// the quit (QCoreApplication::quit(), which the main window's "Sair" ends in) comes in the
+// events the panel processes between two pages; Qt would end the loop only after the build.
 void HelpSearchTabTest::buildStoppedByQuittingSavesNothing()
 {
     openWindow();
     const QString dictionary = cacheFile(QStringLiteral("indexdb40.dict."));
     const QString documentList = cacheFile(QStringLiteral("indexdb40.doc."));
     int pagesRead = 0;
-    // The index exists once the set-up first processes events, before the first page is read.
     QTimer::singleShot(0, panel(), [&] {
-        auto *index = panel()->findChild<Index *>();
-        QVERIFY(index);
-        connect(index, &Index::indexingProgress, panel(), [&] {
-            if (++pagesRead == 2)
-                QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit"));
+        // The index exists once the set-up first processes events, before the first page is read.
+        QTimer::singleShot(0, panel(), [&] {
+            auto *index = panel()->findChild<Index *>();
+            QVERIFY(index);
+            connect(index, &Index::indexingProgress, panel(), [&] {
+                if (++pagesRead == 2)
+                    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            });
         });
+        showSearchTab();
+        QCoreApplication::quit();
     });
-    showSearchTab();
+    QCOMPARE(QCoreApplication::exec(), 0);
     QCOMPARE(pagesRead, 2);
     QVERIFY(!QFile::exists(dictionary));
     QVERIFY(!QFile::exists(documentList));
