@@ -23,7 +23,8 @@
 // as damaged, so that the caller builds the contents again rather than show part of them, or
 // place items nowhere, on every start. Nothing is reserved for a count before its entries are
 // read. Only a file cut exactly between two blocks reads as a shorter documentation.
-// Writing goes through CacheStream::save: a program killed while writing leaves the previous file.
+// Writing goes through CacheStream::save: a program killed while writing leaves the previous
+// file, and a folder in the file's place is moved aside.
 
 #include "ContentsEntry.h"
 
@@ -42,7 +43,7 @@ class ContentsCache
 {
 public:
     enum ReadResult {
-        Read,       // the blocks present are in the result
+        Read,       // all the blocks are in the result
         Missing,    // no file, it cannot be opened, or it is not a regular file
         Stale,      // its age is not the expected one; nothing was read
         Damaged     // cut short, too large, malformed strings or impossible depths; nothing kept

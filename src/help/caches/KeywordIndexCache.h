@@ -19,7 +19,8 @@
 // negative or whose strings are malformed (an odd byte count) is reported as damaged, so that
 // the caller builds it again rather than show part of the index, or none, on every start.
 // Nothing is reserved for a count before its records are read.
-// Writing goes through CacheStream::save: a program killed while writing leaves the previous file.
+// Writing goes through CacheStream::save: a program killed while writing leaves the previous
+// file, and a folder in the file's place is moved aside.
 
 #include "KeywordLink.h"
 

@@ -127,7 +127,7 @@ void HelpDialog::initialize()
     cacheDirectory = HelpLocations::cacheFolder();
     for (const char *prefix : {CachePrefix::contents, CachePrefix::keywords, CachePrefix::bookmarks,
                                CachePrefix::dictionary, CachePrefix::documentList})
-        CacheStream::removeLeftovers(cacheFileName(QLatin1String(prefix)));
+        CacheStream::removeLeftovers(cacheFileName(prefix));
 
     form.editIndex->installEventFilter(this);
     form.framePrepare->hide();
@@ -194,7 +194,7 @@ void HelpDialog::deleteCacheFiles(bool fullTextOnly)
     if (!fullTextOnly)
         prefixes << CachePrefix::keywords << CachePrefix::contents;
     for (const char *prefix : qAsConst(prefixes)) {
-        const QString file = cacheFileName(QLatin1String(prefix));
+        const QString file = cacheFileName(prefix);
         if (QFile::exists(file))
             QFile::remove(file);
     }

@@ -44,8 +44,8 @@ void HelpDialog::setupFullTextIndex()
                              tr("Failed to save fulltext search index\nAssistant will not work!"));
         return;
     }
-    textIndex->dictionaryFile = cacheFileName(QLatin1String(CachePrefix::dictionary));
-    textIndex->documentListFile = cacheFileName(QLatin1String(CachePrefix::documentList));
+    textIndex->dictionaryFile = cacheFileName(CachePrefix::dictionary);
+    textIndex->documentListFile = cacheFileName(CachePrefix::documentList);
     processEvents();
     connect(textIndex, &Index::indexingProgress, this, &HelpDialog::setIndexingProgress);
 

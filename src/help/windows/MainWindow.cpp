@@ -394,7 +394,7 @@ void MainWindow::setupBookmarkMenu()
     if (!Config::current)
         return;
     QList<Bookmark> bookmarks;
-    if (!BookmarksFile::read(HelpLocations::cacheFileName(QStringLiteral("bookmarks."),
+    if (!BookmarksFile::read(HelpLocations::cacheFileName(CachePrefix::bookmarks,
                                                          Config::current->currentProfileName()),
                              &bookmarks))
         return;
