@@ -165,7 +165,7 @@ bool AppSettings::load()
         unreadable = true;
     } else if (kind == RegularFile::Kind::Regular) {
         QByteArray bytes;
-        unreadable = !RegularFile::readAll(path, &bytes) || holdsSerialisedValue(bytes);
+        unreadable = !RegularFile::readAll(path, &bytes, maxFileBytes) || holdsSerialisedValue(bytes);
     }
     if (unreadable || kind == RegularFile::Kind::Missing) {
         delete settingsFile;

@@ -61,6 +61,9 @@ public:
     // The file's location, for messages and tests.
     QString fileName() const;
 
+    // Its keys take well under a kilobyte: a larger file counts as damaged, unread.
+    static constexpr qint64 maxFileBytes = 1024 * 1024;
+
     // AudioIO. The "PlayBack" device is the capture (input) device, the "Record" device the
     // playback (output) device: the names are as the file has always stored them.
     int apiNumber = 0;

@@ -63,7 +63,7 @@ bool readAll(const QString &name, QByteArray *bytes, qint64 maxBytes)
         return false;
     // Asked of the open file, so that the size belongs to what is read.
     struct stat st;
-    if (maxBytes >= 0 && (::fstat(fd, &st) != 0 || st.st_size > maxBytes)) {
+    if (::fstat(fd, &st) != 0 || st.st_size > maxBytes) {
         ::close(fd);
         return false;
     }
@@ -71,7 +71,7 @@ bool readAll(const QString &name, QByteArray *bytes, qint64 maxBytes)
     bool ok = true;
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n > 0 && maxBytes >= 0 && bytes->size() + n > maxBytes) {
+        if (n > 0 && bytes->size() + n > maxBytes) {
             // Grown since it was opened.
             ok = false;
             break;

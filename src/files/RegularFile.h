@@ -22,9 +22,11 @@ enum class Kind { Missing, Regular, Other };
 Kind kindOf(const QString &name);
 
 // Reads the whole of a regular file. False when the name is not a regular file, cannot be read,
-// or (with maxBytes not negative) holds more than maxBytes bytes; nothing is allocated for a
-// file that is too large.
-bool readAll(const QString &name, QByteArray *bytes, qint64 maxBytes = -1);
+// or holds more than maxBytes bytes; nothing is allocated for a file that is too large. Every
+// reader gives the cap of its own format: a file past what a QByteArray holds (2 GiB) would
+// otherwise end the program, and one below that still takes its size in memory, twice over once
+// decoded.
+bool readAll(const QString &name, QByteArray *bytes, qint64 maxBytes);
 
 // A C stream: "rb" opens an existing regular file for reading; "wb" creates or truncates a
 // regular file for writing, or opens a character device (/dev/null) for it. Null when the name

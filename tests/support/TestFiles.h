@@ -20,4 +20,14 @@ inline bool writeAll(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// A size past what a QByteArray can hold (2 GiB), as in a file damaged on disk.
+constexpr qint64 overTwoGiB = 2200000000;
+
+// A file of `bytes` zero bytes that takes no disk (sparse), replacing what was there.
+inline bool writeSparse(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(bytes);
+}
+
 } // namespace TestFiles

@@ -1,14 +1,17 @@
 // Closing the main window: a confirmed close stops the sound and saves the settings, "Não"
 // keeps everything, a save that fails is reported, quitting with the help window open ends the
-// program, and without a tray a minimise stays a minimise.
+// program, also in the middle of a help index build, which then stops and saves nothing, and
+// without a tray a minimise stays a minimise.
 
 #include <QtTest>
 
+#include <QAction>
 #include <QDir>
 #include <QLocale>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "ActionButton.h"
@@ -18,6 +21,7 @@
 #include "HelpDocTree.h"
 #include "HelpEntry.h"
 #include "HelpLauncher.h"
+#include "Index.h"
 #include "JackDummyServer.h"
 #include "MainWindow.h"
 #include "MainWindowTesting.h"
@@ -153,6 +157,64 @@ private slots:
         const QStringList pages = settings.value(QStringLiteral("4.3/Profile/quit/Source")).toStringList();
         QCOMPARE(pages.size(), 1);
         QVERIFY2(pages.first().endsWith(QStringLiteral("/index.html")), qPrintable(pages.first()));
+        assistantLib::closeHelpBrowser();
+    }
+
+    void quittingDuringAnIndexBuildStopsIt_data()
+    {
+        QTest::addColumn<bool>("fromTheTray");
+        QTest::newRow("Sair") << false;
+        QTest::newRow("the tray's Sair do Kalvoro") << true;
+    }
+
+    // The full-text index of 401 pages builds inside a handler of the event loop, as the help's
+    // search tab runs it; the user quits at its fifth step of progress (page 17). Qt ends the
+    // loop only once that handler returns: the build must stop there and then, with nothing
+    // half-built saved.
+    void quittingDuringAnIndexBuildStopsIt()
+    {
+        QFETCH(bool, fromTheTray);
+        QSettings().clear();
+        QTemporaryDir docs;
+        const QByteArray profile =
+            QFile::encodeName(HelpDocTree::writeProfile(docs.path(), QStringLiteral("build"), 400));
+        w->helpLauncher->loadProfile(profile.constData(), QLocale::Portuguese);
+        QWidget *help = assistantLib::helpWindowWidget();
+        QVERIFY(help);
+        click(w->ui->helpButton);
+        QVERIFY(help->isVisible());
+        const QString dictionary = QDir::homePath() + QStringLiteral("/.assistant/indexdb40.dict.build");
+        QFile::remove(dictionary);
+
+        connect(qApp, &QGuiApplication::lastWindowClosed, w, &MainWindow::last_window_closed);
+        answerer->setAnswers({QStringLiteral("Sim")});
+        int steps = 0;
+        QTimer::singleShot(0, w, [&] {
+            // The tab schedules the set-up, which makes the index and then processes events
+            // once before it reads a page.
+            help->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(3);
+            QTimer::singleShot(0, w, [&] {
+                auto *index = help->findChild<assistantLib::Index *>();
+                QVERIFY(index);
+                connect(index, &assistantLib::Index::indexingProgress, w, [&] {
+                    if (++steps != 5)
+                        return;
+                    // Clicked as the user does: delivered among the events the build processes.
+                    QTimer::singleShot(0, w, [&] {
+                        if (fromTheTray)
+                            w->closeAction->trigger();
+                        else
+                            click(w->ui->closeButton);
+                    });
+                });
+            });
+        });
+        QCOMPARE(runEventLoop(60000), 0);
+        QCOMPARE(answerer->seen().size(), 1);
+        QCOMPARE(answerer->seen().at(0).text, QStringLiteral("Escolheu terminar o Kalvoro. Tem a certeza?"));
+        QVERIFY(!w->isVisible());
+        QCOMPARE(steps, 5); // of 101
+        QVERIFY(!QFileInfo::exists(dictionary));
         assistantLib::closeHelpBrowser();
     }
 

@@ -3,6 +3,7 @@
 
 #include "AppSettings.h"
 #include "PipeWaits.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -469,6 +470,25 @@ TEST_F(AppSettingsTest, SerialisedValueWithAHugeCountIsADamagedFile)
         EXPECT_TRUE(next.load()) << c.what;
         EXPECT_EQ(next.delayValue, 90) << c.what;
     }
+}
+
+// A file past what the store can hold in memory (damaged on disk, or anything but settings):
+// it once ended the program at the load. It counts as damaged, unread, and the next save
+// writes a clean file.
+TEST_F(AppSettingsTest, FileOverTwoGiBIsADamagedFile)
+{
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    ASSERT_TRUE(TestFiles::writeSparse(configFile, TestFiles::overTwoGiB));
+    AppSettings s;
+    EXPECT_FALSE(s.load());
+    EXPECT_FALSE(s.audioSettingsInvalid);
+    EXPECT_EQ(s.sampleRate, 22050);
+    s.delayValue = 90;
+    EXPECT_TRUE(s.save());
+    EXPECT_LT(QFileInfo(configFile).size(), 4096);
+    AppSettings next;
+    EXPECT_TRUE(next.load());
+    EXPECT_EQ(next.delayValue, 90);
 }
 
 // A name that only looks like a serialised value is an ordinary string.

@@ -18,17 +18,22 @@ TEST(RegularFileTest, ReadAllRefusesWhatIsNotARegularFileOrTooLarge)
     const QString file = dir.filePath(QStringLiteral("f"));
     ASSERT_TRUE(TestFiles::writeAll(file, "12345"));
     QByteArray bytes;
-    EXPECT_TRUE(RegularFile::readAll(file, &bytes));
-    EXPECT_EQ(bytes, QByteArray("12345"));
     EXPECT_TRUE(RegularFile::readAll(file, &bytes, 5));
+    EXPECT_EQ(bytes, QByteArray("12345"));
     EXPECT_FALSE(RegularFile::readAll(file, &bytes, 4));
     EXPECT_TRUE(bytes.isEmpty());
 
-    EXPECT_FALSE(RegularFile::readAll(dir.path(), &bytes));
+    // Past what a QByteArray holds: refused before a byte is read (sparse, so it costs no disk).
+    const QString huge = dir.filePath(QStringLiteral("huge"));
+    ASSERT_TRUE(TestFiles::writeSparse(huge, TestFiles::overTwoGiB));
+    EXPECT_FALSE(RegularFile::readAll(huge, &bytes, 1024));
+    EXPECT_TRUE(bytes.isEmpty());
+
+    EXPECT_FALSE(RegularFile::readAll(dir.path(), &bytes, 5));
     const QString fifo = dir.filePath(QStringLiteral("pipe"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     bool read = true;
-    EXPECT_TRUE(endsWithoutWaitingOnPipe([&] { read = RegularFile::readAll(fifo, &bytes); }, fifo));
+    EXPECT_TRUE(endsWithoutWaitingOnPipe([&] { read = RegularFile::readAll(fifo, &bytes, 5); }, fifo));
     EXPECT_FALSE(read);
 }
 

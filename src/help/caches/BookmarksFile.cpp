@@ -1,6 +1,6 @@
 #include "BookmarksFile.h"
 
-#include "RegularFile.h"
+#include "CacheStream.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -24,10 +24,16 @@ QString oneLine(const QString &text)
 bool BookmarksFile::read(const QString &fileName, QList<Bookmark> *bookmarks)
 {
     bookmarks->clear();
-    // Only a regular file: a pipe in its place would block the panel and every window's menu.
     QByteArray bytes;
-    if (!RegularFile::readAll(fileName, &bytes))
+    switch (CacheStream::readFile(fileName, &bytes, maxFileBytes)) {
+    case CacheStream::FileRead::Missing:
         return false;
+    case CacheStream::FileRead::TooLarge:
+        CacheStream::setAside(fileName, "is too large to hold bookmarks");
+        return false;
+    case CacheStream::FileRead::Read:
+        break;
+    }
     QTextStream stream(bytes);
     stream.setCodec(codecName);
     while (!stream.atEnd()) {
@@ -41,6 +47,8 @@ bool BookmarksFile::read(const QString &fileName, QList<Bookmark> *bookmarks)
 
 bool BookmarksFile::write(const QString &fileName, const QList<Bookmark> &bookmarks)
 {
+    // Not through CacheStream::save: a folder in the way is the user's to move, and the panel
+    // says that the change could not be saved.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -16,10 +16,13 @@
 // The encoding is fixed rather than left to the locale, so that a file written under one
 // locale reads back the same under another, and so that the panel and the menus, which both
 // read through this file, never disagree on an accented title.
+// A file over maxFileBytes was never written here: it is set aside unread (as <name>.damaged,
+// see CacheStream::setAside), so that the next bookmark starts a new file and nothing is lost.
 // Writing goes through QSaveFile: a program killed while writing leaves the previous file.
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 namespace assistantLib {
 
@@ -32,7 +35,11 @@ struct Bookmark
 class BookmarksFile
 {
 public:
-    // False (and an empty list) when the file cannot be opened or is not a regular file.
+    // A hundred thousand bookmarks with 80-character titles and links take 16 MB.
+    static constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
+
+    // False (and an empty list) when the file cannot be opened, is not a regular file or is
+    // too large.
     static bool read(const QString &fileName, QList<Bookmark> *bookmarks);
     // False when the file could not be written; the previous file, if any, is then untouched.
     static bool write(const QString &fileName, const QList<Bookmark> &bookmarks);

@@ -4,7 +4,9 @@
 // A cache file can be cut short by a crash or damaged on disk. QDataStream believes every
 // count it reads and allocates for it, so the readers check each count against the bytes left
 // on the device first and mark the stream ReadCorruptData instead. Writers go through
-// QSaveFile, so a killed program leaves the old file (or none), never half of one.
+// QSaveFile, so a killed program leaves the old file (or none), never half of one; what it may
+// leave is QSaveFile's temporary file beside it (the file's name, a dot and six letters), which
+// removeLeftovers() clears at the next start.
 
 #include <QDataStream>
 #include <QString>
@@ -24,11 +26,29 @@ public:
 
     static qint64 bytesLeft(const QDataStream &stream);
 
+    enum class FileRead {
+        Read,
+        Missing,  // no regular file there, or it cannot be read
+        TooLarge  // more than the cap: nothing was read
+    };
+    // A cache file read whole, for its reader to parse from memory.
+    static FileRead readFile(const QString &path, QByteArray *bytes, qint64 maxBytes);
+
     // A non-null string of at most maxBytes bytes that the device still holds.
     static bool readString(QDataStream &stream, QString *text, qint64 maxBytes);
 
-    // Writes the file through write(device) atomically; false when any step fails.
+    // Writes the file through write(device) atomically; false when any step fails. A folder in
+    // the file's place, which no write could replace, is first moved aside whole (to
+    // <path>.damaged, .damaged.2, ...), with one line on the standard error stream.
     static bool save(const QString &path, const std::function<bool(QIODevice *)> &write);
+
+    // Removes the temporary files that writes of path killed before their end left beside it.
+    static void removeLeftovers(const QString &path);
+
+    // Moves what stands at path aside whole (to <path>.damaged, .damaged.2, ...) and says so in
+    // one line on the standard error stream, naming the fault ("is a folder"); false when it
+    // cannot be moved.
+    static bool setAside(const QString &path, const char *fault);
 };
 
 } // namespace assistantLib

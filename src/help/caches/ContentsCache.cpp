@@ -1,10 +1,9 @@
 #include "ContentsCache.h"
 
-#include "RegularFile.h"
+#include "CacheStream.h"
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QSaveFile>
 
 namespace assistantLib {
 
@@ -26,26 +25,22 @@ bool readContentsList(QDataStream &stream, ContentsList &list)
     list.clear();
     qint32 count = 0;
     stream >> count;
-    if (stream.status() == QDataStream::ReadPastEnd)
-        return true;
+    if (stream.status() != QDataStream::Ok || count < 0)
+        return false;
     bool rootSeen = false;
     int previousDepth = 0;
+    // Each entry is read before it is kept: a count far beyond the bytes left ends at the end of
+    // the stream, having reserved nothing.
     for (qint32 i = 0; i < count; ++i) {
         ContentsEntry entry;
         qint32 depth = 0;
         stream >> entry.title >> entry.reference >> depth;
-        if (stream.status() == QDataStream::ReadPastEnd)
-            return true;
-        if (stream.status() != QDataStream::Ok)
-            return false;
-        if (!depthFits(depth, previousDepth, rootSeen))
+        if (stream.status() != QDataStream::Ok || !depthFits(depth, previousDepth, rootSeen))
             return false;
         rootSeen = rootSeen || depth == 0;
         previousDepth = depth;
         entry.depth = depth;
         list.append(entry);
-        if (stream.atEnd())
-            break;
     }
     return true;
 }
@@ -61,54 +56,50 @@ ContentsCache::ReadResult ContentsCache::read(const QString &fileName, qint32 ex
                                               ContentsByFile *contents)
 {
     contents->clear();
-    // Only a regular file: a pipe in its place would block the panel for ever.
     QByteArray bytes;
-    if (!RegularFile::readAll(fileName, &bytes))
+    switch (CacheStream::readFile(fileName, &bytes, maxFileBytes)) {
+    case CacheStream::FileRead::Missing:
         return Missing;
+    case CacheStream::FileRead::TooLarge:
+        return Damaged;
+    case CacheStream::FileRead::Read:
+        break;
+    }
     QBuffer file(&bytes);
     file.open(QIODevice::ReadOnly);
     QDataStream stream(&file);
-    stream.setVersion(QDataStream::Qt_4_3);
+    CacheStream::prepare(stream);
     qint32 age = 0;
     stream >> age;
     if (stream.status() != QDataStream::Ok)
         return Damaged;
     if (age != expectedAge)
         return Stale;
+    ContentsByFile blocks;
     while (!stream.atEnd()) {
         QString docFile;
         stream >> docFile;
-        if (stream.status() == QDataStream::ReadPastEnd)
-            break;
         ContentsList list;
-        if (stream.status() != QDataStream::Ok || !readContentsList(stream, list)) {
-            contents->clear();
+        if (stream.status() != QDataStream::Ok || !readContentsList(stream, list))
             return Damaged;
-        }
-        contents->append(qMakePair(docFile, list));
-        if (stream.status() != QDataStream::Ok)
-            break;
+        blocks.append(qMakePair(docFile, list));
     }
+    *contents = blocks;
     return Read;
 }
 
 bool ContentsCache::write(const QString &fileName, qint32 age, const ContentsByFile &contents)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream stream(&file);
-    stream.setVersion(QDataStream::Qt_4_3);
-    stream << age;
-    for (const auto &block : contents) {
-        stream << block.first;
-        writeContentsList(stream, block.second);
-    }
-    if (stream.status() != QDataStream::Ok) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return CacheStream::save(fileName, [&](QIODevice *device) {
+        QDataStream stream(device);
+        CacheStream::prepare(stream);
+        stream << age;
+        for (const auto &block : contents) {
+            stream << block.first;
+            writeContentsList(stream, block.second);
+        }
+        return stream.status() == QDataStream::Ok;
+    });
 }
 
 } // namespace assistantLib

@@ -16,12 +16,15 @@
 // Example: age 1, one file "a" with one entry ("T", "r", 0):
 //   00 00 00 01 | 00 00 00 02 00 61 | 00 00 00 01 | 00 00 00 02 00 54 | 00 00 00 02 00 72 | 00 00 00 00
 //
-// Reading: a file cut short keeps the blocks and entries read in full (a count larger than the
-// entries left is no error, and nothing is reserved by it). Depths outside the parsers' range
-// (0 to 63, rising by at most one from entry to entry once a documentation set has begun) can
-// only come from a damaged file; such a file, or one whose strings are malformed, is reported
-// as damaged so the caller builds the contents again rather than placing items nowhere.
-// Writing goes through QSaveFile: a program killed while writing leaves the previous file.
+// Reading: the file must hold all it states, every block whole with as many entries as its
+// count says. A file that ends inside a block (cut short by a full disk, a crash or a copy),
+// one whose strings are malformed, and one with depths outside the parsers' range (0 to 63,
+// rising by at most one from entry to entry once a documentation set has begun) are reported
+// as damaged, so that the caller builds the contents again rather than show part of them, or
+// place items nowhere, on every start. Nothing is reserved for a count before its entries are
+// read. Only a file cut exactly between two blocks reads as a shorter documentation.
+// Writing goes through CacheStream::save: a program killed while writing leaves the previous
+// file, and a folder in the file's place is moved aside.
 
 #include "ContentsEntry.h"
 
@@ -40,23 +43,25 @@ class ContentsCache
 {
 public:
     enum ReadResult {
-        Read,       // the blocks present are in the result
+        Read,       // all the blocks are in the result
         Missing,    // no file, it cannot be opened, or it is not a regular file
         Stale,      // its age is not the expected one; nothing was read
-        Damaged     // unreadable header, malformed strings or impossible depths; nothing kept
+        Damaged     // cut short, too large, malformed strings or impossible depths; nothing kept
     };
 
     // Deepest level the tree keeps a slot for; deeper entries mark a damaged file.
     static constexpr int MaxDepth = 63;
+    // A larger file is damaged, unread. The most pages the full-text index takes (32768), with
+    // ten entries each of 60-character titles and 150-character references, make 140 MB.
+    static constexpr qint64 maxFileBytes = 256 * 1024 * 1024;
 
     static ReadResult read(const QString &fileName, qint32 expectedAge, ContentsByFile *contents);
     // False when the file could not be written; the previous file, if any, is then untouched.
     static bool write(const QString &fileName, qint32 age, const ContentsByFile &contents);
 };
 
-// One block's count and entries. readContentsList returns false when the stream was damaged
-// inside the block (malformed strings or impossible depths); entries cut off by the end of the
-// stream are simply not appended.
+// One block's count and entries. readContentsList returns false when the block is damaged:
+// cut short, a negative count, malformed strings or impossible depths.
 bool readContentsList(QDataStream &stream, ContentsList &list);
 void writeContentsList(QDataStream &stream, const ContentsList &list);
 

@@ -1,10 +1,9 @@
 #include "KeywordIndexCache.h"
 
-#include "RegularFile.h"
+#include "CacheStream.h"
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QSaveFile>
 
 namespace assistantLib {
 
@@ -13,16 +12,16 @@ bool readKeywordList(QDataStream &stream, QList<KeywordLink> &list)
     list.clear();
     qint32 count = 0;
     stream >> count;
-    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+    if (stream.status() != QDataStream::Ok || count < 0)
+        return false;
+    // Each record is read before it is kept: a count far beyond the bytes left ends at the end
+    // of the stream, having reserved nothing.
+    for (qint32 i = 0; i < count; ++i) {
         KeywordLink record;
         stream >> record.keyword >> record.link;
-        if (stream.status() == QDataStream::ReadPastEnd)
-            break;
         if (stream.status() != QDataStream::Ok)
             return false;
         list.append(record);
-        if (stream.atEnd())
-            break;
     }
     return true;
 }
@@ -38,41 +37,41 @@ KeywordIndexCache::ReadResult KeywordIndexCache::read(const QString &fileName, q
                                                       QList<KeywordLink> *records, bool checkAge)
 {
     records->clear();
-    // Only a regular file: a pipe in its place would block the panel for ever.
     QByteArray bytes;
-    if (!RegularFile::readAll(fileName, &bytes))
+    switch (CacheStream::readFile(fileName, &bytes, maxFileBytes)) {
+    case CacheStream::FileRead::Missing:
         return Missing;
+    case CacheStream::FileRead::TooLarge:
+        return Damaged;
+    case CacheStream::FileRead::Read:
+        break;
+    }
     QBuffer file(&bytes);
     file.open(QIODevice::ReadOnly);
     QDataStream stream(&file);
-    stream.setVersion(QDataStream::Qt_4_3);
+    CacheStream::prepare(stream);
     qint32 age = 0;
     stream >> age;
     if (stream.status() != QDataStream::Ok)
         return Damaged;
     if (checkAge && age != expectedAge)
         return Stale;
-    if (!readKeywordList(stream, *records)) {
-        records->clear();
+    QList<KeywordLink> list;
+    if (!readKeywordList(stream, list))
         return Damaged;
-    }
+    *records = list;
     return Read;
 }
 
 bool KeywordIndexCache::write(const QString &fileName, qint32 age, const QList<KeywordLink> &records)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream stream(&file);
-    stream.setVersion(QDataStream::Qt_4_3);
-    stream << age;
-    writeKeywordList(stream, records);
-    if (stream.status() != QDataStream::Ok) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return CacheStream::save(fileName, [&](QIODevice *device) {
+        QDataStream stream(device);
+        CacheStream::prepare(stream);
+        stream << age;
+        writeKeywordList(stream, records);
+        return stream.status() == QDataStream::Ok;
+    });
 }
 
 } // namespace assistantLib

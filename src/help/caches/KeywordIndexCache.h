@@ -14,10 +14,13 @@
 // Example: age 2, one record ("Ab", "x"):
 //   00 00 00 02 | 00 00 00 01 | 00 00 00 04 00 41 00 62 | 00 00 00 02 00 78
 //
-// Reading: a file cut short keeps the records read in full; a count larger than the records
-// left is no error and reserves nothing. A file whose header cannot be read or whose strings
-// are malformed (an odd byte count) is reported as damaged, so the caller builds it again.
-// Writing goes through QSaveFile: a program killed while writing leaves the previous file.
+// Reading: the file must hold as many records as its count says. One that ends before them
+// (cut short by a full disk, a crash or a copy), whose header cannot be read, whose count is
+// negative or whose strings are malformed (an odd byte count) is reported as damaged, so that
+// the caller builds it again rather than show part of the index, or none, on every start.
+// Nothing is reserved for a count before its records are read.
+// Writing goes through CacheStream::save: a program killed while writing leaves the previous
+// file, and a folder in the file's place is moved aside.
 
 #include "KeywordLink.h"
 
@@ -32,11 +35,15 @@ class KeywordIndexCache
 {
 public:
     enum ReadResult {
-        Read,       // the records present are in the result
+        Read,       // all the records are in the result
         Missing,    // no file, it cannot be opened, or it is not a regular file
         Stale,      // its age is not the expected one; nothing was read
-        Damaged     // unreadable header or malformed strings; nothing kept
+        Damaged     // cut short, too large, unreadable header or malformed strings; nothing kept
     };
+
+    // A larger file is damaged, unread. The most pages the full-text index takes (32768), with
+    // ten keywords each of 30 characters linking to 150, make 120 MB.
+    static constexpr qint64 maxFileBytes = 256 * 1024 * 1024;
 
     // With checkAge false the records are read whatever age the file carries.
     static ReadResult read(const QString &fileName, qint32 expectedAge, QList<KeywordLink> *records,
@@ -45,8 +52,8 @@ public:
     static bool write(const QString &fileName, qint32 age, const QList<KeywordLink> &records);
 };
 
-// The count and records. readKeywordList returns false when a string was malformed; records cut
-// off by the end of the stream are simply not appended.
+// The count and records. readKeywordList returns false when they are damaged: cut short, a
+// negative count or a malformed string.
 bool readKeywordList(QDataStream &stream, QList<KeywordLink> &list);
 void writeKeywordList(QDataStream &stream, const QList<KeywordLink> &list);
 

@@ -65,7 +65,7 @@ QPixmap imageNamed(const QString &name)
     // A profile names the file: only a regular one is read, so that a pipe cannot block.
     QByteArray bytes;
     QPixmap image;
-    if (RegularFile::readAll(path, &bytes))
+    if (RegularFile::readAll(path, &bytes, Config::maxPictureBytes))
         image.loadFromData(bytes);
     return image;
 }

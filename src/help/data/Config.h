@@ -63,6 +63,9 @@ public:
     QStringList docFileList() const;
     QStringList docTitleList() const;
     QString indexPageOf(const QString &title) const;
+    // The icons the profile names, from its pictures or a file; a file larger than
+    // maxPictureBytes, like one that cannot be read, gives no icon.
+    static constexpr qint64 maxPictureBytes = 16 * 1024 * 1024;
     QPixmap imageFor(const QString &title) const;
     QPixmap appIcon() const;
     QString windowTitle() const;

@@ -22,7 +22,7 @@ DocuParser *DocuParser::forFile(const QString &name)
 {
     // Only a regular file: a pipe named as a profile or content file would block the start.
     QByteArray bytes;
-    if (!RegularFile::readAll(name, &bytes))
+    if (!RegularFile::readAll(name, &bytes, maxFileBytes))
         return nullptr;
     QBuffer file(&bytes);
     file.open(QIODevice::ReadOnly);
@@ -54,7 +54,7 @@ bool DocuParser::parseFile(QFile *file)
     // Read by name, as forFile() reads it, rather than through the device: the same rule for
     // what may be opened, and nothing left waiting on a pipe put in the file's place since.
     QByteArray bytes;
-    if (!RegularFile::readAll(file->fileName(), &bytes)) {
+    if (!RegularFile::readAll(file->fileName(), &bytes, maxFileBytes)) {
         resetForDocument();
         errorText = QStringLiteral("fatal parsing error: the file cannot be read\n");
         return false;

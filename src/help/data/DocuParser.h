@@ -46,12 +46,16 @@ public:
     DocuParser(const DocuParser &) = delete;
     DocuParser &operator=(const DocuParser &) = delete;
 
-    // A new reader for the file, chosen by its version; null when the file cannot be opened or
-    // is not a regular file. The caller owns it.
+    // A larger profile or content file is refused unread: the biggest sets known take a few
+    // megabytes, and QtXml holds the whole file, decoded, at once.
+    static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
+
+    // A new reader for the file, chosen by its version; null when the file cannot be opened,
+    // is not a regular file or is larger than maxFileBytes. The caller owns it.
     static DocuParser *forFile(const QString &fileName);
 
     // Reads the whole file, named by the QFile (opened or not); false after any error (the
-    // protocol says which), and when it is not a regular file.
+    // protocol says which), and when it is not a regular file or is larger than maxFileBytes.
     virtual bool parseFile(QFile *file);
     virtual DocuFormat format() const = 0;
     // Adds the parsed documentation to another profile.

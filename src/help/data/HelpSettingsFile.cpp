@@ -44,8 +44,7 @@ bool HelpSettingsFile::prepare()
         return true;
     case RegularFile::Kind::Regular: {
         QByteArray bytes;
-        // One that cannot be read is no danger: QSettings reads nothing from it either.
-        if (!RegularFile::readAll(file, &bytes) || holdsOnlyFonts(bytes))
+        if (RegularFile::readAll(file, &bytes, maxFileBytes) && holdsOnlyFonts(bytes))
             return true;
         fault = "is damaged";
         break;

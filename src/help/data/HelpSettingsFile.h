@@ -19,6 +19,10 @@ namespace assistantLib {
 class HelpSettingsFile
 {
 public:
+    // QSettings reads the whole file at once; the help's keys take a few kilobytes. A larger
+    // file, or one that cannot be read whole, counts as damaged.
+    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+
     static QString path();
 
     // True when the settings may be opened: the file is missing or sound, or a damaged one was

@@ -70,6 +70,8 @@ bool DictionaryFile::read(QIODevice *device, int documentCount, QHash<QString, D
             return false;
         result.insert(term, DictEntry(postings));
     }
+    if (result.isEmpty() && documentCount > 0)
+        return false;
     *dictionary = result;
     return true;
 }

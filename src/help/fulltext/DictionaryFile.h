@@ -17,7 +17,9 @@
 //
 // The reader checks everything the search relies on: every count against the bytes left, the
 // two counts equal, document numbers inside the document list and strictly increasing,
-// frequencies from 1 to 32767, each term once. Anything else makes the whole file damaged.
+// frequencies from 1 to 32767, each term once, and at least one term when the document list
+// has pages (a file cut to nothing would otherwise be a dictionary that finds no word, on
+// every start). Anything else makes the whole file damaged.
 
 #include "DictEntry.h"
 

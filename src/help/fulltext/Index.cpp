@@ -4,6 +4,7 @@
 #include "DocumentListFile.h"
 #include "HtmlWordScanner.h"
 #include "LocalFileUrl.h"
+#include "QuitCheck.h"
 #include "RegularFile.h"
 #include "SearchTerm.h"
 
@@ -117,7 +118,8 @@ Index::Index(const QStringList &documents) : documents(documents)
 {
     // Only the program's end stops a build. Its last window closing does not: the program may
     // live on without one (Kalvoro waits in the tray while a message box or the help window
-    // closes), and a build stopped then would leave the index unusable for the whole run.
+    // closes), and a build stopped then would leave the index unusable for the whole run. A
+    // running build sees the quit itself (buildIndex); this is for those begun after it.
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &Index::setLastWinClosed);
 }
@@ -146,10 +148,14 @@ int Index::buildIndex()
         if (abortRequested)
             return -1;
         indexDocument(QUrl(documents.at(i)).toLocalFile(), i);
-        if (i % step == 0)
+        if (i % step == 0) {
             emit indexingProgress(++progress);
+            // Its slots process events, the user's quit among them.
+            if (!QuitCheck::processEvents())
+                setLastWinClosed();
+        }
     }
-    return 0;
+    return abortRequested ? -1 : 0;
 }
 
 bool Index::readPage(const QString &fileName, const char *openWarning, QString *text)

@@ -4,8 +4,11 @@
 //
 // Runs on the GUI thread only. buildIndex() reads one page after the other and emits
 // indexingProgress() between them; the panel's slot processes pending events there, so a
-// search may run on a partly built index, and the application's aboutToQuit() stops the build
-// before the next page (its last window closing does not: the program may go on without one).
+// search may run on a partly built index, and so may the user's quit. Right after each signal
+// the build looks whether the program has been told to quit (QuitCheck, one more pass over the
+// pending events) and then stops before the next page: Qt ends the event loop, and emits
+// aboutToQuit(), only once the build has returned to it. Its last window closing does not stop
+// a build: the program may go on without one.
 //
 // The index lives in two cache files (DocumentListFile, DictionaryFile). They are a pair: the
 // document list is written first and the dictionary last, each atomically, so an existing
@@ -41,7 +44,8 @@ public:
     explicit Index(const QStringList &documents);
     ~Index() override;
 
-    // -1 when aborted (what was added stays), 1 for an empty document list, else 0.
+    // -1 when aborted, the program having been told to quit (what was added stays), 1 for an
+    // empty document list, else 0.
     int buildIndex();
 
     // The document list, then the dictionary; false when either could not be written.
@@ -86,7 +90,8 @@ signals:
     void indexingProgress(int progress);
 
 private slots:
-    // The program is ending (aboutToQuit): every build from now on stops before its next page.
+    // The program is ending (aboutToQuit, or a quit seen during a build): every build from now
+    // on stops before its next page.
     void setLastWinClosed();
 
 private:

@@ -1,6 +1,7 @@
 #include "HelpDialog.h"
 
 #include "BookmarksFile.h"
+#include "CacheStream.h"
 #include "Config.h"
 #include "DocuParser.h"
 #include "HelpLocations.h"
@@ -9,6 +10,7 @@
 #include "IndexListModel.h"
 #include "KeywordIndexCache.h"
 #include "MainWindow.h"
+#include "QuitCheck.h"
 #include "StripAnchor.h"
 #include "TabbedBrowser.h"
 #include "TopicChooser.h"
@@ -35,10 +37,6 @@
 namespace assistantLib {
 
 namespace {
-
-const char *const indexPrefix = "indexdb40.";
-const char *const contentsPrefix = "contentdb40.";
-const char *const bookmarksPrefix = "bookmarks.";
 
 QString linkOf(const QTreeWidgetItem *item)
 {
@@ -127,12 +125,16 @@ void HelpDialog::initialize()
     connect(form.resultBox, &QWidget::customContextMenuRequested, this, &HelpDialog::showListItemMenu);
 
     cacheDirectory = HelpLocations::cacheFolder();
+    for (const char *prefix : {CachePrefix::contents, CachePrefix::keywords, CachePrefix::bookmarks,
+                               CachePrefix::dictionary, CachePrefix::documentList})
+        CacheStream::removeLeftovers(cacheFileName(prefix));
 
     form.editIndex->installEventFilter(this);
     form.framePrepare->hide();
     // Only the program's end stops a build: its last window closing does not end it (Kalvoro
     // waits in the tray while a message box or this window closes), and a keyword build
-    // stopped then would leave the index empty for the rest of the run.
+    // stopped then would leave the index empty for the rest of the run. A running build sees
+    // the quit in its event passes (processEvents); this is for those begun after it.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &HelpDialog::lastWinClosed);
 
     setupSearchPage();
@@ -188,11 +190,11 @@ void HelpDialog::deleteCacheFiles(bool fullTextOnly)
         qWarning("Failed to create assistant directory");
         return;
     }
-    QStringList names = {QStringLiteral("indexdb40.dict"), QStringLiteral("indexdb40.doc")};
+    QList<const char *> prefixes = {CachePrefix::dictionary, CachePrefix::documentList};
     if (!fullTextOnly)
-        names << QStringLiteral("indexdb40") << QStringLiteral("contentdb40");
-    for (const QString &name : names) {
-        const QString file = cacheFileName(name + QLatin1Char('.'));
+        prefixes << CachePrefix::keywords << CachePrefix::contents;
+    for (const char *prefix : qAsConst(prefixes)) {
+        const QString file = cacheFileName(prefix);
         if (QFile::exists(file))
             QFile::remove(file);
     }
@@ -209,7 +211,8 @@ void HelpDialog::showDoneMessage()
 
 void HelpDialog::processEvents()
 {
-    QCoreApplication::processEvents();
+    if (!QuitCheck::processEvents())
+        lastWinClosed();
 }
 
 void HelpDialog::lastWinClosed()
@@ -393,7 +396,7 @@ void HelpDialog::prepareTitleMap()
 void HelpDialog::readContentsCache()
 {
     contentsByFile.clear();
-    switch (ContentsCache::read(cacheFileName(contentsPrefix), docFilesAge(), &contentsByFile)) {
+    switch (ContentsCache::read(cacheFileName(CachePrefix::contents), docFilesAge(), &contentsByFile)) {
     case ContentsCache::Missing:
     case ContentsCache::Damaged:
         buildContentsCache();
@@ -445,7 +448,7 @@ void HelpDialog::buildContentsCache()
     }
     // A missing cache folder would otherwise keep the contents from ever being cached.
     if (ensureCacheDirectory(cacheDirectory))
-        ContentsCache::write(cacheFileName(contentsPrefix), wrappedAge(age), contentsByFile);
+        ContentsCache::write(cacheFileName(CachePrefix::contents), wrappedAge(age), contentsByFile);
 }
 
 void HelpDialog::insertContents()
@@ -603,10 +606,15 @@ void HelpDialog::buildKeywordIndex()
             }
         }
     }
+    // A quit asked for while a box about a file waited, or in the last pass, is seen here,
+    // before anything is written.
+    processEvents();
+    if (appClosing)
+        return;
     // Stable, so that the links of one keyword keep their document order.
     std::stable_sort(records.begin(), records.end());
     if (ensureCacheDirectory(cacheDirectory))
-        KeywordIndexCache::write(cacheFileName(indexPrefix), wrappedAge(age), records);
+        KeywordIndexCache::write(cacheFileName(CachePrefix::keywords), wrappedAge(age), records);
 }
 
 void HelpDialog::loadIndexFile()
@@ -639,7 +647,7 @@ void HelpDialog::readKeywordIndex()
     form.progressPrepare->setValue(0);
     keywordPages.clear();
 
-    const QString fileName = cacheFileName(indexPrefix);
+    const QString fileName = cacheFileName(CachePrefix::keywords);
     QList<KeywordLink> records;
     KeywordIndexCache::ReadResult result = KeywordIndexCache::read(fileName, docFilesAge(), &records);
     if (result == KeywordIndexCache::Missing) {
@@ -657,6 +665,8 @@ void HelpDialog::readKeywordIndex()
     }
     if (result == KeywordIndexCache::Stale || result == KeywordIndexCache::Damaged) {
         buildKeywordIndex();
+        if (appClosing)
+            return;
         // Whatever age the file now carries, it is the newest there is.
         result = KeywordIndexCache::read(fileName, 0, &records, false);
         if (result == KeywordIndexCache::Missing) {
@@ -745,7 +755,7 @@ void HelpDialog::insertBookmarks()
     bookmarksLoaded = true;
     form.listBookmarks->clear();
     QList<Bookmark> bookmarks;
-    if (!BookmarksFile::read(cacheFileName(bookmarksPrefix), &bookmarks))
+    if (!BookmarksFile::read(cacheFileName(CachePrefix::bookmarks), &bookmarks))
         return;
     for (const Bookmark &bookmark : qAsConst(bookmarks)) {
         auto *item = new QTreeWidgetItem(form.listBookmarks);
@@ -822,7 +832,7 @@ bool HelpDialog::writeBookmarks()
         appendBookmarks(form.listBookmarks->topLevelItem(i), &bookmarks);
     // The bookmarks live only in this file: the folder is made when it has gone, and a change
     // that cannot be written is said, not lost at the next start.
-    const QString file = cacheFileName(bookmarksPrefix);
+    const QString file = cacheFileName(CachePrefix::bookmarks);
     if (ensureCacheDirectory(cacheDirectory) && BookmarksFile::write(file, bookmarks))
         return true;
     QMessageBox::warning(this, tr("Za Zuverodez"),

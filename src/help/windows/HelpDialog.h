@@ -8,13 +8,17 @@
 // index) process pending events between steps, so the panel's slots may run in the middle of
 // one: every loader sets its once-only flag before it first processes events, and a full-text
 // set-up asked for while the keyword index loads waits for it, since it indexes the keywords'
-// pages too. The application's aboutToQuit() sets appClosing, which stops a running keyword
-// build (its last window closing does not: the program may go on without one).
+// pages too. Those events may also bring the user's quit, which Qt carries out only once the
+// build has returned to the event loop: the panel's event passes (processEvents) look for it
+// (QuitCheck) and set appClosing, which stops a running keyword build before it writes
+// anything, and the full-text index looks for it itself. The application's aboutToQuit() sets
+// appClosing too; its last window closing does not: the program may go on without one.
 //
-// Cache files, all in the cache folder (HelpLocations), each named by a prefix and the
-// profile: contentdb40. (ContentsCache), indexdb40. (KeywordIndexCache), bookmarks.
+// Cache files, all in the cache folder (HelpLocations), each named by a prefix (CachePrefix)
+// and the profile: contentdb40. (ContentsCache), indexdb40. (KeywordIndexCache), bookmarks.
 // (BookmarksFile), indexdb40.dict. and indexdb40.doc. (the full-text index). The formats are
-// described in those files.
+// described in those files. The temporary files that writes killed before their end leave
+// beside them are removed when the panel is initialised.
 
 #include "ContentsCache.h"
 #include "ui_HelpDialogLibObjAssistant.h"
@@ -42,6 +46,15 @@ class MainWindow;
 
 // The link of a contents or bookmark item lives in this data role of column 0.
 constexpr int LinkRole = 1032;
+
+// The beginnings of the cache files' names, before the profile name.
+namespace CachePrefix {
+constexpr char contents[] = "contentdb40.";
+constexpr char keywords[] = "indexdb40.";
+constexpr char bookmarks[] = "bookmarks.";
+constexpr char dictionary[] = "indexdb40.dict.";
+constexpr char documentList[] = "indexdb40.doc.";
+} // namespace CachePrefix
 
 // Makes the cache folder when it is missing (one level). False, with a warning, when the path
 // is taken by something that is not a folder, or when it cannot be made.

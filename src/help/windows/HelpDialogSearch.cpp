@@ -22,13 +22,6 @@
 
 namespace assistantLib {
 
-namespace {
-
-const QString dictionaryPrefix = QStringLiteral("indexdb40.dict.");
-const QString documentListPrefix = QStringLiteral("indexdb40.doc.");
-
-} // namespace
-
 void HelpDialog::setupSearchPage()
 {
     form.termsEdit->setValidator(new SearchValidator(form.termsEdit));
@@ -51,8 +44,8 @@ void HelpDialog::setupFullTextIndex()
                              tr("Failed to save fulltext search index\nAssistant will not work!"));
         return;
     }
-    textIndex->dictionaryFile = cacheFileName(dictionaryPrefix);
-    textIndex->documentListFile = cacheFileName(documentListPrefix);
+    textIndex->dictionaryFile = cacheFileName(CachePrefix::dictionary);
+    textIndex->documentListFile = cacheFileName(CachePrefix::documentList);
     processEvents();
     connect(textIndex, &Index::indexingProgress, this, &HelpDialog::setIndexingProgress);
 
@@ -99,8 +92,8 @@ void HelpDialog::setupFullTextIndex()
     form.progressPrepare->show();
     form.framePrepare->show();
     processEvents();
-    if (textIndex->buildIndex() == -1)
-        return; // the application is closing: nothing is written
+    if (appClosing || textIndex->buildIndex() == -1)
+        return; // the program is ending: nothing is written
     if (!textIndex->saveDictionary())
         qWarning("The full-text index could not be saved; it is built again at the next start");
     form.progressPrepare->setValue(100);

@@ -6,6 +6,7 @@
 #include "HelpDialog.h"
 #include "HelpLocations.h"
 #include "HelpWindow.h"
+#include "Index.h"
 #include "LocalFileUrl.h"
 #include "RegularFile.h"
 #include "StripAnchor.h"
@@ -393,7 +394,7 @@ void MainWindow::setupBookmarkMenu()
     if (!Config::current)
         return;
     QList<Bookmark> bookmarks;
-    if (!BookmarksFile::read(HelpLocations::cacheFileName(QStringLiteral("bookmarks."),
+    if (!BookmarksFile::read(HelpLocations::cacheFileName(CachePrefix::bookmarks,
                                                          Config::current->currentProfileName()),
                              &bookmarks))
         return;
@@ -652,8 +653,8 @@ void MainWindow::on_actionAboutApplication_triggered()
 
     QString text;
     QByteArray bytes;
-    // Only a regular file: a pipe named in the profile would block the window.
-    if (RegularFile::readAll(url, &bytes))
+    // Only a regular file of a page's size: a pipe named in the profile would block the window.
+    if (RegularFile::readAll(url, &bytes, Index::maxPageBytes))
         text = QString::fromUtf8(bytes);
     else
         text = tr("Não foi possível abrir o ficheiro acerca do conteúdo: '%1'").arg(url);

@@ -1,19 +1,24 @@
 // The panel's stored formats on real files: the contents cache, the keyword-index cache and the
-// bookmarks file, byte for byte, cut short, damaged, and written while the writer is killed.
+// bookmarks file, byte for byte, cut short, damaged, too large, in the place of a folder, and
+// written while the writer is killed.
 
 #include "BookmarksFile.h"
+#include "CacheStream.h"
 #include "ContentsCache.h"
 #include "KeywordIndexCache.h"
 #include "PipeWaits.h"
 #include "StripAnchor.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
 
@@ -99,6 +104,8 @@ private slots:
     void keywordCutShort_data();
     void keywordCutShort();
     void keywordDamagedOrStale();
+    void filesOverTwoGiB();
+    void writeInPlaceOfAFolderKeepsTheFolder();
 
     void bookmarksRoundTripInUtf8();
     void bookmarksOddLinesAndWindowsLineEnds();
@@ -109,6 +116,7 @@ private slots:
     void writerKilledLeavesACompleteFile_data();
     void writerKilledLeavesACompleteFile();
     void writeIntoMissingFolderFails();
+    void leftoversOfKilledWritesAreRemoved();
 
     void stripAnchorCases_data();
     void stripAnchorCases();
@@ -141,6 +149,9 @@ void HelpCachesTest::contentsRoundTrip()
     QCOMPARE(back, twoSets());
 }
 
+// A file that ends before what it states is damaged, so that the panel builds the contents
+// again instead of showing part of them (or none) on every start: only a file that ends
+// between two blocks reads, as a documentation of fewer sets.
 void HelpCachesTest::contentsCutShort_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -149,18 +160,36 @@ void HelpCachesTest::contentsCutShort_data()
     const QByteArray head = Bytes().i32(7).str("a").i32(3).data;
     const QByteArray one = Bytes().entry("T", "r", 0).data;
     const QByteArray two = Bytes().entry("U", "s", 1).data;
-    QTest::newRow("no age") << QByteArray::fromHex("0000") << int(ContentsCache::Damaged) << QList<int>();
+    const int damaged = int(ContentsCache::Damaged);
+    QTest::newRow("no age") << QByteArray::fromHex("0000") << damaged << QList<int>();
     QTest::newRow("age only") << Bytes().i32(7).data << int(ContentsCache::Read) << QList<int>();
-    QTest::newRow("file name cut") << Bytes().i32(7).data + QByteArray::fromHex("0000000400") << int(ContentsCache::Read)
-                                   << QList<int>();
-    QTest::newRow("no count") << Bytes().i32(7).str("a").data << int(ContentsCache::Read) << QList<int>{0};
-    QTest::newRow("two of three entries") << head + one + two << int(ContentsCache::Read) << QList<int>{2};
-    QTest::newRow("third entry cut") << head + one + two + one.left(5) << int(ContentsCache::Read) << QList<int>{2};
-    // A count far beyond the bytes left: the entries present, read at once, nothing reserved.
-    QTest::newRow("count beyond the bytes") << Bytes().i32(7).str("a").i32(0x7fffffff).data + one
-                                            << int(ContentsCache::Read) << QList<int>{1};
-    QTest::newRow("second block cut") << head + one + two + two + Bytes().str("b").i32(1000).data + one
+    QTest::newRow("file name cut") << Bytes().i32(7).data + QByteArray::fromHex("0000000400") << damaged << QList<int>();
+    QTest::newRow("no count") << Bytes().i32(7).str("a").data << damaged << QList<int>();
+    QTest::newRow("two of three entries") << head + one + two << damaged << QList<int>();
+    QTest::newRow("third entry cut") << head + one + two + one.left(5) << damaged << QList<int>();
+    QTest::newRow("three entries") << head + one + two + two << int(ContentsCache::Read) << QList<int>{3};
+    // A count far beyond the bytes left: refused at the end of the bytes, nothing reserved.
+    QTest::newRow("count beyond the bytes") << Bytes().i32(7).str("a").i32(0x7fffffff).data + one << damaged
+                                            << QList<int>();
+    QTest::newRow("negative count") << Bytes().i32(7).str("a").i32(-1).data << damaged << QList<int>();
+    QTest::newRow("second block cut") << head + one + two + two + Bytes().str("b").i32(1000).data + one << damaged
+                                      << QList<int>();
+    QTest::newRow("two whole blocks") << head + one + two + two + Bytes().str("b").i32(1).data + one
                                       << int(ContentsCache::Read) << QList<int>{3, 1};
+    // What the program writes, cut as a full disk or a broken copy leaves it.
+    QByteArray written;
+    {
+        QDataStream s(&written, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_4_3);
+        s << qint32(7);
+        for (const auto &block : twoSets()) {
+            s << block.first;
+            writeContentsList(s, block.second);
+        }
+    }
+    QTest::newRow("written, whole") << written << int(ContentsCache::Read) << QList<int>{4, 1};
+    for (int size : {8, 10, written.size() / 2, written.size() - 1})
+        QTest::addRow("written, cut to %d bytes", size) << written.left(size) << damaged << QList<int>();
 }
 
 void HelpCachesTest::contentsCutShort()
@@ -231,24 +260,38 @@ void HelpCachesTest::keywordGoldenBytes()
     QCOMPARE(back.at(1).link, QStringLiteral("file:/d/a.html#t"));
 }
 
+// As for the contents: the records must all be there, or the index is built again.
 void HelpCachesTest::keywordCutShort_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("records");
     const QByteArray record = Bytes().str("k").str("l").data;
-    QTest::newRow("empty file") << QByteArray() << int(KeywordIndexCache::Damaged) << 0;
-    QTest::newRow("age only") << Bytes().i32(5).data << int(KeywordIndexCache::Read) << 0;
-    QTest::newRow("two of five") << Bytes().i32(5).i32(5).data + record + record << int(KeywordIndexCache::Read) << 2;
-    QTest::newRow("link cut") << Bytes().i32(5).i32(5).data + record + record.left(8)
-                              << int(KeywordIndexCache::Read) << 1;
-    QTest::newRow("count beyond the bytes") << Bytes().i32(5).i32(0x7fffffff).data + record
-                                            << int(KeywordIndexCache::Read) << 1;
+    const int damaged = int(KeywordIndexCache::Damaged);
+    QTest::newRow("empty file") << QByteArray() << damaged << 0;
+    QTest::newRow("age only") << Bytes().i32(5).data << damaged << 0;
+    QTest::newRow("no records") << Bytes().i32(5).i32(0).data << int(KeywordIndexCache::Read) << 0;
+    QTest::newRow("two of five") << Bytes().i32(5).i32(5).data + record + record << damaged << 0;
+    QTest::newRow("two of two") << Bytes().i32(5).i32(2).data + record + record << int(KeywordIndexCache::Read) << 2;
+    QTest::newRow("link cut") << Bytes().i32(5).i32(5).data + record + record.left(8) << damaged << 0;
+    QTest::newRow("count beyond the bytes") << Bytes().i32(5).i32(0x7fffffff).data + record << damaged << 0;
+    QTest::newRow("negative count") << Bytes().i32(5).i32(-2).data << damaged << 0;
     QTest::newRow("string longer than the file")
-        << Bytes().i32(5).i32(2).data + record + QByteArray::fromHex("7ffffffe0041")
-        << int(KeywordIndexCache::Read) << 1;
+        << Bytes().i32(5).i32(2).data + record + QByteArray::fromHex("7ffffffe0041") << damaged << 0;
     QTest::newRow("odd string length") << Bytes().i32(5).i32(2).data + record + QByteArray::fromHex("000000010041")
-                                       << int(KeywordIndexCache::Damaged) << 0;
+                                       << damaged << 0;
+    QByteArray written;
+    {
+        QDataStream s(&written, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_4_3);
+        s << qint32(5);
+        writeKeywordList(s, {{QStringLiteral("Ab"), QStringLiteral("file:/a.html")},
+                             {QString::fromUtf8("ação"), QStringLiteral("file:/b.html#t")},
+                             {QStringLiteral("zeta"), QStringLiteral("file:/z.html")}});
+    }
+    QTest::newRow("written, whole") << written << int(KeywordIndexCache::Read) << 3;
+    for (int size : {8, 9, 10, written.size() / 2, written.size() - 1})
+        QTest::addRow("written, cut to %d bytes", size) << written.left(size) << damaged << 0;
 }
 
 void HelpCachesTest::keywordCutShort()
@@ -275,6 +318,51 @@ void HelpCachesTest::keywordDamagedOrStale()
     QVERIFY(back.isEmpty());
     QCOMPARE(KeywordIndexCache::read(path("k"), 10, &back, false), KeywordIndexCache::Read);
     QCOMPARE(back.count(), 1);
+}
+
+// Past what a QByteArray holds (a file damaged on disk): once the end of the program, now each
+// file's damaged case, refused before a byte is read (sparse files, so they cost no disk). The
+// bookmarks are the user's own: their file is kept, set aside, and the next bookmark starts a
+// new one.
+void HelpCachesTest::filesOverTwoGiB()
+{
+    const QString contents = path("contentdb40.x");
+    const QString keywords = path("indexdb40.x");
+    const QString bookmarks = path("bookmarks.x");
+    for (const QString &file : {contents, keywords, bookmarks})
+        QVERIFY(TestFiles::writeSparse(file, TestFiles::overTwoGiB));
+    ContentsByFile back;
+    QCOMPARE(ContentsCache::read(contents, 0, &back), ContentsCache::Damaged);
+    QList<KeywordLink> records;
+    QCOMPARE(KeywordIndexCache::read(keywords, 0, &records), KeywordIndexCache::Damaged);
+    QList<Bookmark> marks;
+    QVERIFY(!BookmarksFile::read(bookmarks, &marks));
+    QVERIFY(marks.isEmpty());
+    QVERIFY(!QFileInfo::exists(bookmarks));
+    QCOMPARE(QFileInfo(bookmarks + ".damaged").size(), TestFiles::overTwoGiB);
+    QVERIFY(BookmarksFile::write(bookmarks, {{QStringLiteral("Nova"), QStringLiteral("file:/n.html")}}));
+    QVERIFY(BookmarksFile::read(bookmarks, &marks));
+    QCOMPARE(marks.count(), 1);
+}
+
+// A folder where a cache belongs would make every write fail, and the keyword index unusable on
+// every start: it is kept whole beside the file the writer puts in its place. (A folder in
+// place of the bookmarks is the user's to move: the panel says the change cannot be saved.)
+void HelpCachesTest::writeInPlaceOfAFolderKeepsTheFolder()
+{
+    for (const QString &format : QStringList{"contents", "keywords"}) {
+        const QString file = path(qPrintable(format));
+        QVERIFY(QDir().mkpath(file));
+        writeAll(file + "/inside", "kept");
+        const bool written = format == "contents" ? ContentsCache::write(file, 3, twoSets())
+                                                  : KeywordIndexCache::write(file, 3, {{"a", "b"}});
+        QVERIFY2(written, qPrintable(format));
+        QVERIFY(QFileInfo(file).isFile());
+        QCOMPARE(readAll(file + ".damaged/inside"), QByteArray("kept"));
+    }
+    ContentsByFile back;
+    QCOMPARE(ContentsCache::read(path("contents"), 3, &back), ContentsCache::Read);
+    QCOMPARE(back, twoSets());
 }
 
 void HelpCachesTest::bookmarksRoundTripInUtf8()
@@ -448,6 +536,34 @@ void HelpCachesTest::writeIntoMissingFolderFails()
     QVERIFY(!KeywordIndexCache::write(file, 1, {{QStringLiteral("a"), QStringLiteral("b")}}));
     QVERIFY(!BookmarksFile::write(file, {{QStringLiteral("a"), QStringLiteral("b")}}));
     QVERIFY(!QFile::exists(file));
+}
+
+// What QSaveFile leaves beside a file when its writer is killed as the new data is put in
+// place: a temporary file named as QTemporaryFile names one after the file.
+void HelpCachesTest::leftoversOfKilledWritesAreRemoved()
+{
+    QTemporaryDir own;
+    QVERIFY(own.isValid());
+    const QString file = own.filePath(QStringLiteral("contentdb40.kalvoro"));
+    writeAll(file, "current");
+    QStringList leftovers;
+    for (int i = 0; i < 3; ++i) {
+        QTemporaryFile leftover(file);
+        leftover.setAutoRemove(false);
+        QVERIFY(leftover.open());
+        leftovers << leftover.fileName();
+    }
+    const QStringList others = {file + ".damaged", file + ".abcdefg", file + ".abc12f",
+                                own.filePath(QStringLiteral("contentdb40.other.abcdef")),
+                                own.filePath(QStringLiteral("indexdb40.kalvoro"))};
+    for (const QString &other : others)
+        writeAll(other, "kept");
+    CacheStream::removeLeftovers(file);
+    for (const QString &leftover : leftovers)
+        QVERIFY2(!QFileInfo::exists(leftover), qPrintable(leftover));
+    QCOMPARE(readAll(file), QByteArray("current"));
+    for (const QString &other : others)
+        QVERIFY2(QFileInfo::exists(other), qPrintable(other));
 }
 
 void HelpCachesTest::stripAnchorCases_data()

@@ -7,6 +7,7 @@
 #include "HelpDocTree.h"
 #include "HelpProfile.h"
 #include "PipeWaits.h"
+#include "TestFiles.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -117,6 +118,15 @@ void DocuParserTest::sniffingOfFilesThatCannotBeRead()
     QVERIFY(!DocuParser::forFile(dir.filePath("missing.adp")));
     QVERIFY(QDir(dir.path()).mkdir("folder.adp"));
     QVERIFY(!DocuParser::forFile(dir.filePath("folder.adp")));
+    // Past what memory holds (damaged on disk; sparse, so it costs no disk): once the end of
+    // the program, now a file that cannot be read.
+    QVERIFY(TestFiles::writeSparse(dir.filePath("huge.dcf"), TestFiles::overTwoGiB));
+    QVERIFY(!DocuParser::forFile(dir.filePath("huge.dcf")));
+    std::unique_ptr<DocuParser> parser(DocuParser::forFile(HelpDocTree::writeContentFile(dir.path(), "M")));
+    QVERIFY(parser);
+    QFile huge(dir.filePath("huge.dcf"));
+    QVERIFY(!parser->parseFile(&huge));
+    QVERIFY(!parser->errorProtocol().isEmpty());
 }
 
 void DocuParserTest::pipesAreNeitherSniffedNorParsed()

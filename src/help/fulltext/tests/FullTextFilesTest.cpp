@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -169,6 +170,8 @@ TEST_F(FullTextFilesTest, DamagedPairsAreRefusedThenBuiltAgain)
              d = QByteArray::fromHex("00000080") + term + d.mid(8, 16);
          }},
         {"term twice", [](QByteArray &d, QByteArray &) { d += d.mid(0, 24); }},
+        // No word at all for pages that have some: a file cut to nothing.
+        {"dictionary of no bytes", [](QByteArray &d, QByteArray &) { d.clear(); }},
         {"document list missing", [](QByteArray &, QByteArray &l) { l = QByteArray(); }},
         {"document list shorter than the postings", [&](QByteArray &, QByteArray &l) { put32(l, 0, 1); l.truncate(4 + 4 + 28); }},
         {"document list cut short", [](QByteArray &, QByteArray &l) { l.chop(3); }},
@@ -219,8 +222,13 @@ TEST_F(FullTextFilesTest, NotRegularFilesAreRefused)
     QFile::remove(dictPath);
     ASSERT_TRUE(QDir().mkdir(dictPath));
     EXPECT_FALSE(index.loadDictionary());
-    EXPECT_FALSE(index.saveDictionary()); // a folder in the way: no file, no crash
-    ASSERT_TRUE(QDir().rmdir(dictPath));
+    // A folder in the way, which no write could replace, is kept beside the new file.
+    smallIndex(index);
+    EXPECT_TRUE(index.saveDictionary());
+    EXPECT_TRUE(QFileInfo(dictPath).isFile());
+    EXPECT_TRUE(QFileInfo(dictPath + QStringLiteral(".damaged")).isDir());
+    EXPECT_TRUE(index.loadDictionary());
+    ASSERT_TRUE(QDir().rmdir(dictPath + QStringLiteral(".damaged")));
 }
 
 TEST_F(FullTextFilesTest, DocumentListIsWrittenFirstAndEachFileWhole)

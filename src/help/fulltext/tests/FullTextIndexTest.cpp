@@ -1,5 +1,6 @@
 // The full-text index's build: the tokeniser, the charset a page names, the progress signal,
-// the abort, the 16-bit limits and which files are read at all. Real pages in a temporary folder.
+// the stop when the program quits, the 16-bit limits and which files are read at all. Real
+// pages in a temporary folder.
 
 #include "DocumentationTree.h"
 #include "Index.h"
@@ -11,6 +12,8 @@
 #include <QGuiApplication>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 
 #include <sys/stat.h>
 
@@ -159,47 +162,78 @@ TEST_F(FullTextIndexTest, ProgressSignals)
     }
 }
 
-TEST_F(FullTextIndexTest, AbortBetweenPagesKeepsWhatWasIndexed)
+// The program's quit, asked for while the build runs: the build runs inside an event handler,
+// as the panel runs it, and the quit comes in the events the progress slot processes, as the
+// user's does. Qt ends the event loop only once the build has returned, so the build itself
+// must stop before its next page.
+TEST_F(FullTextIndexTest, QuitDuringTheBuildStopsItBeforeTheNextPage)
 {
+    int argc = 1;
+    char name[] = "full_text_index_test";
+    char *argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
     const QStringList pages = DocumentationTree::writeTree(dir.path(), 10, 3, 100);
     Index index(pages);
     int emitted = 0;
     QObject::connect(&index, &Index::indexingProgress, [&](int) {
-        if (++emitted == 3) // as the panel's event processing delivers the program's quit
-            QMetaObject::invokeMethod(&index, "setLastWinClosed");
+        if (++emitted == 3)
+            QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
     });
-    EXPECT_EQ(index.buildIndex(), -1);
+    int result = 0;
+    QTimer::singleShot(0, &app, [&] { result = index.buildIndex(); });
+    EXPECT_EQ(app.exec(), 0);
+    EXPECT_EQ(result, -1);
     EXPECT_EQ(emitted, 3);
     for (int k = 0; k < 10; ++k)
         EXPECT_EQ(index.dictionary.contains(DocumentationTree::uniqueWord(k)), k < 3) << k;
-    // The flag stays: a later build stops before its first page.
+    // The program is ending: a later build stops before its first page.
     index.dictionary.clear();
     EXPECT_EQ(index.buildIndex(), -1);
     EXPECT_TRUE(index.dictionary.isEmpty());
 }
 
 // Only the program's end stops a build: Kalvoro lives on in the tray when its last window
-// (a message box, the help window) closes.
+// (a message box, the help window) closes. Both happen for real in the middle of the build.
 TEST_F(FullTextIndexTest, QuittingAbortsClosingTheLastWindowDoesNot)
 {
     int argc = 1;
     char name[] = "full_text_index_test";
     char *argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false); // as the program has it
     const QStringList pages = DocumentationTree::writeTree(dir.path(), 5, 3, 100);
     const struct {
-        const char *signal;
+        const char *what;
+        bool quit;
         int result;
         int lastPageIndexed;
-    } cases[] = {{"lastWindowClosed", 0, 4}, {"aboutToQuit", -1, 1}};
+    } cases[] = {{"the last window closes", false, 0, 4}, {"the program quits", true, -1, 1}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.signal);
+        SCOPED_TRACE(c.what);
+        QWindow window;
+        window.show();
+        int lastWindowClosed = 0;
+        const QMetaObject::Connection counter =
+            QObject::connect(&app, &QGuiApplication::lastWindowClosed, [&] { ++lastWindowClosed; });
         Index index(pages);
         QObject::connect(&index, &Index::indexingProgress, [&](int v) {
-            if (v == 2)
-                QMetaObject::invokeMethod(&app, c.signal);
+            if (v == 2) {
+                if (c.quit)
+                    QCoreApplication::quit();
+                else
+                    window.close();
+            }
         });
-        EXPECT_EQ(index.buildIndex(), c.result);
+        int result = 1;
+        QTimer::singleShot(0, &app, [&] {
+            result = index.buildIndex();
+            QCoreApplication::quit();
+        });
+        EXPECT_EQ(app.exec(), 0);
+        QObject::disconnect(counter);
+        EXPECT_EQ(lastWindowClosed, c.quit ? 0 : 1);
+        EXPECT_EQ(result, c.result);
         for (int k = 0; k < 5; ++k)
             EXPECT_EQ(index.dictionary.contains(DocumentationTree::uniqueWord(k)), k <= c.lastPageIndexed) << k;
     }

@@ -8,6 +8,7 @@
 #include "HelpSettingsFile.h"
 #include "PipeWaits.h"
 #include "StderrCapture.h"
+#include "TestFiles.h"
 
 #include <QApplication>
 #include <QImage>
@@ -55,6 +56,7 @@ private slots:
 
     void pagesAndTitles();
     void imagesAndSearchPaths();
+    void settingsFileOverTwoGiBIsSetAside();
 
 private:
     // The content in a file of that name, in a folder made for it, or a named pipe there when
@@ -499,6 +501,11 @@ void ConfigTest::imagesAndSearchPaths()
     QCOMPARE(config->appIcon().size(), QSize(5, 7));
     QVERIFY(config->imageFor("no such set").isNull());
     QCOMPARE(config->searchPaths(), QStringList(dir.path()));
+    // A picture past what memory holds (damaged on disk; sparse): no icon, as for one that
+    // cannot be read; it once ended the program.
+    QVERIFY(TestFiles::writeSparse(dir.filePath("assistant.png"), TestFiles::overTwoGiB));
+    QVERIFY(config->appIcon().isNull());
+    QCOMPARE(config->imageFor("Manual pictures").size(), QSize(5, 7));
     delete config;
 
     // The built-in profile names pictures of the help browser's own resources.
@@ -507,6 +514,39 @@ void ConfigTest::imagesAndSearchPaths()
     QCOMPARE(config->imageFor("Toolkit Reference Documentation").size(), QSize(16, 16));
     const QString html = HelpProfile::documentationPath() + "/html";
     QCOMPARE(config->searchPaths(), QStringList({html, QDir::cleanPath(html + "/../../gif/")}));
+}
+
+// Past what memory holds (damaged on disk, or anything but settings; sparse, so it costs no
+// disk): QSettings would read it whole and end the program, as the help's own look at it once
+// did. It is set aside whole like any damaged settings file.
+void ConfigTest::settingsFileOverTwoGiBIsSetAside()
+{
+    const QString file = QSettings().fileName();
+    QSettings().clear();
+    QFile::remove(file);
+    QDir().mkpath(QFileInfo(file).path());
+    QVERIFY(TestFiles::writeSparse(file, TestFiles::overTwoGiB));
+    const QString profile = HelpDocTree::writeProfile(dir.path(), "kalvoro");
+    QByteArray errors;
+    Config *config = nullptr;
+    {
+        StderrCapture capture;
+        config = Config::loadConfig(profile);
+        errors = capture.text();
+    }
+    QVERIFY(config);
+    QCOMPARE(config->sideBarTab, 0);
+    QCOMPARE(errors.count('\n'), 1);
+    QVERIFY2(errors.contains(QFile::encodeName(file + ".damaged")), errors.constData());
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(QFileInfo(file + ".damaged").size(), TestFiles::overTwoGiB);
+    config->sideBarTab = 2;
+    config->writeSettings();
+    delete config;
+    config = loadFileProfile("kalvoro");
+    QCOMPARE(config->sideBarTab, 2);
+    delete config;
+    QFile::remove(file + ".damaged");
 }
 
 QTEST_MAIN(ConfigTest)

@@ -1,6 +1,7 @@
 // The navigation panel in a real help window (offscreen): the contents tree and its cache, the
-// keyword index and its cache, locating a page, the toggles, keys, clicks and context menus,
-// and the fade-out when the keyword index cannot be had.
+// keyword index and its cache (odd, cut short, too large, left over from killed writes),
+// locating a page, the toggles, keys, clicks and context menus, and the fade-out when the
+// keyword index cannot be had.
 
 #include "PanelTesting.h"
 
@@ -12,6 +13,7 @@
 #include "PipeWaits.h"
 #include "PopupChooser.h"
 #include "TabbedBrowser.h"
+#include "TestFiles.h"
 #include "TopicChooser.h"
 
 #include <QDateTime>
@@ -27,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QTranslator>
@@ -78,8 +81,11 @@ private slots:
     void cachesOfAnotherAgeAreRebuilt_data();
     void cachesOfAnotherAgeAreRebuilt();
     void editDuringTheBuildLeavesTheCachesStale();
-    void pipesInPlaceOfTheCaches_data();
-    void pipesInPlaceOfTheCaches();
+    void oddFilesInPlaceOfTheCaches_data();
+    void oddFilesInPlaceOfTheCaches();
+    void cutShortCachesAreBuiltAgain_data();
+    void cutShortCachesAreBuiltAgain();
+    void leftoversOfKilledWritesGoAtTheStart();
     void damagedContentsCache_data();
     void damagedContentsCache();
 
@@ -419,21 +425,33 @@ void HelpDialogTest::editDuringTheBuildLeavesTheCachesStale()
     QVERIFY(outline(child<QTreeWidget>(panel(), "listContents")).contains(QStringLiteral("  third")));
 }
 
-// Named pipes in place of the caches: the panel must neither wait on them at start-up nor when
-// a tab is shown; each counts as missing.
-void HelpDialogTest::pipesInPlaceOfTheCaches_data()
+// Odd things in place of the caches: the panel must neither wait on a pipe at start-up nor
+// when a tab is shown, nor end on a file past what memory holds, nor give up the keyword index
+// (and fade the window out) for a folder. Each counts as missing or damaged: the caches are
+// built again, a folder in their way and the bookmarks file kept whole beside them.
+void HelpDialogTest::oddFilesInPlaceOfTheCaches_data()
 {
     QTest::addColumn<QString>("prefix");
-    QTest::newRow("contents") << "contentdb40.";
-    QTest::newRow("keyword index") << "indexdb40.";
-    QTest::newRow("bookmarks") << "bookmarks.";
+    QTest::addColumn<QString>("kind");
+    for (const char *prefix : {"contentdb40.", "indexdb40.", "bookmarks."}) {
+        for (const char *kind : {"named pipe", "folder", "file over 2 GiB"})
+            QTest::addRow("%s %s", prefix, kind) << QString::fromLatin1(prefix) << QString::fromLatin1(kind);
+    }
 }
 
-void HelpDialogTest::pipesInPlaceOfTheCaches()
+void HelpDialogTest::oddFilesInPlaceOfTheCaches()
 {
     QFETCH(QString, prefix);
-    const QString fifo = cacheFile(prefix);
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFETCH(QString, kind);
+    const QString file = cacheFile(prefix);
+    const QString aside = file + QStringLiteral(".damaged");
+    if (kind == QLatin1String("named pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(file + QStringLiteral("/inside")));
+    else
+        QVERIFY(TestFiles::writeSparse(file, TestFiles::overTwoGiB));
+    ModalAnswerer answers;
     QVERIFY(endsWithoutWaitingOnPipe(
         [&] {
             openWindow();
@@ -441,11 +459,89 @@ void HelpDialogTest::pipesInPlaceOfTheCaches()
             panel()->loadIndexFile();
             panel()->insertBookmarks();
         },
-        fifo));
+        file));
+    QVERIFY2(answers.seen().isEmpty(), modalTexts(answers.seen()).constData());
     QCOMPARE(outline(child<QTreeWidget>(panel(), "listContents")).count(), 7);
     QCOMPARE(rows(child<QListView>(panel(), "listIndex")).count(), 6);
     QCOMPARE(child<QTreeWidget>(panel(), "listBookmarks")->topLevelItemCount(), 0);
-    QFile::remove(fifo);
+    const bool cache = prefix != QLatin1String("bookmarks.");
+    if (cache) // built again in its place
+        QVERIFY(QFileInfo(file).isFile() && QFileInfo(file).size() < 100000);
+    if (kind == QLatin1String("folder") && cache)
+        QVERIFY(QFileInfo(aside + QStringLiteral("/inside")).isDir());
+    if (kind == QLatin1String("file over 2 GiB") && !cache) {
+        QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(QFileInfo(aside).size(), TestFiles::overTwoGiB);
+    }
+    for (const QString &name : {file, aside}) {
+        if (QFileInfo(name).isDir())
+            QDir(name).removeRecursively();
+        else
+            QFile::remove(name);
+    }
+}
+
+// Caches the program wrote, cut as a full disk or a broken copy leaves them, still of the
+// documentation's age: a part of the contents or of the index must never stand for the whole,
+// start after start. Each is damaged, built again, and whole from then on.
+void HelpDialogTest::cutShortCachesAreBuiltAgain_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("size"); // bytes kept; -1: half the file
+    for (const char *prefix : {"contentdb40.", "indexdb40."}) {
+        for (int size : {8, 9, 10, -1})
+            QTest::addRow("%s cut to %d", prefix, size) << QString::fromLatin1(prefix) << size;
+    }
+}
+
+void HelpDialogTest::cutShortCachesAreBuiltAgain()
+{
+    QFETCH(QString, prefix);
+    QFETCH(int, size);
+    const QString file = cacheFile(prefix);
+    openWindow();
+    panel()->loadIndexFile();
+    QFile cut(file);
+    QVERIFY(cut.open(QIODevice::ReadWrite));
+    QVERIFY(cut.resize(size < 0 ? cut.size() / 2 : size));
+    cut.close();
+
+    openWindow();
+    panel()->insertContents();
+    panel()->loadIndexFile();
+    QCOMPARE(outline(child<QTreeWidget>(panel(), "listContents")).count(), 7);
+    QCOMPARE(rows(child<QListView>(panel(), "listIndex")).count(), 6);
+    ContentsByFile contents;
+    QCOMPARE(ContentsCache::read(cacheFile(QStringLiteral("contentdb40.")), HelpDialog::docFilesAge(files), &contents),
+             ContentsCache::Read);
+    QCOMPARE(contents.count(), 2);
+    QList<KeywordLink> records;
+    QCOMPARE(KeywordIndexCache::read(cacheFile(QStringLiteral("indexdb40.")), HelpDialog::docFilesAge(files), &records),
+             KeywordIndexCache::Read);
+    QCOMPARE(records.count(), 7);
+}
+
+// A killed write can leave its temporary file beside the cache (the file's name, a dot, six
+// letters): the next start clears them, for every cache file of the profile, and nothing else.
+void HelpDialogTest::leftoversOfKilledWritesGoAtTheStart()
+{
+    QStringList leftovers;
+    for (const char *prefix : {"contentdb40.", "indexdb40.", "bookmarks.", "indexdb40.dict.", "indexdb40.doc."}) {
+        QTemporaryFile leftover(cacheFile(QString::fromLatin1(prefix)));
+        leftover.setAutoRemove(false);
+        QVERIFY(leftover.open());
+        leftovers << leftover.fileName();
+    }
+    const QStringList kept = {cacheFile(QStringLiteral("bookmarks."), QStringLiteral("other")) + ".abcdef",
+                              cacheFile(QStringLiteral("bookmarks.")) + ".damaged",
+                              cacheFile(QStringLiteral("bookmarks."))};
+    for (const QString &file : kept)
+        QVERIFY(writeText(file, "Kept\nfile:/kept.html\n"));
+    openWindow();
+    for (const QString &file : leftovers)
+        QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+    for (const QString &file : kept)
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
 }
 
 using Entries = QList<QPair<QString, qint32>>;
@@ -477,8 +573,9 @@ void HelpDialogTest::damagedContentsCache_data()
     QTest::newRow("depth 1000000") << E{{"R", 0}, {"Y", 1000000}} << -1 << rebuilt;
     QTest::newRow("depths 0, 3, 1") << E{{"R", 0}, {"X", 3}, {"Y", 1}} << -1 << rebuilt;
     QTest::newRow("negative depth") << E{{"R", 0}, {"Y", -2}} << -1 << rebuilt;
-    // Cut short, or counting more entries than it holds: the entries present are used.
-    QTest::newRow("count beyond the bytes") << E{{"R", 0}, {"X", 1}} << 0x7fffffff << QStringList{"R", "  X"};
+    // Cut short, or counting more entries than it holds: never a part for the whole.
+    QTest::newRow("count beyond the bytes") << E{{"R", 0}, {"X", 1}} << 0x7fffffff << rebuilt;
+    QTest::newRow("one entry more than it holds") << E{{"R", 0}, {"X", 1}} << 3 << rebuilt;
     // Entries before the first documentation set have no place and are left out.
     QTest::newRow("section before its set") << E{{"Early", 1}, {"R", 0}, {"X", 1}} << -1 << QStringList{"R", "  X"};
     QTest::newRow("deepest level the tree keeps")
@@ -550,19 +647,22 @@ void HelpDialogTest::keywordIndexBuiltCachedAndRebuilt()
 
 void HelpDialogTest::keywordBuildStopsOnlyWhenTheProgramQuits_data()
 {
-    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<bool>("quit");           // else the help window, the last one, closes
     QTest::addColumn<bool>("duringTheBuild"); // else before the index tab is first shown
     QTest::addColumn<bool>("stops");
     // The program's main window waits in the tray while a message box or the help window
     // closes: the last visible window is gone, the program is not.
-    QTest::newRow("last window closed before") << QByteArray("lastWindowClosed") << false << false;
-    QTest::newRow("last window closed during the build") << QByteArray("lastWindowClosed") << true << false;
-    QTest::newRow("program quits during the build") << QByteArray("aboutToQuit") << true << true;
+    QTest::newRow("last window closed before") << false << false << false;
+    QTest::newRow("last window closed during the build") << false << true << false;
+    QTest::newRow("program quits during the build") << true << true << true;
 }
 
+// The build runs as in the program: inside the event loop's handler of the index tab, while
+// the user closes the help window or quits (QCoreApplication::quit(), which the main window's
+// "Sair" ends in), in the events the build processes.
 void HelpDialogTest::keywordBuildStopsOnlyWhenTheProgramQuits()
 {
-    QFETCH(QByteArray, signal);
+    QFETCH(bool, quit);
     QFETCH(bool, duringTheBuild);
     QFETCH(bool, stops);
     QByteArray many = "  <section ref=\"m.html\" title=\"M\">\n";
@@ -572,13 +672,27 @@ void HelpDialogTest::keywordBuildStopsOnlyWhenTheProgramQuits()
     config.reset();
     config = makeConfig({docs->contentFile(QStringLiteral("many.dcf"), QStringLiteral("Many"), many)});
     openWindow();
-    // Both signals reach the panel as the application sends them.
-    const auto send = [signal] { QVERIFY(QMetaObject::invokeMethod(qApp, signal.constData())); };
-    if (duringTheBuild)
-        QTimer::singleShot(0, qApp, send);
-    else
-        send();
-    panel()->loadIndexFile();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setQuitOnLastWindowClosed(false); // as the program has it
+    const auto act = [this, quit] {
+        if (quit)
+            QCoreApplication::quit();
+        else
+            window->close();
+    };
+    if (!duringTheBuild)
+        act();
+    QTimer::singleShot(0, panel(), [&] {
+        if (duringTheBuild)
+            QTimer::singleShot(0, panel(), act); // in the build's first pass over the events
+        panel()->loadIndexFile();
+        QCoreApplication::quit();
+    });
+    const int returned = QCoreApplication::exec();
+    QApplication::setQuitOnLastWindowClosed(true);
+    QCOMPARE(returned, 0);
+    QCOMPARE(window->isVisible(), quit);
     if (stops) {
         QVERIFY(!QFile::exists(cacheFile(QStringLiteral("indexdb40."))));
         QCOMPARE(child<QListView>(panel(), "listIndex")->model()->rowCount(), 0);

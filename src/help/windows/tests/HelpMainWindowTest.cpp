@@ -7,6 +7,7 @@
 #include "HelpLauncher.h"
 #include "HelpTestWindow.h"
 #include "ModalAnswerer.h"
+#include "TestFiles.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
@@ -669,6 +670,9 @@ void HelpMainWindowTest::aboutBoxes_data()
     QTest::newRow("plain path") << "%1/about.html" << "Sobre o Kalvoro" << "<p>Kalvoro 1.0</p>";
     QTest::newRow("missing page") << "file:%1/none.html" << "Sobre o Kalvoro"
                                   << QString::fromUtf8("Não foi possível abrir o ficheiro acerca do conteúdo: '%1/none.html'");
+    // Past what memory holds (damaged on disk; sparse): said like a page that cannot be read.
+    QTest::newRow("page over 2 GiB") << "file:%1/huge.html" << "Sobre o Kalvoro"
+                                     << QString::fromUtf8("Não foi possível abrir o ficheiro acerca do conteúdo: '%1/huge.html'");
 }
 
 void HelpMainWindowTest::aboutBoxes()
@@ -682,6 +686,7 @@ void HelpMainWindowTest::aboutBoxes()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("<p>Kalvoro 1.0</p>");
     }
+    QVERIFY(TestFiles::writeSparse(d.path("huge.html"), TestFiles::overTwoGiB));
     const QString url = aboutUrl.contains("%1") ? aboutUrl.arg(d.dir.path()) : aboutUrl;
     HelpTestWindow t({{"aboutmenutext", "Sobre o Kalvoro"}, {"abouturl", url}});
     ModalAnswerer answerer;

@@ -211,23 +211,30 @@ void HelpSearchTabTest::setUpDuringTheKeywordLoadWaitsForIt()
         QCOMPARE(search(QStringLiteral("ganho")), QStringList{"Volume"});
 }
 
-// Quitting the program in the middle of a build leaves no index behind: the next start builds it.
+// Quitting the program in the middle of a build leaves no index behind: the next start builds
+// it. The build runs inside a handler of the event loop, as the tab's own set-up runs it, and
+// the quit (QCoreApplication::quit(), which the main window's "Sair" ends in) comes in the
+// events the panel processes between two pages; Qt would end the loop only after the build.
 void HelpSearchTabTest::buildStoppedByQuittingSavesNothing()
 {
     openWindow();
     const QString dictionary = cacheFile(QStringLiteral("indexdb40.dict."));
     const QString documentList = cacheFile(QStringLiteral("indexdb40.doc."));
     int pagesRead = 0;
-    // The index exists once the set-up first processes events, before the first page is read.
     QTimer::singleShot(0, panel(), [&] {
-        auto *index = panel()->findChild<Index *>();
-        QVERIFY(index);
-        connect(index, &Index::indexingProgress, panel(), [&] {
-            if (++pagesRead == 2)
-                QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit"));
+        // The index exists once the set-up first processes events, before the first page is read.
+        QTimer::singleShot(0, panel(), [&] {
+            auto *index = panel()->findChild<Index *>();
+            QVERIFY(index);
+            connect(index, &Index::indexingProgress, panel(), [&] {
+                if (++pagesRead == 2)
+                    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            });
         });
+        showSearchTab();
+        QCoreApplication::quit();
     });
-    showSearchTab();
+    QCOMPARE(QCoreApplication::exec(), 0);
     QCOMPARE(pagesRead, 2);
     QVERIFY(!QFile::exists(dictionary));
     QVERIFY(!QFile::exists(documentList));
@@ -295,6 +302,8 @@ void HelpSearchTabTest::damagedCacheIsBuiltAgain_data()
     QTest::newRow("garbage") << QByteArray("\x00\x00\x7f\xff garbage", 12) << true;
     QTest::newRow("cut short") << QByteArray::fromHex("0000000c00610074007200610073006f0000") << true;
     QTest::newRow("document list missing") << QByteArray() << false;
+    // A dictionary cut to nothing, of pages that have words: no search would find anything.
+    QTest::newRow("no bytes") << QByteArray() << true;
 }
 
 void HelpSearchTabTest::damagedCacheIsBuiltAgain()
@@ -304,8 +313,13 @@ void HelpSearchTabTest::damagedCacheIsBuiltAgain()
     const QString dict = cacheFile(QStringLiteral("indexdb40.dict."));
     const QString docList = cacheFile(QStringLiteral("indexdb40.doc."));
     QVERIFY(writeText(dict, dictionary));
-    if (withDocumentList)
-        QVERIFY(writeText(docList, QByteArray::fromHex("00000001") + QByteArray::fromHex("00000004") + "\0x\0y"));
+    // A sound list of the pages, so that the dictionary alone is at fault.
+    if (withDocumentList) {
+        QStringList pages;
+        for (const char *page : {"atraso.html", "index.html", "latin.html", "pitch.html", "volume.html"})
+            pages << docs->ref(QString::fromLatin1(page));
+        QVERIFY(DocumentListFile::save(docList, pages));
+    }
     openWindow();
     showSearchTab();
     QCOMPARE(search(QStringLiteral("atraso")), (QStringList{"Atraso da voz", "Pitch", "Volume"}));
