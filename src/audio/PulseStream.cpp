@@ -5,13 +5,14 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -37,6 +38,15 @@ struct ListedDevice
 
 // Captured input kept at most this long: beyond it a stall's backlog is dropped as it comes.
 constexpr int RingSeconds = 2;
+
+// Below the sound server's own threads (PulseAudio takes 5), above everything else.
+constexpr int RealtimePriority = 4;
+
+// The output's target length, which sets how far ahead the device runs.
+constexpr int TargetLengthMs = 10;
+
+// The input comes in pieces of at most this long (and half a block).
+constexpr int FragmentMs = 10;
 
 } // namespace
 
@@ -126,22 +136,11 @@ std::size_t frameBytes(int channels)
     return sizeof(float) * static_cast<std::size_t>(channels);
 }
 
-int envMs(const char *name, int fallback)
-{
-    const char *v = std::getenv(name);
-    return v && *v ? std::atoi(v) : fallback;
-}
-
 } // namespace
 
 int PulseStream::queueFrames(int rate, int blockFrames, int numberOfBuffers)
 {
-    const int floorMs = envMs("KALVORO_PULSE_FLOOR_MS", FloorMs);
-    const int least = blockFrames + rate * floorMs / 1000;
-    const int target = envMs("KALVORO_PULSE_TARGET_MS", -1);
-    if (target >= 0)
-        return rate * target / 1000;
-    return std::max((std::max(numberOfBuffers, 2) - 1) * blockFrames, least);
+    return std::max((std::max(numberOfBuffers, 2) - 1) * blockFrames, blockFrames + rate * FloorMs / 1000);
 }
 
 std::vector<ListedDevice> PulseStream::Core::listing() const
@@ -196,6 +195,11 @@ void PulseStream::Core::fail(const std::string &text, const QString &missing)
 
 void PulseStream::Core::run()
 {
+    // Real-time scheduling where the system grants it (as it does to the sound server): a busy
+    // machine then cannot hold the blocks back. Without it the stream runs all the same.
+    sched_param param{};
+    param.sched_priority = RealtimePriority;
+    pthread_setschedparam(pthread_self(), SCHED_RR, &param);
     pa_mainloop *ml = pa_mainloop_new();
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -383,13 +387,14 @@ void PulseStream::Core::resolveDevices()
     const std::uint32_t outFrame = static_cast<std::uint32_t>(frameBytes(outputChannels));
     pa_buffer_attr outAttr;
     outAttr.maxlength = static_cast<std::uint32_t>(-1);
-    const int tlengthMs = envMs("KALVORO_PULSE_TLENGTH_MS", -1);
-    outAttr.tlength = (tlengthMs < 0 ? static_cast<std::uint32_t>(queueTarget)
-                                     : static_cast<std::uint32_t>(request.sampleRate * tlengthMs / 1000)) * outFrame;
-    outAttr.prebuf = envMs("KALVORO_PULSE_PREBUF", 0) ? static_cast<std::uint32_t>(-1) : 0;
-    const int minreqMs = envMs("KALVORO_PULSE_MINREQ_MS", -1);
-    outAttr.minreq = minreqMs < 0 ? static_cast<std::uint32_t>(-1)
-                                   : static_cast<std::uint32_t>(request.sampleRate * minreqMs / 1000) * outFrame;
+    // The target length only sets how far ahead the server lets the device run (a quarter of
+    // it, about): short, so that the device takes little at a time. The queue itself is held at
+    // queueTarget by the stream, which writes past the target length.
+    outAttr.tlength = static_cast<std::uint32_t>(std::min(queueTarget, request.sampleRate * TargetLengthMs / 1000)) * outFrame;
+    // Never waiting for a refill: after an underrun the output plays on from where it should
+    // be, and the heard delay stays what it was.
+    outAttr.prebuf = 0;
+    outAttr.minreq = static_cast<std::uint32_t>(-1);
     outAttr.fragsize = static_cast<std::uint32_t>(-1);
     const pa_stream_flags_t flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | PA_STREAM_START_CORKED
@@ -516,8 +521,7 @@ void PulseStream::Core::pump()
         if (ringFrames < needed + 2)
             return;
         int correction = 0;
-        static const bool noKeep = std::getenv("KALVORO_PULSE_NOKEEP") != nullptr;
-        if (insertOwed == 0 && playing && !noKeep) {
+        if (insertOwed == 0 && playing) {
             correction = keeper.correction();
             if (correction > 2) {
                 dropOwed = correction;
@@ -595,7 +599,12 @@ void PulseStream::Core::processBlock(int correction)
     gate.leave();
 
     if (record && !playing) {
-        // The first block: the output's queue is filled to its target, then it plays.
+        // The first block: the output's queue is filled to its target, then it plays. The
+        // device takes up to its own latency's worth at a time, which comes on top.
+        const pa_timing_info *timing = pa_stream_get_timing_info(playback);
+        const pa_usec_t deviceUsec = timing ? std::min<pa_usec_t>(timing->configured_sink_usec, 500000) : 0;
+        queueTarget += static_cast<int>(static_cast<std::int64_t>(deviceUsec) * request.sampleRate / 1000000);
+        keeper.reset(request.sampleRate, period, queueTarget);
         const std::size_t fill = static_cast<std::size_t>(std::max(queueTarget - period, 0));
         for (std::size_t done = 0; done < fill;) {
             const std::size_t n = std::min(fill - done, silence.size() / static_cast<std::size_t>(outputChannels));
@@ -619,26 +628,7 @@ void PulseStream::Core::observe()
     if (pa_stream_get_latency(playback, &usec, &negative) < 0)
         return;
     const std::int64_t latency = static_cast<std::int64_t>(usec) * request.sampleRate / 1000000;
-    const std::int64_t nowNs = monotonicNs();
-    keeper.observe(nowNs, (negative ? -latency : latency) + static_cast<std::int64_t>(ringFrames));
-    static const bool debug = std::getenv("KALVORO_PULSE_DEBUG") != nullptr;
-    static std::int64_t lastPrint = 0;
-    if (debug && nowNs - lastPrint > 1000000000) {
-        lastPrint = nowNs;
-        pa_usec_t ru = 0;
-        int rn = 0;
-        pa_stream_get_latency(record, &ru, &rn);
-        std::fprintf(stderr, "record %s%llu us; ", rn ? "-" : "", static_cast<unsigned long long>(ru));
-        if (const pa_timing_info *t = pa_stream_get_timing_info(playback))
-            std::fprintf(stderr, "w %lld r %lld sink %llu cfg %llu play %d under %lld; ", static_cast<long long>(t->write_index),
-                         static_cast<long long>(t->read_index), static_cast<unsigned long long>(t->sink_usec),
-                         static_cast<unsigned long long>(t->configured_sink_usec), t->playing,
-                         static_cast<long long>(t->since_underrun));
-        std::fprintf(stderr, "keeper: latency %lld ring %zu avg %.1f target %d drop %lld rep %lld jumps %d underruns %d\n",
-                     static_cast<long long>(negative ? -latency : latency), ringFrames, keeper.average(), keeper.target(),
-                     static_cast<long long>(keeper.framesDropped), static_cast<long long>(keeper.framesRepeated),
-                     keeper.jumps, underruns.load());
-    }
+    keeper.observe(monotonicNs(), (negative ? -latency : latency) + static_cast<std::int64_t>(ringFrames));
     if (keeper.learnt())
         targetFrames.store(keeper.target(), std::memory_order_relaxed);
 }
@@ -662,7 +652,7 @@ bool PulseStream::open(StreamRequest &request, StreamFailure *why)
     c.queueTarget = queueFrames(request.sampleRate, c.period, request.numberOfBuffers);
     // Input in pieces of half a block, and no larger than 10 ms: a block is complete soon after
     // its last frame was captured.
-    c.fragmentFrames = std::max(1, std::min(c.period / 2, request.sampleRate * envMs("KALVORO_PULSE_FRAGMENT_MS", 10) / 1000));
+    c.fragmentFrames = std::max(1, std::min(c.period / 2, request.sampleRate * FragmentMs / 1000));
     c.ringCapacity = static_cast<std::size_t>(request.sampleRate) * RingSeconds + 4 * static_cast<std::size_t>(c.period);
     if (c.inputChannels > 0)
         c.ring.assign(c.ringCapacity * static_cast<std::size_t>(c.inputChannels), 0.0f);

@@ -68,6 +68,7 @@ public:
             return false;
         if (ppm != 0.0 && !loadPipeSink())
             return false;
+        recordingPath = QFile::encodeName(folder.filePath(QStringLiteral("recorded.raw")));
         recorder.setStandardOutputFile(folder.filePath(QStringLiteral("recorded.raw")));
         recorder.setStandardErrorFile(QProcess::nullDevice());
         recorder.start(QStringLiteral("pacat"),
@@ -75,7 +76,6 @@ public:
                            << QStringLiteral("--latency-msec=20"));
         if (!recorder.waitForStarted(10000))
             return false;
-        recorderStartedAt = std::chrono::steady_clock::now();
         if (ppm != 0.0) {
             reading = true;
             reader = std::thread([this] { read(); });
@@ -142,8 +142,13 @@ public:
         const std::int64_t located = SessionAnalysis::locateInput(signal, input);
         if (ppm == 0.0 || located < 0)
             return located;
-        const double inputBegan = std::chrono::duration<double>(recorderStartedAt - readerStartedAt).count()
-                                  + static_cast<double>(located) / rate - 0.2;
+        // When the hub's recorder had that frame: its file grew at the hub's rate, so the last
+        // growth seen, less the frames since, dates any frame of it.
+        if (grownAt.time_since_epoch().count() == 0)
+            return -1;
+        const double recordedBegan = std::chrono::duration<double>(grownAt - readerStartedAt).count()
+                                     - static_cast<double>(grownFrames - located) / rate;
+        const double inputBegan = recordedBegan - 0.2;
         return static_cast<std::int64_t>(inputBegan * readerRate());
     }
 
@@ -165,6 +170,7 @@ public:
     std::vector<float> output;
 
 private:
+    static constexpr int PageBytes = 4096;
     // The hub's channels: the microphone on the first, the headphones' two on the third and fourth.
     static constexpr size_t HubChannels = 4;
 
@@ -187,10 +193,10 @@ private:
 
     double readerRate() const { return rate / (1.0 + ppm / 1e6); }
 
-    // The headphones of the drift mode, a pipe sink in the daemon's folder. The pipe holds four
-    // pages, room for the page the sink writes at a time beside what the reader has yet to
-    // take: with Linux's usual 64 KiB the sink would run that far ahead of its reader, more than
-    // any device does.
+    // The headphones of the drift mode, a pipe sink in the daemon's folder. The pipe holds one
+    // page, as much as the sink takes it to hold and writes at a time (its latency): with
+    // Linux's usual 64 KiB it would run that far ahead of its reader, more than any device does.
+    // The reader takes a whole page at a time, like a device taking a period.
     bool loadPipeSink()
     {
         pipePath = server.folder() + QStringLiteral("/headphones.fifo");
@@ -198,7 +204,7 @@ private:
         if (::mkfifo(path.constData(), 0600) != 0)
             return false;
         pipe = ::open(path.constData(), O_RDWR | O_NONBLOCK);
-        if (pipe < 0 || ::fcntl(pipe, F_SETPIPE_SZ, 16384) < 0)
+        if (pipe < 0 || ::fcntl(pipe, F_SETPIPE_SZ, PageBytes) < 0)
             return false;
         const int r = server.runClient(
             QStringLiteral("pactl"),
@@ -229,7 +235,8 @@ private:
         std::int64_t got = 0;
         while (reading.load()) {
             const double due = std::chrono::duration<double>(Clock::now() - readerStartedAt).count() * framesPerSecond;
-            std::int64_t wanted = static_cast<std::int64_t>(due) - got;
+            const std::int64_t page = PageBytes / static_cast<std::int64_t>(FrameBytes);
+            std::int64_t wanted = (static_cast<std::int64_t>(due) - got) / page * page;
             while (wanted > 0) {
                 const size_t ask = std::min<size_t>(static_cast<size_t>(wanted) * FrameBytes, bytes.size()) - held;
                 const ssize_t n = ::read(fd, bytes.data() + held, ask);
@@ -252,7 +259,25 @@ private:
                 got += static_cast<std::int64_t>(whole);
                 wanted -= static_cast<std::int64_t>(whole);
             }
+            noteRecorderGrowth();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    // The frames of the hub's recording and when they were there: the first time its file is
+    // seen larger, after a while of steady growth (the recorder's start is no such time).
+    void noteRecorderGrowth()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - readerStartedAt < std::chrono::seconds(1))
+            return;
+        struct stat info;
+        if (::stat(recordingPath.constData(), &info) != 0)
+            return;
+        const std::int64_t frames = static_cast<std::int64_t>(info.st_size) / static_cast<std::int64_t>(HubChannels * sizeof(float));
+        if (frames != grownFrames) {
+            grownFrames = frames;
+            grownAt = now;
         }
     }
 
@@ -265,6 +290,8 @@ private:
     std::atomic<bool> reading{false};
     std::atomic<std::int64_t> shortfall{0};
     std::vector<float> taken;
-    std::chrono::steady_clock::time_point recorderStartedAt;
     std::chrono::steady_clock::time_point readerStartedAt;
+    QByteArray recordingPath;
+    std::int64_t grownFrames = 0;
+    std::chrono::steady_clock::time_point grownAt;
 };
