@@ -226,6 +226,12 @@ void ConfigTest::damagedSettingsFileIsSetAside_data()
     QTest::newRow("as the pages of a profile") << QByteArray("[4.3]\nSideBarPage=2\n[4.3/Profile/kalvoro]\nSource=a, ") + hugeStringList + "\n";
     QTest::newRow("tag spelled with escapes") << QByteArray("[4.3]\nSideBarPage=2\nKey=\\x40Var\"\"iant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n");
     QTest::newRow("a date") << QByteArray("[4.3]\nSideBarPage=2\nKey=@DateTime(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n");
+    QTest::newRow("in a line joined across LF CR")
+        << QByteArray("[4.3]\nSideBarPage=2\nKey=@Vari\\\n\rant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n");
+    // A file that begins with a byte-order mark is read as UTF-8, whose decoder drops one where a
+    // run of text begins.
+    QTest::newRow("after a byte-order mark")
+        << QByteArray("\xef\xbb\xbf[4.3]\nSideBarPage=2\nKey=\xef\xbb\xbf") + hugeList + "\n";
     QTest::newRow("a pipe") << QByteArray();
 }
 
