@@ -9,9 +9,9 @@
 
 #include "IniSerialisedValues.h"
 #include "ObjectsReadFromBytes.h"
+#include "StoredFonts.h"
 #include "TestFiles.h"
 
-#include <QDataStream>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -329,13 +329,7 @@ private:
     static const std::vector<QByteArray> &payloads()
     {
         static const std::vector<QByteArray> all = [] {
-            QByteArray font;
-            QDataStream out(&font, QIODevice::WriteOnly);
-            out.setVersion(QDataStream::Qt_4_0);
-            // What Qt 4 streams for a font: type, family, point size, pixel size, style hint,
-            // style strategy, weight, flags.
-            out << quint32(QMetaType::QFont) << QStringLiteral("DejaVu Sans") << 10.0 << qint32(-1) << quint8(5)
-                << quint16(1) << quint8(50) << quint8(0x10);
+            const QByteArray font = storedFontStream(QStringLiteral("DejaVu Sans"), 10);
             return std::vector<QByteArray>{
                 bytes({0, 0, 0, 9, 0x7f, 0xff, 0xff, 0xff}),       // a list of two billion elements
                 bytes({0, 0, 0, 11, 0x7f, 0xff, 0xff, 0xff}),      // a string list as long
