@@ -115,14 +115,14 @@ QStringList valueElements(const QByteArray &data, int from, int to, const QTextC
     bool elementQuoted = false;
     // Blanks at or after this length of the element may be dropped at its end.
     int keepUpTo = 0;
+    // An escape read to the end of the value ends the element as it stands, blanks and all.
+    bool cutShort = false;
     int i = from;
     auto skipBlanks = [&] {
         while (i < to && isBlank(data.at(i)))
             ++i;
         keepUpTo = element.size();
     };
-    // An escape read to the end of the value ends the element as it stands: its blanks stay.
-    bool cutShort = false;
 
     skipBlanks();
     while (i < to && !cutShort) {
@@ -175,10 +175,7 @@ QStringList valueElements(const QByteArray &data, int from, int to, const QTextC
         } else if (c == ',' && !inQuotes) {
             if (!elementQuoted)
                 dropTrailingBlanks(element, keepUpTo);
-            if (!isList) {
-                isList = true;
-                elements.clear();
-            }
+            isList = true;
             elements.append(element);
             element.clear();
             elementQuoted = false;

@@ -2,7 +2,7 @@
 // would, with a small bound on the memory the process may take, so that a test can hand Qt the
 // files the settings guard lets by and see whether Qt stays within it.
 //
-// usage: ini_read_every_key <latin1|utf8> <megabytes> <file>...
+// usage: ini_read_every_key <latin1|utf8> <megabytes> < list of files, one a line
 //   latin1 reads as a QSettings object left to its own default, utf8 after setIniCodec("UTF-8").
 // One line per file read: the number of values Qt made into objects read from bytes (see
 // ObjectsReadFromBytes.h). A file that makes Qt ask for more memory than the bound ends
@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,8 +45,8 @@ long long addressSpaceInUse()
 
 int main(int argc, char **argv)
 {
-    if (argc < 3 || (std::strcmp(argv[1], "latin1") != 0 && std::strcmp(argv[1], "utf8") != 0)) {
-        std::fprintf(stderr, "usage: %s <latin1|utf8> <megabytes> <file>...\n", argv[0]);
+    if (argc != 3 || (std::strcmp(argv[1], "latin1") != 0 && std::strcmp(argv[1], "utf8") != 0)) {
+        std::fprintf(stderr, "usage: %s <latin1|utf8> <megabytes> < list of files\n", argv[0]);
         return 1;
     }
     const bool utf8 = std::strcmp(argv[1], "utf8") == 0;
@@ -61,15 +62,17 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    for (int i = 3; i < argc; ++i) {
+    QTextStream names(stdin);
+    QString name;
+    while (names.readLineInto(&name)) {
         try {
-            QSettings settings(QString::fromLocal8Bit(argv[i]), QSettings::IniFormat);
+            QSettings settings(name, QSettings::IniFormat);
             if (utf8)
                 settings.setIniCodec("UTF-8");
             std::printf("%d\n", objectsInEveryKey(settings));
             std::fflush(stdout);
         } catch (const std::bad_alloc &) {
-            std::printf("out of memory: %s\n", argv[i]);
+            std::printf("out of memory: %s\n", qPrintable(name));
             return 2;
         }
     }

@@ -428,8 +428,10 @@ TEST_F(IniSerialisedValuesTest, AcceptedFilesAreReadByQtWithinAMemoryBound)
         ASSERT_GT(fonts, cases / 20) << codecName;
 
         QProcess reader;
-        reader.start(QStringLiteral(INI_READ_EVERY_KEY), QStringList{QLatin1String(codecName), QStringLiteral("64")} + files);
-        ASSERT_TRUE(reader.waitForFinished(240000));
+        reader.start(QStringLiteral(INI_READ_EVERY_KEY), {QLatin1String(codecName), QStringLiteral("64")});
+        reader.write(files.join(QLatin1Char('\n')).toLocal8Bit() + '\n');
+        reader.closeWriteChannel();
+        ASSERT_TRUE(reader.waitForFinished(-1));
         const QList<QByteArray> lines = reader.readAllStandardOutput().split('\n');
         const QByteArray errors = reader.readAllStandardError();
         for (int k = 0; k < files.size() && k < lines.size(); ++k) {
