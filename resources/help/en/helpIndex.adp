@@ -88,6 +88,10 @@
                 <keyword ref="metodos.html#escala">semitones</keyword>
                 <keyword ref="metodos.html#escala">octave</keyword>
             </section>
+            <section ref="metodos.html#nivel" title="The sound level">
+                <keyword ref="metodos.html#nivel">sound level</keyword>
+                <keyword ref="metodos.html#nivel">volume of each method</keyword>
+            </section>
         </section>
         <section ref="atraso-volume.html" title="Delay and volume">
             <section ref="atraso-volume.html#atraso" title="The delay">
@@ -235,6 +239,11 @@
             </section>
             <section ref="ajuda.html#marcadores" title="Bookmarks">
                 <keyword ref="ajuda.html#marcadores">bookmarks</keyword>
+            </section>
+            <section ref="ajuda.html#paginas" title="Printing and saving a page">
+                <keyword ref="ajuda.html#paginas">printing</keyword>
+                <keyword ref="ajuda.html#paginas">print preview</keyword>
+                <keyword ref="ajuda.html#paginas">saving a page</keyword>
             </section>
             <section ref="ajuda.html#ficheiros" title="Where the help keeps its own files">
                 <keyword ref="ajuda.html#ficheiros">help settings</keyword>

@@ -88,6 +88,10 @@
                 <keyword ref="metodos.html#escala">meios-tons</keyword>
                 <keyword ref="metodos.html#escala">oitava</keyword>
             </section>
+            <section ref="metodos.html#nivel" title="O nível do som">
+                <keyword ref="metodos.html#nivel">nível do som</keyword>
+                <keyword ref="metodos.html#nivel">volume de cada método</keyword>
+            </section>
         </section>
         <section ref="atraso-volume.html" title="Atraso e volume">
             <section ref="atraso-volume.html#atraso" title="O atraso">
@@ -235,6 +239,11 @@
             </section>
             <section ref="ajuda.html#marcadores" title="Marcadores">
                 <keyword ref="ajuda.html#marcadores">marcadores</keyword>
+            </section>
+            <section ref="ajuda.html#paginas" title="Imprimir e guardar uma página">
+                <keyword ref="ajuda.html#paginas">imprimir</keyword>
+                <keyword ref="ajuda.html#paginas">pré-visualização</keyword>
+                <keyword ref="ajuda.html#paginas">guardar página</keyword>
             </section>
             <section ref="ajuda.html#ficheiros" title="Onde a ajuda guarda o que é seu">
                 <keyword ref="ajuda.html#ficheiros">definições da ajuda</keyword>

@@ -67,6 +67,8 @@ FontPanel::FontPanel(QWidget *parent)
 
 QFont FontPanel::chosenFont() const
 {
+    if (showsPreset())
+        return presetFace;
     const QString family = currentFamily();
     const QString style = currentStyle();
     const int size = currentPointSize();
@@ -84,6 +86,24 @@ QFont FontPanel::chosenFont() const
 
 void FontPanel::presetFont(const QFont &font)
 {
+    const bool shown = showFont(font);
+    presetFace = font;
+    presetFamily = currentFamily();
+    presetStyle = currentStyle();
+    presetSize = currentPointSize();
+    hasPreset = true;
+    if (shown)
+        slotUpdatePreviewFont();
+}
+
+bool FontPanel::showsPreset() const
+{
+    return hasPreset && currentFamily() == presetFamily && currentStyle() == presetStyle
+           && currentPointSize() == presetSize;
+}
+
+bool FontPanel::showFont(const QFont &font)
+{
     // What is shown of the font: a family the database does not list may stand for another
     // (a substitute, such as the program's interface family), and the face has the family's
     // own style name ("Regular", "Bold Oblique") rather than a generic one.
@@ -95,14 +115,14 @@ void FontPanel::presetFont(const QFont &font)
     if (!fontDatabase.families(familyBox->writingSystem()).contains(family)) {
         const QList<QFontDatabase::WritingSystem> systems = fontDatabase.writingSystems(family);
         if (systems.isEmpty())
-            return;
+            return false;
         presetWritingSystem(systems.front());
     }
     familyBox->setCurrentFont(QFont(family));
     fillStyles(currentFamily());
     sizeBox->setCurrentIndex(closestSizeIndex(font.pointSize() > 0 ? font.pointSize() : shown.pointSize()));
     styleBox->setCurrentIndex(styleIndexOf(shown));
-    slotUpdatePreviewFont();
+    return true;
 }
 
 QString FontPanel::listedFamilyOf(const QString &family) const

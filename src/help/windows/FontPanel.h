@@ -27,7 +27,8 @@ public:
     explicit FontPanel(QWidget *parent = nullptr);
 
     // The face of the current family, style and size; with no style, the family's upright
-    // face of normal weight.
+    // face of normal weight. While the boxes still show what presetFont put in them, the preset
+    // font itself: a panel nobody touched changes nothing.
     QFont chosenFont() const;
     // Shows the font as it resolves: its family (a substitute's too), the nearest size and the
     // family's style of that face.
@@ -65,6 +66,9 @@ private slots:
     void slotUpdatePreviewFont();
 
 private:
+    // False when the font's family is offered under no writing system: the panel stays as it was.
+    bool showFont(const QFont &font);
+    bool showsPreset() const;
     void schedulePreview();
     // The family the database lists for a family name: the name itself, or the substitute that
     // the application maps it to; the name unchanged when it is neither.
@@ -76,6 +80,16 @@ private:
     // Mutable: Qt 5 declares some of its questions (font()) without const.
     mutable QFontDatabase fontDatabase;
     QTimer *previewTimer = nullptr;
+
+    // The font last preset and the boxes as they showed it. The boxes name a face of a listed
+    // family: for the interface family that is its substitute's explicit face, which the pages'
+    // bold headings would then take in place of the face they resolve to now, and a zoomed
+    // size becomes the nearest listed one.
+    QFont presetFace;
+    QString presetFamily;
+    QString presetStyle;
+    int presetSize = 0;
+    bool hasPreset = false;
 };
 
 } // namespace assistantLib

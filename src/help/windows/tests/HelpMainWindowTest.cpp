@@ -2,6 +2,7 @@
 // search marks, Save As, printing, the about boxes, the font dialog and the settings written
 // on close. Offscreen, on real pages in a temporary folder.
 
+#include "FontSettingsDialog.h"
 #include "HelpDocTree.h"
 #include "HelpEntry.h"
 #include "HelpLauncher.h"
@@ -10,16 +11,19 @@
 #include "TestFiles.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -29,6 +33,7 @@
 #include <QTimerEvent>
 #include <QToolBar>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace assistantLib;
@@ -152,6 +157,8 @@ private slots:
 
     void fontDialogCancelChangesNothing();
     void fontDialogAcceptedAppliesTheFonts();
+    void fontDialogOkWithoutAChangeChangesNothing_data();
+    void fontDialogOkWithoutAChangeChangesNothing();
     void windowFontReachesTheHelpWindowsOnly_data();
     void windowFontReachesTheHelpWindowsOnly();
 
@@ -747,6 +754,66 @@ void HelpMainWindowTest::fontDialogAcceptedAppliesTheFonts()
     // Nothing is written until the window closes.
     QVERIFY(!QSettings().contains("4.3/FontSize") || QSettings().value("4.3/FontSize").toDouble() != 16.0);
     QApplication::setFont(QFont());
+}
+
+void HelpMainWindowTest::fontDialogOkWithoutAChangeChangesNothing_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("not zoomed") << 0;
+    QTest::newRow("zoomed in") << 1;
+    QTest::newRow("zoomed in twice") << 2;
+    QTest::newRow("zoomed out") << -1;
+}
+
+// The program's interface font, a family of another name than the installed one it stands for,
+// on the pages as a first start leaves it; zoomed through the View menu's actions, then the
+// font dialog accepted as it opened.
+void HelpMainWindowTest::fontDialogOkWithoutAChangeChangesNothing()
+{
+    QFETCH(int, zoom);
+    const QFont applicationFont = QApplication::font();
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans Narrow"));
+    const QFont interfaceFont(QStringLiteral("Tahoma"), 8);
+    QApplication::setFont(interfaceFont);
+    struct RestoreFont
+    {
+        QFont font;
+        ~RestoreFont() { QApplication::setFont(font); }
+    } restore{applicationFont};
+
+    HelpTestWindow t;
+    t.config->fontSettings.browserFont = interfaceFont;
+    t.config->fontSettings.windowFont = interfaceFont;
+    t.config->browserPointSize = interfaceFont.pointSizeF();
+    t.window->form.actionOpenPage->trigger();
+    QVERIFY(t.load(t.docs.page("f.html", "F", "<h1>Heading</h1><p>Text</p>")));
+    for (int i = 0; i < std::abs(zoom); ++i)
+        (zoom > 0 ? t.window->form.actionZoomIn : t.window->form.actionZoomOut)->trigger();
+
+    const QFont pageFont = t.page()->font();
+    QFont heading = pageFont;
+    heading.setBold(true);
+    const QString headingFace = QFontInfo(heading).family();
+    const HelpFontSettings before = t.config->fonts();
+    const qreal pointSize = t.config->browserPointSize;
+    QCOMPARE(pageFont.pointSizeF(), 8.0 + zoom);
+
+    whenModal<FontSettingsDialog>([](FontSettingsDialog *dialog) {
+        dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    t.window->form.actionEditFont_Settings->trigger();
+
+    // QFont has no printed form of its own in a failed comparison: its description does.
+    QCOMPARE(t.page()->font().toString(), pageFont.toString());
+    QCOMPARE(t.page()->font(), pageFont);
+    heading = t.page()->font();
+    heading.setBold(true);
+    QCOMPARE(QFontInfo(heading).family(), headingFace);
+    QCOMPARE(t.config->browserPointSize, pointSize);
+    QCOMPARE(t.config->fontSettings.browserFont.toString(), before.browserFont.toString());
+    QCOMPARE(t.config->fontSettings.windowFont.toString(), before.windowFont.toString());
+    QCOMPARE(t.config->fontSettings.useBrowserFont, before.useBrowserFont);
+    QCOMPARE(t.config->fontSettings.useWindowFont, before.useWindowFont);
 }
 
 void HelpMainWindowTest::windowFontReachesTheHelpWindowsOnly_data()

@@ -54,8 +54,8 @@ private slots:
     void dialogOpensOnTheBrowserPanelAndSwitches();
     void stylesKeepTheRememberedOneOrNone_data();
     void stylesKeepTheRememberedOneOrNone();
-    void okWithoutAChangeGivesBackTheShownFont_data();
-    void okWithoutAChangeGivesBackTheShownFont();
+    void okWithoutAChangeGivesBackThePresetFont_data();
+    void okWithoutAChangeGivesBackThePresetFont();
     void chosenStyleSurvivesOk_data();
     void chosenStyleSurvivesOk();
     void dialogReadBack_data();
@@ -290,7 +290,7 @@ void TopicChooserFontsTest::stylesKeepTheRememberedOneOrNone()
     QCOMPARE(panel.styleBox->count(), QFontDatabase().styles(to).size());
 }
 
-void TopicChooserFontsTest::okWithoutAChangeGivesBackTheShownFont_data()
+void TopicChooserFontsTest::okWithoutAChangeGivesBackThePresetFont_data()
 {
     QTest::addColumn<QFont>("font");
     QFont boldItalic(QStringLiteral("DejaVu Sans"), 12);
@@ -304,7 +304,7 @@ void TopicChooserFontsTest::okWithoutAChangeGivesBackTheShownFont_data()
     QTest::newRow("interface font (Tahoma 8)") << QFont(QStringLiteral("Tahoma"), 8);
 }
 
-void TopicChooserFontsTest::okWithoutAChangeGivesBackTheShownFont()
+void TopicChooserFontsTest::okWithoutAChangeGivesBackThePresetFont()
 {
     QFETCH(QFont, font);
     const QFontInfo shown(font);
@@ -319,12 +319,17 @@ void TopicChooserFontsTest::okWithoutAChangeGivesBackTheShownFont()
     FontSettingsDialog dialog;
     QVERIFY(dialog.run(settings));
     for (const QFont &chosen : {settings.windowFont, settings.browserFont}) {
-        QCOMPARE(chosen.family(), shown.family());
-        QCOMPARE(chosen.pointSize(), font.pointSize());
-        QCOMPARE(chosen.weight(), shown.weight());
-        QCOMPARE(chosen.italic(), shown.italic());
+        // The very font given, not the face the boxes name: for the interface family that is its
+        // substitute's, whose bold the pages' headings would take.
+        QCOMPARE(chosen.toString(), font.toString());
+        QCOMPARE(chosen, font);
         // And the font it names is the one that was shown.
-        QCOMPARE(QFontInfo(chosen).styleName(), shown.styleName());
+        const QFontInfo named(chosen);
+        QCOMPARE(named.family(), shown.family());
+        QCOMPARE(named.pointSize(), shown.pointSize());
+        QCOMPARE(named.weight(), shown.weight());
+        QCOMPARE(named.italic(), shown.italic());
+        QCOMPARE(named.styleName(), shown.styleName());
     }
 }
 
