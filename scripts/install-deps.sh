@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config libfftw3-dev
+  # the signal processing built for arm64 as well, by a test (src/audio/dsp/tests/arm64.cmake)
+  g++-aarch64-linux-gnu
   qtbase5-dev qtbase5-dev-tools libqwt-qt5-dev librtaudio-dev qt6-l10n-tools qt5-style-plugins
   # audio servers the program talks to (and the tests start)
   jackd2 libjack-jackd2-dev pulseaudio

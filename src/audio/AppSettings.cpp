@@ -37,9 +37,10 @@ QSettings *openSettingsFile(const QString &path)
 
 // The store itself writes only numbers, booleans and strings (a string that begins with "@" is
 // written with "@@"), so any value Qt would read as a serialised object marks a damaged file.
+// Looked for as the store's QSettings reads the text: as UTF-8.
 bool holdsSerialisedValue(const QByteArray &bytes)
 {
-    return !IniSerialisedValues::find(bytes).isEmpty();
+    return !IniSerialisedValues::find(bytes, IniSerialisedValues::Codec::Utf8).isEmpty();
 }
 
 } // namespace

@@ -1,10 +1,27 @@
 #include "IniSerialisedValues.h"
 
-#include <QVector>
+#include <QString>
+#include <QStringList>
+#include <QTextCodec>
 
 namespace IniSerialisedValues {
 
 namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isLineSpace(char c)
+{
+    return isBlank(c) || c == '\n' || c == '\r';
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
 
 bool isOctal(char c)
 {
@@ -22,94 +39,176 @@ int hexValue(char c)
     return -1;
 }
 
-// The characters of the file as Qt's reader resolves them (see the header), as UTF-16 units;
-// bytes that stand for themselves keep their value.
-QVector<quint16> resolve(const QByteArray &bytes)
+struct Line
 {
-    QVector<quint16> text;
-    text.reserve(bytes.size());
-    const int n = bytes.size();
-    for (int i = 0; i < n; ++i) {
-        const char c = bytes.at(i);
-        if (c == '"')
-            continue;
-        if (c != '\\') {
-            text.append(quint16(uchar(c)));
-            continue;
-        }
-        if (++i >= n)
-            break;
-        const char next = bytes.at(i);
-        switch (next) {
-        case 'a': text.append('\a'); break;
-        case 'b': text.append('\b'); break;
-        case 'f': text.append('\f'); break;
-        case 'n': text.append('\n'); break;
-        case 'r': text.append('\r'); break;
-        case 't': text.append('\t'); break;
-        case 'v': text.append('\v'); break;
-        case '"':
-        case '\'':
-        case '?':
-        case '\\':
-            text.append(quint16(uchar(next)));
-            break;
-        case 'x': {
-            quint16 code = 0;
-            bool digits = false;
-            while (i + 1 < n && hexValue(bytes.at(i + 1)) >= 0) {
-                code = quint16(code * 16u + unsigned(hexValue(bytes.at(++i))));
-                digits = true;
+    int start = 0;
+    int end = 0;     // one past its last byte
+    int equals = -1; // the first "=" outside quotes, or -1
+};
+
+// The next line from `pos` on, which moves past it; false at the end of the file.
+bool nextLine(const QByteArray &data, int &pos, Line &line)
+{
+    const int n = data.size();
+    bool inQuotes = false;
+    line.equals = -1;
+    line.start = pos;
+    while (line.start < n && isLineSpace(data.at(line.start)))
+        ++line.start;
+
+    int i = line.start;
+    while (i < n) {
+        const char c = data.at(i++);
+        if (c == '=') {
+            if (!inQuotes && line.equals < 0)
+                line.equals = i - 1;
+        } else if (isLineEnd(c)) {
+            if (!inQuotes) {
+                --i;
+                break;
             }
-            if (digits)
-                text.append(code);
-            break;
-        }
-        case '\r':
-            if (i + 1 < n && bytes.at(i + 1) == '\n')
-                ++i;
-            break;
-        case '\n':
-            break;
-        default:
-            if (isOctal(next)) {
-                quint16 code = quint16(next - '0');
-                while (i + 1 < n && isOctal(bytes.at(i + 1)))
-                    code = quint16(code * 8u + unsigned(bytes.at(++i) - '0'));
-                text.append(code);
+        } else if (c == '\\') {
+            if (i < n) {
+                const char taken = data.at(i++);
+                if (i < n) {
+                    const char after = data.at(i);
+                    if ((taken == '\n' && after == '\r') || (taken == '\r' && after == '\n'))
+                        ++i;
+                }
             }
-            // Any other escape stands for nothing.
-            break;
+        } else if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (c == ';') {
+            if (i == line.start + 1) {
+                while (i < n && !isLineEnd(data.at(i)))
+                    ++i;
+                while (i < n && isLineSpace(data.at(i)))
+                    ++i;
+                line.start = i;
+            } else if (!inQuotes) {
+                --i;
+                break;
+            }
         }
     }
-    return text;
+    pos = i;
+    line.end = i;
+    return line.end > line.start;
 }
 
-bool startsWith(const QVector<quint16> &text, int at, const char *word)
+void dropTrailingBlanks(QString &text, int limit)
 {
-    for (int k = 0; word[k]; ++k) {
-        if (at + k >= text.size() || text.at(at + k) != quint16(uchar(word[k])))
-            return false;
+    int n = text.size();
+    while (n > limit && (text.at(n - 1) == QLatin1Char(' ') || text.at(n - 1) == QLatin1Char('\t')))
+        --n;
+    text.truncate(n);
+}
+
+// The value between `from` and `to` as its elements: one for a plain value, one per element of
+// a list.
+QStringList valueElements(const QByteArray &data, int from, int to, const QTextCodec *utf8)
+{
+    QStringList elements;
+    QString element;
+    bool isList = false;
+    bool inQuotes = false;
+    bool elementQuoted = false;
+    // Blanks at or after this length of the element may be dropped at its end.
+    int keepUpTo = 0;
+    // An escape read to the end of the value ends the element as it stands, blanks and all.
+    bool cutShort = false;
+    int i = from;
+    auto skipBlanks = [&] {
+        while (i < to && isBlank(data.at(i)))
+            ++i;
+        keepUpTo = element.size();
+    };
+
+    skipBlanks();
+    while (i < to && !cutShort) {
+        const char c = data.at(i);
+        if (c == '\\') {
+            if (++i >= to) {
+                cutShort = true;
+                break;
+            }
+            const char e = data.at(i++);
+            static const char plain[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
+                                             {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
+                                             {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+            bool done = false;
+            for (const auto &p : plain) {
+                if (e == p[0]) {
+                    element += QLatin1Char(p[1]);
+                    done = true;
+                    break;
+                }
+            }
+            if (!done && (e == 'x' || isOctal(e))) {
+                const bool hex = e == 'x';
+                if (hex && (i >= to || hexValue(data.at(i)) < 0)) {
+                    // A bare \x stands for nothing; at the very end it ends the value.
+                    cutShort = i >= to;
+                    keepUpTo = element.size();
+                    continue;
+                }
+                quint16 code = hex ? 0 : quint16(e - '0');
+                while (i < to && (hex ? hexValue(data.at(i)) >= 0 : isOctal(data.at(i))))
+                    code = quint16(hex ? code * 16u + unsigned(hexValue(data.at(i++)))
+                                       : code * 8u + unsigned(data.at(i++) - '0'));
+                element += QChar(code);
+                cutShort = i >= to;
+                done = true;
+            }
+            if (!done && isLineEnd(e) && i < to) {
+                const char after = data.at(i);
+                if (isLineEnd(after) && after != e)
+                    ++i;
+            }
+            keepUpTo = element.size();
+        } else if (c == '"') {
+            ++i;
+            elementQuoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes)
+                skipBlanks();
+        } else if (c == ',' && !inQuotes) {
+            if (!elementQuoted)
+                dropTrailingBlanks(element, keepUpTo);
+            isList = true;
+            elements.append(element);
+            element.clear();
+            elementQuoted = false;
+            ++i;
+            skipBlanks();
+        } else {
+            int j = i + 1;
+            while (j < to && data.at(j) != '\\' && data.at(j) != '"' && data.at(j) != ',')
+                ++j;
+            if (utf8) {
+                element += utf8->toUnicode(data.constData() + i, j - i);
+            } else {
+                for (int k = i; k < j; ++k)
+                    element += QLatin1Char(data.at(k));
+            }
+            i = j;
+        }
     }
-    return true;
+    if (!cutShort && !elementQuoted)
+        dropTrailingBlanks(element, keepUpTo);
+    if (!isList)
+        return QStringList(element);
+    elements.append(element);
+    return elements;
 }
 
-// A value or list element begins here when what stands before it, blanks aside, is "=" or ",".
-bool beginsValue(const QVector<quint16> &text, int at)
-{
-    int before = at - 1;
-    while (before >= 0 && (text.at(before) == ' ' || text.at(before) == '\t'))
-        --before;
-    return before >= 0 && (text.at(before) == '=' || text.at(before) == ',');
-}
-
-qint64 leadingWord(const QVector<quint16> &text, int at)
+qint64 leadingWord(const QString &text, int at)
 {
     if (at + 4 > text.size())
         return -1;
     qint64 word = 0;
     for (int k = 0; k < 4; ++k) {
-        const quint16 unit = text.at(at + k);
+        const ushort unit = text.at(at + k).unicode();
         if (unit > 0xff)
             return -1;
         word = word * 256 + unit;
@@ -119,23 +218,35 @@ qint64 leadingWord(const QVector<quint16> &text, int at)
 
 } // namespace
 
-QList<Value> find(const QByteArray &fileBytes)
+QList<Value> find(const QByteArray &fileBytes, Codec codec)
 {
     static const struct
     {
-        const char *word;
+        QLatin1String word;
         Tag tag;
-    } tags[] = {{"@Variant(", Tag::Variant}, {"@DateTime(", Tag::DateTime}};
+    } tags[] = {{QLatin1String("@Variant("), Tag::Variant}, {QLatin1String("@DateTime("), Tag::DateTime}};
 
-    const QVector<quint16> text = resolve(fileBytes);
+    int pos = 0;
+    if (fileBytes.startsWith("\xef\xbb\xbf")) {
+        codec = Codec::Utf8;
+        pos = 3;
+    }
+    const QTextCodec *utf8 = codec == Codec::Utf8 ? QTextCodec::codecForName("UTF-8") : nullptr;
+
     QList<Value> values;
-    for (int at = 0; at < text.size(); ++at) {
-        if (text.at(at) != '@')
+    Line line;
+    while (nextLine(fileBytes, pos, line)) {
+        if (fileBytes.at(line.start) == '[' || line.equals < 0)
             continue;
-        for (const auto &t : tags) {
-            if (startsWith(text, at, t.word) && beginsValue(text, at)) {
-                values.append({t.tag, leadingWord(text, at + int(qstrlen(t.word)))});
-                break;
+        const QStringList elements = valueElements(fileBytes, line.equals + 1, line.end, utf8);
+        for (const QString &element : elements) {
+            if (!element.endsWith(QLatin1Char(')')))
+                continue;
+            for (const auto &t : tags) {
+                if (element.startsWith(t.word)) {
+                    values.append({t.tag, leadingWord(element, t.word.size())});
+                    break;
+                }
             }
         }
     }

@@ -286,12 +286,12 @@ LANES_INLINE void PHASEVOC::synthesise(float *spectrum)
     }
 }
 
-__attribute__((target("avx2"))) void PHASEVOC::analyseAvx2(const float *spectrum)
+SIMDLEVEL_AVX2 void PHASEVOC::analyseAvx2(const float *spectrum)
 {
     analyse<8>(spectrum);
 }
 
-__attribute__((target("avx2"))) void PHASEVOC::synthesiseAvx2(float *spectrum)
+SIMDLEVEL_AVX2 void PHASEVOC::synthesiseAvx2(float *spectrum)
 {
     synthesise<8>(spectrum);
 }

@@ -470,7 +470,7 @@ LANES_INLINE void PSOLA::alignCandidates()
     }
 }
 
-__attribute__((target("avx2"))) void PSOLA::alignCandidatesAvx2()
+SIMDLEVEL_AVX2 void PSOLA::alignCandidatesAvx2()
 {
     alignCandidates<8>();
 }

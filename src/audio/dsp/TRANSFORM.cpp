@@ -410,7 +410,7 @@ LANES_INLINE void TRANSFORM::directAt(double *re, double *im, int type) const
     }
 }
 
-__attribute__((target("avx2"))) void TRANSFORM::directAvx2(double *re, double *im, int type) const
+SIMDLEVEL_AVX2 void TRANSFORM::directAvx2(double *re, double *im, int type) const
 {
     directAt<4>(re, im, type);
 }
@@ -457,7 +457,7 @@ LANES_INLINE void TRANSFORM::inverseAt(double *re, double *im, int type) const
     divideBy<Width>(re, im, M, double(realSize));
 }
 
-__attribute__((target("avx2"))) void TRANSFORM::inverseAvx2(double *re, double *im, int type) const
+SIMDLEVEL_AVX2 void TRANSFORM::inverseAvx2(double *re, double *im, int type) const
 {
     inverseAt<4>(re, im, type);
 }

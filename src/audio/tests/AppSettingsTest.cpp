@@ -451,6 +451,10 @@ TEST_F(AppSettingsTest, SerialisedValueWithAHugeCountIsADamagedFile)
         {"as a date", "Key=@DateTime(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)", "Settings"},
         {"with the tag's letters escaped", "Key=@\\x56\\x61riant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)", "Other"},
         {"with quotes inside the tag", "Key=@Var\"\"iant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)", "Other"},
+        {"in a line joined across LF CR", "Key=@Vari\\\n\rant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)", "Other"},
+        // The store reads UTF-8, whose decoder drops a byte-order mark where a run of text begins.
+        {"after a byte-order mark", "PlayBackDeviceName=\xef\xbb\xbf" + hugeList, "AudioIO"},
+        {"after an escape and a byte-order mark", "Key=a, \\q\xef\xbb\xbf" + hugeList, "Other"},
     };
     for (const Case &c : cases) {
         writeRaw("[AudioIO]\nSampleRate=44100\nBufferSize=256\n[" + c.group + "]\n" + c.line + "\n");

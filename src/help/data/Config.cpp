@@ -169,10 +169,18 @@ void Config::readSettings()
     sideBarTab = value(k + QStringLiteral("SideBarPage"), 0).toInt();
     windowGeometryBytes = value(k + QStringLiteral("windowGeometry")).toByteArray();
     windowStateBytes = value(k + QStringLiteral("MainWindowState")).toByteArray();
-    browserPointSize = value(k + QStringLiteral("FontSize"), applicationFont.pointSizeF()).toDouble();
     rebuildCaches = value(k + QStringLiteral("RebuildDocDB"), true).toBool();
-    fontSettings.windowFont = value(k + QStringLiteral("windowfont"), applicationFont).value<QFont>();
-    fontSettings.browserFont = value(k + QStringLiteral("browserfont"), applicationFont).value<QFont>();
+    // A font the help could not have stored counts as absent (HelpFontSettings.h); the next
+    // save writes what is used instead.
+    auto storedFont = [&](const QString &key) {
+        const QFont font = value(k + key, applicationFont).value<QFont>();
+        return HelpFontSettings::isChoosable(font) ? font : applicationFont;
+    };
+    fontSettings.windowFont = storedFont(QStringLiteral("windowfont"));
+    fontSettings.browserFont = storedFont(QStringLiteral("browserfont"));
+    browserPointSize = value(k + QStringLiteral("FontSize"), applicationFont.pointSizeF()).toDouble();
+    if (!HelpFontSettings::isChoosablePointSize(browserPointSize, fontSettings.browserFont.family()))
+        browserPointSize = applicationFont.pointSizeF();
     fontSettings.useWindowFont = value(k + QStringLiteral("usewindowfont"), false).toBool();
     fontSettings.useBrowserFont = value(k + QStringLiteral("usebrowserfont"), false).toBool();
     fontSettings.windowWritingSystem = value(k + QStringLiteral("windowwritingsystem"), int(QFontDatabase::Latin)).toInt();

@@ -13,7 +13,8 @@
 //   D = "4.3.4/Profile/default/"                the default-profile cache
 // K keys: SideBarPage (int), windowGeometry, MainWindowState (QByteArray), FontSize (double),
 // RebuildDocDB (bool), windowfont, browserfont (QFont), usewindowfont, usebrowserfont (bool),
-// windowwritingsystem, browserwritingsystem (int). P key: Source (QStringList, the open pages).
+// windowwritingsystem, browserwritingsystem (int); a font or FontSize the help could not have
+// stored reads as absent (HelpFontSettings.h). P key: Source (QStringList, the open pages).
 // D keys: Titles, DocFiles, IndexPages, DocIcons, ImageDirs: parallel string lists in title
 // order; DocFiles and IndexPages in stored form ("$DOCPATH$", see HelpProfile).
 

@@ -15,9 +15,11 @@ namespace assistantLib {
 
 namespace {
 
+// The help's QSettings is left to Qt's own reading of the text: Latin-1, or UTF-8 after a
+// byte-order mark.
 bool holdsOnlyFonts(const QByteArray &bytes)
 {
-    for (const IniSerialisedValues::Value &value : IniSerialisedValues::find(bytes)) {
+    for (const IniSerialisedValues::Value &value : IniSerialisedValues::find(bytes, IniSerialisedValues::Codec::Latin1)) {
         if (value.tag != IniSerialisedValues::Tag::Variant || value.leadingWord != QMetaType::QFont)
             return false;
     }

@@ -14,6 +14,17 @@
 
 namespace assistantLib {
 
+namespace {
+
+// Pages zoom only to sizes the font dialog offers: the help reads no other back from its
+// settings. (A pixel-sized page font has no point size to zoom; Qt leaves it as it is.)
+bool canZoomBy(const QFont &font, int step)
+{
+    return font.pointSizeF() <= 0 || HelpFontSettings::isChoosablePointSize(font.pointSizeF() + step, font.family());
+}
+
+} // namespace
+
 TabbedBrowser::TabbedBrowser(MainWindow *parent)
     : QWidget(parent), mainWindow(parent)
 {
@@ -288,7 +299,7 @@ void TabbedBrowser::previousTab()
 
 void TabbedBrowser::zoomIn()
 {
-    if (HelpWindow *page = currentPage()) {
+    if (HelpWindow *page = currentPage(); page && canZoomBy(page->font(), 1)) {
         page->zoomIn(1);
         zoomed();
     }
@@ -296,7 +307,7 @@ void TabbedBrowser::zoomIn()
 
 void TabbedBrowser::zoomOut()
 {
-    if (HelpWindow *page = currentPage()) {
+    if (HelpWindow *page = currentPage(); page && canZoomBy(page->font(), -1)) {
         page->zoomOut(1);
         zoomed();
     }

@@ -61,7 +61,7 @@ void evaluateBaseline(const float *y, const float *x, const float *angle, float 
     evaluate<4>(y, x, angle, a, c, s, n);
 }
 
-__attribute__((target("avx2"))) void evaluateAvx2(const float *y, const float *x, const float *angle, float *a,
+SIMDLEVEL_AVX2 void evaluateAvx2(const float *y, const float *x, const float *angle, float *a,
                                                   float *c, float *s, std::size_t n)
 {
     evaluate<8>(y, x, angle, a, c, s, n);

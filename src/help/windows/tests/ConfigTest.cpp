@@ -8,6 +8,7 @@
 #include "HelpSettingsFile.h"
 #include "PipeWaits.h"
 #include "StderrCapture.h"
+#include "StoredFonts.h"
 #include "TestFiles.h"
 
 #include <QApplication>
@@ -41,6 +42,8 @@ private slots:
     void damagedSettingsFileIsSetAside_data();
     void damagedSettingsFileIsSetAside();
     void settingsWithOddFontsAreKept();
+    void fontsTheHelpCannotStoreCountAsAbsent_data();
+    void fontsTheHelpCannotStoreCountAsAbsent();
     void filesBesideTheHelpsOwnAreNotRead_data();
     void filesBesideTheHelpsOwnAreNotRead();
 
@@ -207,7 +210,8 @@ void ConfigTest::damagedSettingsDoNotBreakTheLoad()
     }
     Config *config = loadFileProfile("kalvoro");
     QVERIFY(config);
-    QCOMPARE(config->browserPointSize, 0.0);
+    // An unconvertible size is no size the help could have stored: the default's.
+    QCOMPARE(config->browserPointSize, QApplication::font().pointSizeF());
     QVERIFY(config->fonts().browserFont.pointSizeF() > 0);
     QCOMPARE(config->sideBarTab, 0);
     // A "Source" that is no list counts as no saved pages.
@@ -228,6 +232,12 @@ void ConfigTest::damagedSettingsFileIsSetAside_data()
     QTest::newRow("as the pages of a profile") << QByteArray("[4.3]\nSideBarPage=2\n[4.3/Profile/kalvoro]\nSource=a, ") + hugeStringList + "\n";
     QTest::newRow("tag spelled with escapes") << QByteArray("[4.3]\nSideBarPage=2\nKey=\\x40Var\"\"iant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n");
     QTest::newRow("a date") << QByteArray("[4.3]\nSideBarPage=2\nKey=@DateTime(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n");
+    QTest::newRow("in a line joined across LF CR")
+        << QByteArray("[4.3]\nSideBarPage=2\nKey=@Vari\\\n\rant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n");
+    // A file that begins with a byte-order mark is read as UTF-8, whose decoder drops one where a
+    // run of text begins.
+    QTest::newRow("after a byte-order mark")
+        << QByteArray("\xef\xbb\xbf[4.3]\nSideBarPage=2\nKey=\xef\xbb\xbf") + hugeList + "\n";
     QTest::newRow("a pipe") << QByteArray();
 }
 
@@ -331,6 +341,69 @@ void ConfigTest::settingsWithOddFontsAreKept()
     QVERIFY(!QFileInfo::exists(QSettings().fileName() + ".damaged"));
     QCOMPARE(config->fonts().windowFont.family(), windowFont.family());
     QCOMPARE(config->fonts().browserFont.family(), browserFont.family());
+}
+
+// A font the dialog could not have chosen, nor the zoom made, is taken for absent: the default
+// is used, and the next save writes that instead (with a point size of 10000 the help window
+// grew to 32767 x 32767 and took gigabytes to lay out; the others left it unreadable).
+void ConfigTest::fontsTheHelpCannotStoreCountAsAbsent_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // below [4.3]
+    QTest::addColumn<bool>("windowFontKept");
+    QTest::addColumn<bool>("browserFontKept");
+    QTest::addColumn<bool>("pointSizeKept");
+    const QString family = QStringLiteral("DejaVu Sans");
+    const QByteArray window = "usewindowfont=true\nwindowfont=";
+    const QByteArray browser = "usebrowserfont=true\nFontSize=10\nbrowserfont=";
+    QTest::newRow("window font of 10000 points") << window + storedFontValue(family, 10000) << false << true << true;
+    QTest::newRow("window font of 0 points") << window + storedFontValue(family, 0) << false << true << true;
+    QTest::newRow("window font of -1 points, no pixel size") << window + storedFontValue(family, -1) << false << true << true;
+    QTest::newRow("window font of NaN points") << window + storedFontValue(family, qQNaN()) << false << true << true;
+    QTest::newRow("window font of 73 points") << window + storedFontValue(family, 73) << false << true << true;
+    QTest::newRow("window font of 100000 pixels") << window + storedFontValue(family, -1, 100000) << false << true << true;
+    QTest::newRow("window font of weight 255") << window + storedFontValue(family, 10, -1, 255) << false << true << true;
+    QTest::newRow("browser font of 10000 points") << browser + storedFontValue(family, 10000) << true << false << true;
+    QTest::newRow("browser font of 100000 pixels") << browser + storedFontValue(family, -1, 100000) << true << false << true;
+    QTest::newRow("page size of 10000 points") << QByteArray("FontSize=10000") << true << true << false;
+    QTest::newRow("page size of NaN points") << QByteArray("FontSize=nan") << true << true << false;
+    QTest::newRow("page size of 0 points") << QByteArray("FontSize=0") << true << true << false;
+    QTest::newRow("the smallest size the dialog offers")
+        << window + storedFontValue(family, 6) + "\nFontSize=6\nbrowserfont=" + storedFontValue(family, 6) << true << true << true;
+    QTest::newRow("the largest size the dialog offers")
+        << window + storedFontValue(family, 72) + "\nFontSize=72\nbrowserfont=" + storedFontValue(family, 72) << true << true << true;
+}
+
+void ConfigTest::fontsTheHelpCannotStoreCountAsAbsent()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, windowFontKept);
+    QFETCH(bool, browserFontKept);
+    QFETCH(bool, pointSizeKept);
+    const QString file = QSettings().fileName();
+    QVERIFY(HelpDocTree::writeFile(file, "[4.3]\n" + settings + "\n"));
+    const QFont applicationFont = QApplication::font();
+    auto storedFont = [&](const char *key) {
+        return QSettings().value(QStringLiteral("4.3/") + key, applicationFont).value<QFont>();
+    };
+    const QFont storedWindowFont = storedFont("windowfont");
+    const QFont storedBrowserFont = storedFont("browserfont");
+    const double storedSize = QSettings().value("4.3/FontSize", applicationFont.pointSizeF()).toDouble();
+
+    Config *config = loadFileProfile("kalvoro");
+    const HelpFontSettings fonts = config->fonts();
+    QCOMPARE(fonts.windowFont, windowFontKept ? storedWindowFont : applicationFont);
+    QCOMPARE(fonts.browserFont.family(), (browserFontKept ? storedBrowserFont : applicationFont).family());
+    QCOMPARE(config->browserPointSize, pointSizeKept ? storedSize : applicationFont.pointSizeF());
+    QCOMPARE(fonts.browserFont.pointSizeF(), config->browserPointSize);
+    // A sound file: nothing is set aside.
+    QVERIFY(!QFileInfo::exists(file + ".damaged"));
+
+    // The next save writes the fonts in use.
+    config->writeSettings();
+    delete config;
+    QCOMPARE(storedFont("windowfont"), fonts.windowFont);
+    QCOMPARE(storedFont("browserfont"), fonts.browserFont);
+    QCOMPARE(QSettings().value("4.3/FontSize").toDouble(), fonts.browserFont.pointSizeF());
 }
 
 void ConfigTest::firstRunStoresTheBuiltInProfile()

@@ -7,6 +7,7 @@
 #include "HelpLocations.h"
 #include "MainWindow.h"
 #include "StderrCapture.h"
+#include "StoredFonts.h"
 
 #include <QApplication>
 #include <QImage>
@@ -34,6 +35,7 @@ private slots:
     void missingProfileLeavesNoHelp();
     void placement_data();
     void placement();
+    void storedWindowFontTheDialogCannotChooseGivesWay();
 
     void helpFolders();
     void cacheFileNames_data();
@@ -136,6 +138,26 @@ void HelpLauncherTest::placement()
     QFETCH(QRect, client);
     QFETCH(QRect, placed);
     QCOMPARE(HelpLauncher::centredClientRect(available, frame, position, client), placed);
+}
+
+// The help window as the launcher builds it from the stored settings: a window font of a size
+// the font dialog does not offer is not used (at 10000 points the window grew to 32767 x 32767
+// and took gigabytes as it showed), and the window keeps the size the launcher gives it.
+void HelpLauncherTest::storedWindowFontTheDialogCannotChooseGivesWay()
+{
+    QTemporaryDir docs;
+    const QString profile = HelpDocTree::writeProfile(docs.path(), "fonts");
+    QVERIFY(HelpDocTree::writeFile(QSettings().fileName(), "[4.3]\nusewindowfont=true\nwindowfont="
+                                                                + storedFontValue("DejaVu Sans", 10000) + "\n"));
+    HelpLauncher launcher(nullptr, QLocale::Portuguese, QFile::encodeName(profile).constData());
+    QWidget *window = helpWindowWidget();
+    QVERIFY(window);
+    QCOMPARE(window->font(), QApplication::font());
+    QVERIFY(launcher.geometry);
+    const QSize least = window->minimumSizeHint();
+    QVERIFY2(least.width() <= launcher.geometry->width() && least.height() <= launcher.geometry->height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+    QCOMPARE(window->geometry(), *launcher.geometry);
 }
 
 void HelpLauncherTest::helpFolders()

@@ -34,6 +34,7 @@ private slots:
     void pageTitles();
     void switchingTabsTakesTheUntrimmedTitle();
     void zoomSetsTheBrowserFont();
+    void zoomStaysWithinTheDialogsSizes();
 
     void findWrapsAndMarksNotFound();
     void findPreviousGoesBackAndWrapsToTheEnd();
@@ -273,6 +274,26 @@ void TabbedBrowserTest::zoomSetsTheBrowserFont()
     QCOMPARE(t.config->fontSettings.browserFont.pointSizeF(), smaller);
     // Nothing is written to the settings store until the window closes.
     QVERIFY(!QSettings().contains("4.3/FontSize"));
+}
+
+// The zoom makes only sizes that the help takes back at its next start: those the font dialog
+// offers (6 to 72 points for a scalable face).
+void TabbedBrowserTest::zoomStaysWithinTheDialogsSizes()
+{
+    HelpTestWindow t;
+    QVERIFY(t.load(t.docs.page("z.html", "Z", "<p>z</p>")));
+    for (const int size : {72, 6}) {
+        t.page()->setFont(QFont("DejaVu Sans", size));
+        t.config->browserPointSize = size;
+        QAction *outward = size == 72 ? t.window->form.actionZoomIn : t.window->form.actionZoomOut;
+        QAction *inward = size == 72 ? t.window->form.actionZoomOut : t.window->form.actionZoomIn;
+        outward->trigger();
+        QCOMPARE(t.page()->font().pointSizeF(), qreal(size));
+        QCOMPARE(t.config->browserPointSize, qreal(size));
+        inward->trigger();
+        QCOMPARE(t.page()->font().pointSizeF(), qreal(size == 72 ? 71 : 7));
+        QVERIFY(HelpFontSettings::isChoosable(t.config->fontSettings.browserFont));
+    }
 }
 
 void TabbedBrowserTest::findWrapsAndMarksNotFound()
