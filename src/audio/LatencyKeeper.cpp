@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 void LatencyKeeper::reset(int rate, int period, int expected)
 {
@@ -11,8 +12,8 @@ void LatencyKeeper::reset(int rate, int period, int expected)
     // Far inside the bound the stream promises (a buffer and 10 ms), and above what the
     // average of a healthy stream wanders by.
     driftFrames = std::max(1, sampleRate * 2 / 1000);
-    // What a block arriving early or late moves the held frames by is half a period either
-    // way around the average; a step of 5 ms beyond that is no such wander.
+    // What a block's worth of input, arriving early or late, moves the held frames by is half
+    // a period either way around the average; a step of 5 ms beyond that is no such wander.
     jumpFrames = periodFrames / 2 + sampleRate * 5 / 1000;
     learning = true;
     firstNs = 0;
@@ -21,9 +22,9 @@ void LatencyKeeper::reset(int rate, int period, int expected)
     learnCount = 0;
     averageHeld = targetFrames;
     observations = 0;
-    newest = -1;
-    filled = 0;
-    jumpSettledNs = 0;
+    lastHeld = 0;
+    beyond = 0;
+    beyondSinceNs = 0;
     framesDropped = 0;
     framesRepeated = 0;
     jumps = 0;
@@ -36,13 +37,20 @@ void LatencyKeeper::observe(std::int64_t ns, std::int64_t held)
         firstNs = ns;
     const std::int64_t dt = observations == 0 ? 0 : std::max<std::int64_t>(ns - lastNs, 0);
     lastNs = ns;
+    lastHeld = held;
     ++observations;
 
-    newest = (newest + 1) % History;
-    history[newest] = {ns, held};
-    filled = std::min(filled + 1, History);
+    // While the start is being learnt, only a step far beyond what a start may settle by.
+    const std::int64_t margin = learning ? 4 * static_cast<std::int64_t>(jumpFrames) : jumpFrames;
+    const std::int64_t off = held - targetFrames;
+    const int side = off > margin ? 1 : off < -margin ? -1 : 0;
+    if (side == 0 || beyond == 0 || (beyond > 0) != (side > 0))
+        beyondSinceNs = ns;
+    beyond = side == 0 ? 0 : (beyond * side > 0 ? beyond + side : side);
 
     if (learning) {
+        if (beyond != 0)
+            return;
         learnSum += static_cast<double>(held);
         ++learnCount;
         averageHeld = learnSum / static_cast<double>(learnCount);
@@ -52,56 +60,28 @@ void LatencyKeeper::observe(std::int64_t ns, std::int64_t held)
         }
         return;
     }
-    // Weighted by the time each observation stands for: a burst of blocks processed at once
-    // (after a stall) counts as the moment it is.
+    // What lies beyond a jump's margin is a stall's or an underrun's, for the jump to judge: it
+    // would pull the average of the drift away for seconds after. Each look is weighted by the
+    // time it stands for: a burst of blocks processed at once counts as the moment it is.
+    if (std::llabs(off) > jumpFrames)
+        return;
     const double a = std::min(1.0, static_cast<double>(dt) / static_cast<double>(LearnNs));
     averageHeld += a * (static_cast<double>(held) - averageHeld);
-}
-
-bool LatencyKeeper::windowExtremes(std::int64_t *least, std::int64_t *most) const
-{
-    if (filled == 0)
-        return false;
-    std::int64_t lo = history[newest].held;
-    std::int64_t hi = lo;
-    std::int64_t oldest = history[newest].ns;
-    for (int i = 1; i < filled; ++i) {
-        const Observation &o = history[(newest - i + History) % History];
-        if (lastNs - o.ns > JumpWindowNs || o.ns < jumpSettledNs)
-            break;
-        lo = std::min(lo, o.held);
-        hi = std::max(hi, o.held);
-        oldest = o.ns;
-    }
-    if (lastNs - oldest < JumpHistoryNs)
-        return false;
-    *least = lo;
-    *most = hi;
-    return true;
 }
 
 int LatencyKeeper::correction()
 {
     if (observations == 0)
         return 0;
-
-    std::int64_t least = 0;
-    std::int64_t most = 0;
-    if (windowExtremes(&least, &most)) {
-        // While the start is being learnt, only a step far beyond what a start may settle by.
-        const std::int64_t margin = learning ? 4 * static_cast<std::int64_t>(jumpFrames) : jumpFrames;
-        const bool above = least > targetFrames + margin;
-        const bool below = most < targetFrames - margin;
-        if (above || below) {
-            // To the middle of the window, which the wander of blocks centres on the target.
-            const std::int64_t step = (least + most) / 2 - targetFrames;
-            const int frames = static_cast<int>(std::clamp<std::int64_t>(step, -sampleRate * 10, sampleRate * 10));
-            ++jumps;
-            framesJumped += std::abs(frames);
-            averageHeld -= frames;
-            jumpSettledNs = lastNs + 1;
-            return frames;
-        }
+    if (std::abs(beyond) >= 2 && lastNs - beyondSinceNs >= JumpAfterNs) {
+        const std::int64_t step = lastHeld - targetFrames;
+        const int frames = static_cast<int>(std::clamp<std::int64_t>(step, -sampleRate * 10, sampleRate * 10));
+        ++jumps;
+        framesJumped += std::abs(frames);
+        beyond = 0;
+        // The next look sees the path after the jump.
+        lastHeld = targetFrames;
+        return frames;
     }
     if (learning)
         return 0;

@@ -1,19 +1,21 @@
 #pragma once
 // Keeps the heard delay of a stream whose input and output devices run on clocks of their own.
 //
-// After every block the stream plays, it tells the keeper how many frames its path holds: the
-// output's latency after the write (what is queued and what the device still has to play) plus
-// the input not yet processed. That is the heard delay less the input device's own, constant,
-// latency. The keeper learns over the first second what the path holds at the start, and from
-// then on keeps it there. Before each block it says how many input frames to take out or put
-// in:
+// Before every block the stream processes, it tells the keeper how many frames its path holds:
+// the output's latency (what is queued and what the device still has to play) plus the input
+// not yet processed. That is the heard delay less the input device's own, constant, latency,
+// whatever the pieces the input comes in: the output drains while the stream waits for one. The
+// keeper learns over the first second what the path holds at the start, and from then on keeps
+// it there. Before each block it says how many input frames to take out or put in:
 //
 // - a frame or two at a time while the average drifts from the start by more than a small
 //   margin (one device's clock faster than the other's): the stream drops or repeats a frame at
 //   a quiet moment, far too small a step to hear;
-// - all at once when everything held over a short window lies far above the start (input
-//   queued behind a stall of the process) or far below it (an underrun, after which the output
-//   lost its queue): a step that the dropout which caused it already masks.
+// - all at once when the looks find the path far above the start (input queued behind a stall
+//   of the process) or far below it (an underrun, after which the output lost its queue) for
+//   JumpAfterNs: a step that the dropout which caused it already masks. Not at once: after a
+//   stall the input queued meanwhile comes in several pieces within a few milliseconds, and
+//   the output's queue looks lost until the last of them is there.
 //
 // Plain C++ with no audio library, used on the stream's thread only; its tests feed it made-up
 // timelines.
@@ -23,22 +25,20 @@
 class LatencyKeeper
 {
 public:
-    // The window over which everything held must lie beyond the jump margin for a jump.
-    static constexpr std::int64_t JumpWindowNs = 150000000;
-    // How much of that window the observations must reach back before a jump is judged.
-    static constexpr std::int64_t JumpHistoryNs = 75000000;
     // The start is learnt over this long, and the average that drift is judged by follows the
     // held frames with this time constant.
     static constexpr std::int64_t LearnNs = 1000000000;
+    // How long the path must lie beyond the jump margin for a jump.
+    static constexpr std::int64_t JumpAfterNs = 30000000;
 
     // rate in Hz; period: the frames of one block; expected: what the path should hold at the
     // start, which the keeper judges jumps by until it has learnt the start.
     void reset(int rate, int period, int expected);
 
-    // After each block played: the frames held at that time (ns of a monotonic clock).
+    // Before each block: the frames held at that time (ns of a monotonic clock).
     void observe(std::int64_t ns, std::int64_t held);
 
-    // Before the next block: frames of input to take out (positive) or to put in (negative).
+    // Then: frames of input to take out (positive) or to put in (negative) before the block.
     int correction();
 
     // What the path held at the start (the expected frames while still learning).
@@ -58,17 +58,6 @@ public:
     std::int64_t framesJumped = 0;
 
 private:
-    struct Observation
-    {
-        std::int64_t ns = 0;
-        std::int64_t held = 0;
-    };
-    static constexpr int History = 256;
-
-    // The least and the most held over the jump window; false while the observations do not
-    // reach back far enough.
-    bool windowExtremes(std::int64_t *least, std::int64_t *most) const;
-
     int sampleRate = 1;
     int periodFrames = 1;
     int targetFrames = 0;
@@ -82,10 +71,9 @@ private:
     std::int64_t learnCount = 0;
     double averageHeld = 0.0;
     int observations = 0;
-
-    Observation history[History];
-    int newest = -1;
-    int filled = 0;
-    // Observations are judged for a jump only from here on: the last jump's effect shows after it.
-    std::int64_t jumpSettledNs = 0;
+    std::int64_t lastHeld = 0;
+    // Looks in a row beyond the jump margin, above (positive) or below (negative) the start,
+    // and when the first of them was.
+    int beyond = 0;
+    std::int64_t beyondSinceNs = 0;
 };

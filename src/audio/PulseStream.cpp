@@ -522,6 +522,7 @@ void PulseStream::Core::pump()
             return;
         int correction = 0;
         if (insertOwed == 0 && playing) {
+            observe();
             correction = keeper.correction();
             if (correction > 2) {
                 dropOwed = correction;
@@ -617,18 +618,24 @@ void PulseStream::Core::processBlock(int correction)
         playing = true;
         pa_operation_unref(pa_stream_cork(playback, 0, nullptr, nullptr));
     }
-    if (record)
-        observe();
 }
 
+// The path's frames before a block: what the output still has to play, and the input not yet
+// processed.
 void PulseStream::Core::observe()
 {
-    pa_usec_t usec = 0;
-    int negative = 0;
-    if (pa_stream_get_latency(playback, &usec, &negative) < 0)
+    // What is written less where the output plays now, both by the stream's own clock: unlike
+    // the server's latency, which stops at 0, this goes below 0 once the output ran dry and
+    // played on (it never waits for a refill), so that the input a stall queued meanwhile is
+    // seen to fill the gap instead of adding to the delay.
+    const pa_timing_info *timing = pa_stream_get_timing_info(playback);
+    pa_usec_t playedUsec = 0;
+    if (!timing || timing->write_index_corrupt || pa_stream_get_time(playback, &playedUsec) < 0)
         return;
-    const std::int64_t latency = static_cast<std::int64_t>(usec) * request.sampleRate / 1000000;
-    keeper.observe(monotonicNs(), (negative ? -latency : latency) + static_cast<std::int64_t>(ringFrames));
+    const std::int64_t written = timing->write_index / static_cast<std::int64_t>(frameBytes(outputChannels));
+    const std::int64_t played = static_cast<std::int64_t>(playedUsec) * request.sampleRate / 1000000;
+    const std::int64_t latency = written - played;
+    keeper.observe(monotonicNs(), latency + static_cast<std::int64_t>(ringFrames));
     if (keeper.learnt())
         targetFrames.store(keeper.target(), std::memory_order_relaxed);
 }
