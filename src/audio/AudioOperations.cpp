@@ -286,7 +286,12 @@ bool AudioOperations::openAndStartStream(bool withInput)
 
     audio = AudioInterfaces::createStream(apiNumber);
     StreamFailure why;
-    bool opened = audio->open(request, &why);
+    // A live stream without an input channel would open as an output alone.
+    bool opened = false;
+    if (withInput && inputChannels < 1)
+        why.text = QStringLiteral("invalid device, channel count or sample rate");
+    else
+        opened = audio->open(request, &why);
     if (opened) {
         const bool renumbered = request.output.id != outputDeviceId || (withInput && request.input.id != inputDeviceId);
         outputDeviceId = request.output.id;
