@@ -390,7 +390,9 @@ void PulseStream::Core::resolveDevices()
     // The target length only sets how far ahead the server lets the device run (a quarter of
     // it, about): short, so that the device takes little at a time. The queue itself is held at
     // queueTarget by the stream, which writes past the target length.
-    outAttr.tlength = static_cast<std::uint32_t>(std::min(queueTarget, request.sampleRate * TargetLengthMs / 1000)) * outFrame;
+    // File playback, whose blocks the output's requests drive, asks for its whole queue.
+    const int targetLength = in ? std::min(queueTarget, request.sampleRate * TargetLengthMs / 1000) : queueTarget;
+    outAttr.tlength = static_cast<std::uint32_t>(targetLength) * outFrame;
     // Never waiting for a refill: after an underrun the output plays on from where it should
     // be, and the heard delay stays what it was.
     outAttr.prebuf = 0;
