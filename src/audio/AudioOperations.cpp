@@ -299,7 +299,7 @@ bool AudioOperations::openAndStartStream(bool withInput)
             inputDeviceId = request.input.id;
         if (renumbered)
             emit deviceNumbersChanged();
-        // The stream's reports the buffer it granted, which bufferSize keeps for the next
+        // The stream reports the buffer it granted, which bufferSize keeps for the next
         // start. The block stays the chain's: a driver with a fixed period (JACK) may grant far
         // less than asked, and the block for the configured buffer still runs, over several
         // calls.

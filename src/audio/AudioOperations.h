@@ -3,8 +3,9 @@
 // closes the sound stream, and whose static callback does the real-time work on the driver's
 // thread.
 //
-// Every operation here runs on the GUI thread. The callback runs on RtAudio's thread and talks
-// back only through queued signals. Derived from QThread only to be a QObject with signals;
+// Every operation here runs on the GUI thread. The callback runs on the stream's thread
+// (AudioStream: RtAudio's, or the desktop interface's own) and talks back only through queued
+// signals. Derived from QThread only to be a QObject with signals;
 // the thread is never started.
 //
 // streamLock (one resource) is held while a stream may run: a start or a device test takes it,
@@ -118,8 +119,9 @@ public:
     int readInputFile(float *out, int frames);
     int writeOutputFile(float *samples, int count);
 
-    // RtAudio's callback; userData is the engine. Called by the engine itself with both buffers
-    // null to initialise (nFrames 0) and to reset (nFrames the largest unsigned value).
+    // The stream's callback, with RtAudio's signature; userData is the engine. Called by the
+    // engine itself with both buffers null to initialise (nFrames 0) and to reset (nFrames the
+    // largest unsigned value).
     static int audioCallback(void *outputBuffer, void *inputBuffer, unsigned int nFrames,
                              double streamTime, RtAudioStreamStatus status, void *userData);
 
@@ -170,7 +172,7 @@ public:
     // resource back, so it is returned exactly once.
     std::atomic<bool> streamHeld{false};
 
-    // RtAudio's text for the last failure of a start or a device test, for diagnostics.
+    // The stream's text for the last failure of a start or a device test, for diagnostics.
     QString streamErrorText;
 
     // Whether the stream's input may queue up behind a stall (live feedback on an interface
@@ -231,8 +233,8 @@ private:
     int outputStride = 2;
     unsigned int frameLimit = 0;
 
-    // Set by the stop path; RtAudio then winds the stream down on a thread of its own, which
-    // closeAudio lets finish before it deletes the object.
+    // Set by the stop path; the callback then plays silence until the GUI thread lets the
+    // stream go.
     std::atomic<bool> stopPathRan{false};
 
     // The buffer the owner configured and the one the driver granted at the last start, which
