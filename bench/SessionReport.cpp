@@ -6,11 +6,13 @@
 //
 // usage: kalvoro_session [--seconds S] [--method fd|td] [--no-bypass] [--rate HZ] [--buffer FRAMES]
 //                        [--buffers N] [--ppm P] [--stall-every S] [--stall-ms MS] [--load N]
-//                        [--step S] [--quiet] [--keep FILE]
+//                        [--step S] [--quiet] [--keep FILE] [--repeats N]
 //        defaults: 60 s, frequency domain, bypass on, the slider at 40 ms, 22050 Hz, 3 buffers
 //        of 512 frames, one clock, no stalls, no load; a line every 10 s.
 //        --ppm: the microphone's clock that far fast (or slow, below 0) against the headphones'.
 //        --load: that many busy processes (stress-ng --cpu N) beside the session.
+//        --repeats: that many sessions one after another, each with a daemon and a stream of its
+//        own, then the median and the range of their delays at the start.
 
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
@@ -59,6 +61,7 @@ struct Options
     double step = 10.0;
     bool quiet = false;
     QString keep;
+    int repeats = 1;
 };
 
 void runEvents(const QElapsedTimer &clock, double untilSeconds)
@@ -77,7 +80,8 @@ void stallProcess(int ms)
                                                                              .arg(ms / 1000.0, 0, 'f', 3)});
 }
 
-int run(const Options &o)
+// The delay at the start goes to *start (NaN when no window had one).
+int run(const Options &o, double *start)
 {
     PulseSessionRig rig(o.rate, o.seconds, o.ppm);
     if (!rig.start()) {
@@ -167,12 +171,12 @@ int run(const Options &o)
                 file.write(reinterpret_cast<const char *>(frame), sizeof frame);
             }
     }
-    const std::int64_t start = rig.inputStart();
-    if (start < 0) {
+    const std::int64_t inputStart = rig.inputStart();
+    if (inputStart < 0) {
         std::fprintf(stderr, "the input is not in the recording\n");
         return 1;
     }
-    SessionAnalysis analysis(rig.signal, rig.output, start, rig.inputScale());
+    SessionAnalysis analysis(rig.signal, rig.output, inputStart, rig.inputScale());
     const std::vector<SessionAnalysis::Window> windows = analysis.delays(3.0, 1.0);
     double first = NAN;
     for (const SessionAnalysis::Window &w : windows)
@@ -180,6 +184,7 @@ int run(const Options &o)
             first = w.delayMs;
             break;
         }
+    *start = first;
     const double firstSeconds = 1.0;
     const std::vector<SessionAnalysis::Dropout> drops = analysis.dropouts(firstSeconds + (std::isnan(first) ? 0.0 : first / 1000.0), o.seconds);
     // A player that fell behind leaves gaps in the input itself: no fault of the program's.
@@ -270,15 +275,39 @@ int main(int argc, char **argv)
             o.keep = next, ++i;
         else if (a == QLatin1String("--quiet"))
             o.quiet = true;
+        else if (a == QLatin1String("--repeats"))
+            o.repeats = next.toInt(), ++i;
         else {
             std::fprintf(stderr, "unknown argument %s\n", qPrintable(a));
             return 2;
         }
     }
-    if (o.rate < 8000 || o.buffer < 16 || o.buffers < 1 || o.seconds < 5.0 || o.step <= 0.0) {
-        std::fprintf(stderr, "a rate of 8000 Hz or more, a buffer of 16 frames or more, one buffer, 5 s and a step "
-                             "above 0 are needed\n");
+    if (o.rate < 8000 || o.buffer < 16 || o.buffers < 1 || o.seconds < 5.0 || o.step <= 0.0 || o.repeats < 1) {
+        std::fprintf(stderr, "a rate of 8000 Hz or more, a buffer of 16 frames or more, one buffer, 5 s, a step "
+                             "above 0 and one repeat are needed\n");
         return 2;
     }
-    return run(o);
+    std::vector<double> starts;
+    for (int r = 0; r < o.repeats; ++r) {
+        double start = NAN;
+        if (o.repeats > 1)
+            std::printf("run %d: ", r + 1);
+        const int failed = run(o, &start);
+        if (failed != 0)
+            return failed;
+        if (!std::isnan(start))
+            starts.push_back(start);
+        std::fflush(stdout);
+    }
+    if (o.repeats > 1) {
+        if (starts.empty()) {
+            std::printf("no run had a delay at the start\n");
+            return 1;
+        }
+        std::sort(starts.begin(), starts.end());
+        const size_t n = starts.size();
+        const double median = n % 2 == 1 ? starts[n / 2] : (starts[n / 2 - 1] + starts[n / 2]) / 2.0;
+        std::printf("starts of %zu runs: median %.1f ms, %.1f to %.1f ms\n", n, median, starts.front(), starts.back());
+    }
+    return 0;
 }

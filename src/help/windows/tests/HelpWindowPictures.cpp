@@ -1,8 +1,10 @@
 // Pictures of the help windows as a user sees them, for looking at their texts and layout: the
 // help window on a profile (the installed documentation by default), the font settings dialog
-// and the topic chooser. Run on a real display (Xvfb):
+// and the topic chooser; then the window on each page named (a path beside the profile, with an
+// optional #anchor), scrolled to it, as page-N.png, in a window tall enough for a section and
+// its table. Run on a real display (Xvfb, 1600 pixels high for those):
 //
-//   help_window_pictures OUTPUT_FOLDER [PROFILE]
+//   help_window_pictures OUTPUT_FOLDER [PROFILE [PAGE...]]
 
 #include "Config.h"
 #include "FontSettingsDialog.h"
@@ -14,9 +16,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -71,6 +75,14 @@ int main(int argc, char **argv)
     QTest::qWaitForWindowExposed(&chooser);
     ok = save(&chooser, out + "/topic-chooser.png") && ok;
     chooser.hide();
+
+    const QString folder = QFileInfo(QString::fromLocal8Bit(profile)).absolutePath();
+    if (argc > 3)
+        window->resize(window->width(), 1500);
+    for (int i = 3; i < argc; ++i) {
+        window->showLink(QUrl::fromLocalFile(folder + QLatin1Char('/')).resolved(QUrl(QString::fromLocal8Bit(argv[i]))).toString());
+        ok = save(window, out + QStringLiteral("/page-%1.png").arg(i - 2)) && ok;
+    }
 
     assistantLib::closeHelpBrowser();
     return ok ? 0 : 1;
