@@ -55,15 +55,14 @@ int main(int argc, char **argv)
     }
     window->show();
     window->raise();
-    QTest::qWaitForWindowExposed(window);
-    bool ok = save(window, out + "/help-window.png");
+    // A window never shown would be saved as an empty picture: that counts as a failure.
+    bool ok = QTest::qWaitForWindowExposed(window) && save(window, out + "/help-window.png");
 
     // The font dialog as the Edit menu opens it: on the configuration's fonts.
     assistantLib::FontSettingsDialog fonts;
     assistantLib::HelpFontSettings settings = assistantLib::Config::current->fonts();
     QTimer::singleShot(0, &fonts, [&] {
-        QTest::qWaitForWindowExposed(&fonts);
-        ok = save(&fonts, out + "/font-settings.png") && ok;
+        ok = QTest::qWaitForWindowExposed(&fonts) && save(&fonts, out + "/font-settings.png") && ok;
         fonts.reject();
     });
     fonts.run(settings);
@@ -72,8 +71,7 @@ int main(int argc, char **argv)
                                                 QString::fromUtf8("Gráficos do sinal")},
                                        {"a", "b", "c"}, QString::fromUtf8("atraso"));
     chooser.show();
-    QTest::qWaitForWindowExposed(&chooser);
-    ok = save(&chooser, out + "/topic-chooser.png") && ok;
+    ok = QTest::qWaitForWindowExposed(&chooser) && save(&chooser, out + "/topic-chooser.png") && ok;
     chooser.hide();
 
     const QString folder = QFileInfo(QString::fromLocal8Bit(profile)).absolutePath();
