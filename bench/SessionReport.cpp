@@ -13,10 +13,13 @@
 //        --load: that many busy processes (stress-ng --cpu N) beside the session.
 //        --repeats: that many sessions one after another, each with a daemon and a stream of its
 //        own, then the median and the range of their delays at the start.
+//        Also counts the stops of the machine itself (bench/MachineStops.h) and the dropouts
+//        right after one.
 
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "EffectChain.h"
+#include "MachineStops.h"
 #include "PlotFeed.h"
 #include "PulseStream.h"
 #include "PulseSessionRig.h"
@@ -31,6 +34,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -140,6 +144,8 @@ int run(const Options &o, double *start)
         return 1;
     }
     const double began = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    MachineStops machine;
+    machine.start(std::chrono::steady_clock::now());
     std::vector<double> stalls;
     for (double at = o.stallEvery; o.stallEvery > 0 && at + 2.0 < o.seconds; at += o.stallEvery) {
         runEvents(clock, began + at);
@@ -148,6 +154,7 @@ int run(const Options &o, double *start)
         runEvents(clock, began + at + (o.stallMs + 200) / 1000.0);
     }
     runEvents(clock, began + o.seconds + 1.5);
+    const std::vector<MachineStops::Stop> stops = machine.stop();
     if (o.load > 0) {
         stress.terminate();
         stress.waitForFinished(5000);
@@ -225,6 +232,27 @@ int run(const Options &o, double *start)
                 1000.0 * counts.targetFrames / o.rate);
     if (inputDrops > 0)
         std::printf("the input itself dropped out %zu times: the rig fell behind\n", inputDrops);
+    // The longest stop of the machine just before each dropout (the recording's time and this
+    // process's clock agree to some tens of milliseconds).
+    const auto stopBefore = [&](double seconds) {
+        double longest = 0.0;
+        for (const MachineStops::Stop &m : stops)
+            if (m.seconds >= seconds - 0.3 && m.seconds <= seconds + 0.1)
+                longest = std::max(longest, m.ms);
+        return longest;
+    };
+    int stopsOver10 = 0;
+    double longestStop = 0.0;
+    for (const MachineStops::Stop &m : stops) {
+        stopsOver10 += m.ms > 10.0;
+        longestStop = std::max(longestStop, m.ms);
+    }
+    int dropsAfterStops = 0;
+    for (const SessionAnalysis::Dropout &d : drops)
+        dropsAfterStops += stopBefore(d.seconds) > 10.0;
+    std::printf("machine: %d stops of a real-time thread over 10 ms (the longest %.1f ms); dropouts right after "
+                "one: %d of %zu\n",
+                stopsOver10, longestStop, dropsAfterStops, drops.size());
     if (!o.quiet) {
         for (const SessionAnalysis::Window &w : windows)
             if (std::fmod(w.seconds + 1e-9, o.step) < 1e-6) {
@@ -234,7 +262,8 @@ int run(const Options &o, double *start)
                     std::printf("%8.1f s %8.1f ms\n", w.seconds, w.delayMs);
             }
         for (const SessionAnalysis::Dropout &d : drops)
-            std::printf("dropout at %.2f s: %.1f ms\n", d.seconds, d.ms);
+            std::printf("dropout at %.2f s: %.1f ms (the machine stopped %.1f ms just before)\n", d.seconds, d.ms,
+                        stopBefore(d.seconds));
     }
     return 0;
 }
