@@ -35,6 +35,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,9 +224,14 @@ private:
     }
 
     // Takes the headphones' frames from the pipe at the offset clock's pace, 2 ms at a time by
-    // the monotonic clock, keeping the first channel.
+    // the monotonic clock, keeping the first channel. A device's clock does not wait for the
+    // machine: the reader runs above the stream's real-time priority where the system grants
+    // it, so that a busy or stalling machine delays it as little as it can.
     void read()
     {
+        sched_param priority{};
+        priority.sched_priority = 6;
+        pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
         using Clock = std::chrono::steady_clock;
         const int fd = pipe;
         readerStartedAt = Clock::now();
