@@ -58,6 +58,23 @@ Values pulseConfiguration(int input, int output, const QString &inputSink = QStr
     return v;
 }
 
+// Starts the server and confirms its loop sink for the program: the monitor in, the sink out.
+bool startLoop(PulseServer &server, QByteArray *why)
+{
+    if (!server.start(20000)) {
+        *why = server.log();
+        return false;
+    }
+    const int output = pulseDevice("KalvoroLoop");
+    const int input = pulseDevice("Monitor of KalvoroLoop");
+    if (output < 0 || input < 0) {
+        *why = "the loop sink or its monitor is not listed";
+        return false;
+    }
+    writeSettings(pulseConfiguration(input, output));
+    return true;
+}
+
 } // namespace
 
 class MainWindowPulseTest : public QObject
@@ -101,14 +118,10 @@ private slots:
         initAppResources();
         QApplication::setQuitOnLastWindowClosed(false);
         PulseServer server(QStringLiteral("KalvoroUnused"), QStringLiteral("KalvoroLoop"), 22050);
-        QVERIFY2(server.start(20000), server.log().constData());
-        const int output = pulseDevice("KalvoroLoop");
-        const int input = pulseDevice("Monitor of KalvoroLoop");
-        QVERIFY(output >= 0 && input >= 0);
-        writeSettings(pulseConfiguration(input, output));
+        QByteArray why;
+        QVERIFY2(startLoop(server, &why), why.constData());
 
         ModalAnswerer answerer;
-        QByteArray why;
         std::unique_ptr<MainWindow> w(openReadyWindow(answerer, &why));
         QVERIFY2(w, why.constData());
         QVERIFY2(startFeedback(w.get(), answerer, [&] { click(w->playButton); }, &why), why.constData());
@@ -217,14 +230,10 @@ private slots:
         initAppResources();
         QApplication::setQuitOnLastWindowClosed(false);
         PulseServer server(QStringLiteral("KalvoroUnused"), QStringLiteral("KalvoroLoop"), 22050);
-        QVERIFY2(server.start(20000), server.log().constData());
-        const int output = pulseDevice("KalvoroLoop");
-        const int input = pulseDevice("Monitor of KalvoroLoop");
-        QVERIFY(output >= 0 && input >= 0);
-        writeSettings(pulseConfiguration(input, output));
+        QByteArray why;
+        QVERIFY2(startLoop(server, &why), why.constData());
 
         ModalAnswerer answerer({QStringLiteral("Sim")});
-        QByteArray why;
         MainWindow *w = openReadyWindow(answerer, &why);
         QVERIFY2(w, why.constData());
         QVERIFY2(startFeedback(w, answerer, [&] { click(w->playButton); }, &why), why.constData());
