@@ -6,16 +6,22 @@
 //
 // usage: kalvoro_session [--seconds S] [--method fd|td] [--no-bypass] [--rate HZ] [--buffer FRAMES]
 //                        [--buffers N] [--ppm P] [--stall-every S] [--stall-ms MS] [--load N]
-//                        [--step S] [--quiet] [--keep FILE]
+//                        [--step S] [--quiet] [--keep FILE] [--repeats N]
 //        defaults: 60 s, frequency domain, bypass on, the slider at 40 ms, 22050 Hz, 3 buffers
 //        of 512 frames, one clock, no stalls, no load; a line every 10 s.
 //        --ppm: the microphone's clock that far fast (or slow, below 0) against the headphones'.
 //        --load: that many busy processes (stress-ng --cpu N) beside the session.
+//        --repeats: that many sessions one after another, each with a daemon and a stream of its
+//        own, then the median and the range of their delays at the start.
+//        Also counts the stops of the machine itself (bench/MachineStops.h) and the dropouts
+//        right after one.
 
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "EffectChain.h"
+#include "MachineStops.h"
 #include "PlotFeed.h"
+#include "PulseStream.h"
 #include "PulseSessionRig.h"
 #include "TestWaits.h"
 
@@ -28,6 +34,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -58,6 +65,7 @@ struct Options
     double step = 10.0;
     bool quiet = false;
     QString keep;
+    int repeats = 1;
 };
 
 void runEvents(const QElapsedTimer &clock, double untilSeconds)
@@ -76,7 +84,8 @@ void stallProcess(int ms)
                                                                              .arg(ms / 1000.0, 0, 'f', 3)});
 }
 
-int run(const Options &o)
+// The delay at the start goes to *start (NaN when no window had one).
+int run(const Options &o, double *start)
 {
     PulseSessionRig rig(o.rate, o.seconds, o.ppm);
     if (!rig.start()) {
@@ -105,6 +114,8 @@ int run(const Options &o)
     engine.apiNumber = AudioInterfaces::Desktop;
     engine.inputDeviceId = input;
     engine.outputDeviceId = output;
+    engine.inputDeviceName = rig.inputDevice();
+    engine.outputDeviceName = QString::fromLatin1(PulseSessionRig::Headphones);
     engine.inputChannels = 1;
     engine.outputChannels = 2;
     engine.sampleRate = o.rate;
@@ -133,6 +144,8 @@ int run(const Options &o)
         return 1;
     }
     const double began = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    MachineStops machine;
+    machine.start(std::chrono::steady_clock::now());
     std::vector<double> stalls;
     for (double at = o.stallEvery; o.stallEvery > 0 && at + 2.0 < o.seconds; at += o.stallEvery) {
         runEvents(clock, began + at);
@@ -141,30 +154,36 @@ int run(const Options &o)
         runEvents(clock, began + at + (o.stallMs + 200) / 1000.0);
     }
     runEvents(clock, began + o.seconds + 1.5);
+    const std::vector<MachineStops::Stop> stops = machine.stop();
     if (o.load > 0) {
         stress.terminate();
         stress.waitForFinished(5000);
     }
     const bool running = engine.state.load() == AudioOperations::Running;
+    PulseStream::Counts counts;
+    if (auto *stream = dynamic_cast<PulseStream *>(engine.audio))
+        counts = stream->counts();
     engine.state = AudioOperations::Stopped;
     waitFor([&] { return engine.streamLock->available() == 1; }, 5000);
     rig.stop();
 
     if (!o.keep.isEmpty()) {
-        // Input and output interleaved, 32-bit floats, for a look with other tools.
+        // Input and output interleaved, 32-bit floats, for a look with other tools (with a clock
+        // offset each on its own clock).
         QFile file(o.keep);
         if (file.open(QIODevice::WriteOnly))
-            for (size_t i = 0; i < rig.output.size(); ++i) {
-                const float frame[2] = {rig.input[i], rig.output[i]};
+            for (size_t i = 0; i < std::max(rig.output.size(), rig.input.size()); ++i) {
+                const float frame[2] = {i < rig.input.size() ? rig.input[i] : 0.0f,
+                                        i < rig.output.size() ? rig.output[i] : 0.0f};
                 file.write(reinterpret_cast<const char *>(frame), sizeof frame);
             }
     }
-    const std::int64_t start = rig.inputStart();
-    if (start < 0) {
+    const std::int64_t inputStart = rig.inputStart();
+    if (inputStart < 0) {
         std::fprintf(stderr, "the input is not in the recording\n");
         return 1;
     }
-    SessionAnalysis analysis(rig.signal, rig.output, start, rig.inputScale());
+    SessionAnalysis analysis(rig.signal, rig.output, inputStart, rig.inputScale());
     const std::vector<SessionAnalysis::Window> windows = analysis.delays(3.0, 1.0);
     double first = NAN;
     for (const SessionAnalysis::Window &w : windows)
@@ -172,10 +191,14 @@ int run(const Options &o)
             first = w.delayMs;
             break;
         }
+    *start = first;
     const double firstSeconds = 1.0;
     const std::vector<SessionAnalysis::Dropout> drops = analysis.dropouts(firstSeconds + (std::isnan(first) ? 0.0 : first / 1000.0), o.seconds);
     // A player that fell behind leaves gaps in the input itself: no fault of the program's.
     const size_t inputDrops = o.ppm == 0.0 ? analysis.inputDropouts(rig.input, firstSeconds, o.seconds).size() : 0;
+    if (rig.readerShortfall() > 0)
+        std::printf("the headphones' reader found the pipe empty for %lld frames\n",
+                    static_cast<long long>(rig.readerShortfall()));
     double lost = 0.0;
     for (const SessionAnalysis::Dropout &d : drops)
         lost += d.ms;
@@ -203,8 +226,33 @@ int run(const Options &o)
                 running ? "" : " (the stream had stopped)");
     if (errors > 0)
         std::printf("errors reported: %d\n", errors);
+    std::printf("stream: %d underruns, %lld frames dropped, %lld repeated, %d jumps, held at %d frames (%.1f ms)\n",
+                counts.underruns, static_cast<long long>(counts.framesDropped),
+                static_cast<long long>(counts.framesRepeated), counts.jumps, counts.targetFrames,
+                1000.0 * counts.targetFrames / o.rate);
     if (inputDrops > 0)
         std::printf("the input itself dropped out %zu times: the rig fell behind\n", inputDrops);
+    // The longest stop of the machine just before each dropout (the recording's time and this
+    // process's clock agree to some tens of milliseconds).
+    const auto stopBefore = [&](double seconds) {
+        double longest = 0.0;
+        for (const MachineStops::Stop &m : stops)
+            if (m.seconds >= seconds - 0.3 && m.seconds <= seconds + 0.1)
+                longest = std::max(longest, m.ms);
+        return longest;
+    };
+    int stopsOver10 = 0;
+    double longestStop = 0.0;
+    for (const MachineStops::Stop &m : stops) {
+        stopsOver10 += m.ms > 10.0;
+        longestStop = std::max(longestStop, m.ms);
+    }
+    int dropsAfterStops = 0;
+    for (const SessionAnalysis::Dropout &d : drops)
+        dropsAfterStops += stopBefore(d.seconds) > 10.0;
+    std::printf("machine: %d stops of a real-time thread over 10 ms (the longest %.1f ms); dropouts right after "
+                "one: %d of %zu\n",
+                stopsOver10, longestStop, dropsAfterStops, drops.size());
     if (!o.quiet) {
         for (const SessionAnalysis::Window &w : windows)
             if (std::fmod(w.seconds + 1e-9, o.step) < 1e-6) {
@@ -214,7 +262,8 @@ int run(const Options &o)
                     std::printf("%8.1f s %8.1f ms\n", w.seconds, w.delayMs);
             }
         for (const SessionAnalysis::Dropout &d : drops)
-            std::printf("dropout at %.2f s: %.1f ms\n", d.seconds, d.ms);
+            std::printf("dropout at %.2f s: %.1f ms (the machine stopped %.1f ms just before)\n", d.seconds, d.ms,
+                        stopBefore(d.seconds));
     }
     return 0;
 }
@@ -255,15 +304,39 @@ int main(int argc, char **argv)
             o.keep = next, ++i;
         else if (a == QLatin1String("--quiet"))
             o.quiet = true;
+        else if (a == QLatin1String("--repeats"))
+            o.repeats = next.toInt(), ++i;
         else {
             std::fprintf(stderr, "unknown argument %s\n", qPrintable(a));
             return 2;
         }
     }
-    if (o.rate < 8000 || o.buffer < 16 || o.buffers < 1 || o.seconds < 5.0 || o.step <= 0.0) {
-        std::fprintf(stderr, "a rate of 8000 Hz or more, a buffer of 16 frames or more, one buffer, 5 s and a step "
-                             "above 0 are needed\n");
+    if (o.rate < 8000 || o.buffer < 16 || o.buffers < 1 || o.seconds < 5.0 || o.step <= 0.0 || o.repeats < 1) {
+        std::fprintf(stderr, "a rate of 8000 Hz or more, a buffer of 16 frames or more, one buffer, 5 s, a step "
+                             "above 0 and one repeat are needed\n");
         return 2;
     }
-    return run(o);
+    std::vector<double> starts;
+    for (int r = 0; r < o.repeats; ++r) {
+        double start = NAN;
+        if (o.repeats > 1)
+            std::printf("run %d: ", r + 1);
+        const int failed = run(o, &start);
+        if (failed != 0)
+            return failed;
+        if (!std::isnan(start))
+            starts.push_back(start);
+        std::fflush(stdout);
+    }
+    if (o.repeats > 1) {
+        if (starts.empty()) {
+            std::printf("no run had a delay at the start\n");
+            return 1;
+        }
+        std::sort(starts.begin(), starts.end());
+        const size_t n = starts.size();
+        const double median = n % 2 == 1 ? starts[n / 2] : (starts[n / 2 - 1] + starts[n / 2]) / 2.0;
+        std::printf("starts of %zu runs: median %.1f ms, %.1f to %.1f ms\n", n, median, starts.front(), starts.back());
+    }
+    return 0;
 }

@@ -681,6 +681,8 @@ void AppOptions::confirmOptions()
 
         engine->inputDeviceId = inputDeviceId;
         engine->outputDeviceId = outputDeviceId;
+        engine->inputDeviceName = inputName;
+        engine->outputDeviceName = outputName;
         engine->inputChannels = inputChannels;
         engine->outputChannels = outputChannels;
         engine->sampleRate = sampleRate;
@@ -724,7 +726,8 @@ bool AppOptions::applyAudioOptions()
     // turn a usable choice into an error.
     for (int attempt = 0; offered && attempt < 2; ++attempt)
         if (engine->probeDevices(outputDeviceId, 2, inputDeviceId, inputChannels, sampleRate,
-                                 static_cast<unsigned int>(bufferSize), numberOfBuffers, apiNumber))
+                                 static_cast<unsigned int>(bufferSize), numberOfBuffers, apiNumber, outputName,
+                                 inputName))
             return true;
 
     QMessageBox::information(this, tr("%1 - Opções").arg(productName),

@@ -171,7 +171,8 @@ void MainWindow::decideStartup()
     } else if (audioOps->probeDevices(settings->recordDeviceId, settings->recordDeviceChannels,
                                       settings->playBackDeviceId, settings->playBackDeviceChannels,
                                       settings->sampleRate, static_cast<unsigned int>(settings->bufferSize),
-                                      settings->nmrBuffers, settings->apiNumber)) {
+                                      settings->nmrBuffers, settings->apiNumber, settings->recordDeviceName(),
+                                      settings->playBackDeviceName())) {
         settings->audioSettingsInvalid = false;
     } else {
         settings->audioSettingsInvalid = true;
@@ -180,8 +181,10 @@ void MainWindow::decideStartup()
 
     // The "PlayBack" keys name the capture device, the "Record" keys the playback device.
     audioOps->inputDeviceId = settings->playBackDeviceId;
+    audioOps->inputDeviceName = settings->playBackDeviceName();
     audioOps->inputChannels = settings->playBackDeviceChannels;
     audioOps->outputDeviceId = settings->recordDeviceId;
+    audioOps->outputDeviceName = settings->recordDeviceName();
     audioOps->outputChannels = settings->recordDeviceChannels;
     audioOps->sampleRate = settings->sampleRate;
     audioOps->bufferSize = settings->bufferSize;
@@ -299,6 +302,12 @@ void MainWindow::create_connections()
 {
     connect(audioOps, SIGNAL(audioStop()), this, SLOT(stop_audio_byaudioops()));
     connect(audioOps, SIGNAL(throwErrorSignal()), this, SLOT(decode_error_message()));
+    // The devices are opened by name; where one was found at another number, the settings keep
+    // the new number, as the options dialog would have stored it.
+    connect(audioOps, &AudioOperations::deviceNumbersChanged, this, [this] {
+        settings->playBackDeviceId = audioOps->inputDeviceId;
+        settings->recordDeviceId = audioOps->outputDeviceId;
+    });
     connect(ui->delaySlider, SIGNAL(valueChanged(int)), this, SLOT(update_delay_valuechange(int)));
     connect(ui->delaySlider, SIGNAL(sliderReleased()), this, SLOT(update_delay_released()));
     connect(ui->pitchSlider, SIGNAL(valueChanged(int)), this, SLOT(update_pitch(int)));
@@ -693,6 +702,8 @@ void MainWindow::decode_error_message()
         break;
     case AudioOperations::StreamOpenError:
         text = tr("Não foi possível inicializar o processamento de áudio.");
+        if (!audioOps->missingDevice.isEmpty())
+            text += QLatin1Char('\n') + tr("O dispositivo \"%1\" não está disponível.").arg(audioOps->missingDevice);
         break;
     case AudioOperations::StreamStartError:
         text = tr("Não foi possível inicializar o \"streaming\" de áudio.");

@@ -1,5 +1,10 @@
 #include "AudioInterfaces.h"
 
+#include "RtAudioStream.h"
+#if defined(KALVORO_HAVE_PULSE)
+#include "PulseStream.h"
+#endif
+
 namespace AudioInterfaces {
 
 namespace {
@@ -76,6 +81,16 @@ bool queuesLateInput(int number)
     default:
         return false;
     }
+}
+
+AudioStream *createStream(int number)
+{
+    const RtAudio::Api api = rtAudioApi(number);
+#if defined(KALVORO_HAVE_PULSE)
+    if (api == RtAudio::LINUX_PULSE)
+        return new PulseStream;
+#endif
+    return new RtAudioStream(api);
 }
 
 } // namespace AudioInterfaces

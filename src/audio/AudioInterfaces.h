@@ -9,6 +9,8 @@
 #include <RtAudio.h>
 #include <QString>
 
+class AudioStream;
+
 namespace AudioInterfaces {
 
 // The stored numbers of the two interfaces the program offers.
@@ -39,5 +41,10 @@ QString displayName(int storedNumber);
 // (PulseAudio, ALSA, OSS, DirectSound), so that every stall of the callback thread can stay in
 // the heard delay; the others (JACK, ASIO, Core Audio) call back once per cycle of the device.
 bool queuesLateInput(int storedNumber);
+
+// A new, unopened stream on the interface behind a stored number: on Linux the desktop
+// interface has a stream of its own on PulseAudio, every other interface goes through RtAudio.
+// Let go of it with AudioStream::release().
+AudioStream *createStream(int storedNumber);
 
 } // namespace AudioInterfaces

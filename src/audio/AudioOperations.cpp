@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "AudioInterfaces.h"
+#include "AudioStream.h"
 #include "EffectChain.h"
 #include "PlotFeed.h"
 #include "SampleRates.h"
@@ -29,31 +30,6 @@ namespace {
 
 constexpr int InitialAccumulatorLength = 4096;
 
-// RtAudio 5 reports a failure through the stream's error callback instead of throwing once a
-// callback is given, and prints to the console when none is. Failures that happen inside an
-// RtAudio call on the GUI thread land here and become the engine's error codes; the record is
-// per thread, so a failure RtAudio reports on its own threads cannot be taken for one of ours.
-struct RtAudioFailure
-{
-    bool failed = false;
-    std::string text;
-};
-
-thread_local RtAudioFailure rtAudioFailure;
-
-// A failure RtAudio reports while the stream runs, from a thread of its own (the stream ended,
-// the server went away). The stream watch on the GUI thread acts on it.
-std::atomic<bool> streamFailureReported{false};
-
-void recordRtAudioError(RtAudioError::Type type, const std::string &text)
-{
-    if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING)
-        return;
-    rtAudioFailure.failed = true;
-    rtAudioFailure.text = text;
-    streamFailureReported.store(true);
-}
-
 qint64 monotonicNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -65,12 +41,6 @@ qint64 monotonicMs()
     return monotonicNs() / 1000000;
 }
 
-// How long after its callbacks begin to flow a stream's lag is left out of the pace watch's
-// least lag: the first buffers come as the server settles its latency, briefly sooner.
-constexpr qint64 PaceSettleNs = 1000000000;
-// Looks in a row at which the callbacks came at half their rate or more: the stream flows.
-constexpr int PaceFlowingLooks = 3;
-
 // A sample that is not a number or infinite would reach the device as a burst at full scale
 // (or worse, for the driver): it becomes silence. Tested on the bits, which no floating-point
 // optimisation may assume away.
@@ -79,100 +49,6 @@ inline float finiteOrSilence(float v)
     std::uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     return (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : v;
-}
-
-void clearRtAudioFailure()
-{
-    rtAudioFailure.failed = false;
-    rtAudioFailure.text.clear();
-}
-
-// Stops a running stream at once, on the calling thread. abortStream deactivates the stream
-// without waiting for the callback thread to drain it, so a server that has gone silent cannot
-// hold it up either.
-void stopStreamNow(RtAudio *audio)
-{
-    try {
-        if (audio->isStreamOpen() && audio->isStreamRunning())
-            audio->abortStream();
-    } catch (RtAudioError &) {
-        // The stream is closed by the deletion that follows all the same.
-    }
-}
-
-// Opens a duplex float stream; false, with the reason in text, when RtAudio refused it.
-bool openDuplex(RtAudio *audio, int outputDeviceId, int outputChannels, int inputDeviceId,
-                int inputChannels, int rate, unsigned int *frames, int numberOfBuffers,
-                void *engine, QString *text)
-{
-    RtAudio::StreamParameters output;
-    output.deviceId = static_cast<unsigned int>(outputDeviceId);
-    output.nChannels = static_cast<unsigned int>(outputChannels);
-    output.firstChannel = 0;
-    RtAudio::StreamParameters input;
-    input.deviceId = static_cast<unsigned int>(inputDeviceId);
-    input.nChannels = static_cast<unsigned int>(inputChannels);
-    input.firstChannel = 0;
-    RtAudio::StreamOptions options;
-    options.flags = 0;
-    options.numberOfBuffers = static_cast<unsigned int>(numberOfBuffers);
-    options.streamName = std::string();
-
-    // A negative id or count would wrap to a huge unsigned value; RtAudio refuses those as
-    // well, but say so plainly.
-    if (outputDeviceId < 0 || inputDeviceId < 0 || outputChannels < 1 || inputChannels < 1 || rate < 1) {
-        *text = QStringLiteral("invalid device, channel count or sample rate");
-        return false;
-    }
-
-    clearRtAudioFailure();
-    try {
-        audio->openStream(&output, &input, RTAUDIO_FLOAT32, static_cast<unsigned int>(rate), frames,
-                          &AudioOperations::audioCallback, engine, &options, &recordRtAudioError);
-    } catch (RtAudioError &e) {
-        *text = QString::fromStdString(e.getMessage());
-        return false;
-    }
-    if (rtAudioFailure.failed || !audio->isStreamOpen()) {
-        *text = rtAudioFailure.text.empty() ? QStringLiteral("the stream did not open")
-                                            : QString::fromStdString(rtAudioFailure.text);
-        return false;
-    }
-    return true;
-}
-
-// Opens the output-only float stream of file playback; as openDuplex.
-bool openOutput(RtAudio *audio, int outputDeviceId, int outputChannels, int rate, unsigned int *frames,
-                int numberOfBuffers, void *engine, QString *text)
-{
-    RtAudio::StreamParameters output;
-    output.deviceId = static_cast<unsigned int>(outputDeviceId);
-    output.nChannels = static_cast<unsigned int>(outputChannels);
-    output.firstChannel = 0;
-    RtAudio::StreamOptions options;
-    options.flags = 0;
-    options.numberOfBuffers = static_cast<unsigned int>(numberOfBuffers);
-    options.streamName = std::string();
-
-    if (outputDeviceId < 0 || outputChannels < 1 || rate < 1) {
-        *text = QStringLiteral("invalid device, channel count or sample rate");
-        return false;
-    }
-
-    clearRtAudioFailure();
-    try {
-        audio->openStream(&output, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned int>(rate), frames,
-                          &AudioOperations::audioCallback, engine, &options, &recordRtAudioError);
-    } catch (RtAudioError &e) {
-        *text = QString::fromStdString(e.getMessage());
-        return false;
-    }
-    if (rtAudioFailure.failed || !audio->isStreamOpen()) {
-        *text = rtAudioFailure.text.empty() ? QStringLiteral("the stream did not open")
-                                            : QString::fromStdString(rtAudioFailure.text);
-        return false;
-    }
-    return true;
 }
 
 // The WAV streams of the file modes. One engine exists per process; the streams are opened on
@@ -207,17 +83,6 @@ void freeOutputStream()
 float progressOf(std::int64_t consumed, std::int64_t total)
 {
     return static_cast<float>(static_cast<double>(consumed) / static_cast<double>(total));
-}
-
-RtAudio *createRtAudio(int apiNumber, QString *text)
-{
-    clearRtAudioFailure();
-    try {
-        return new RtAudio(AudioInterfaces::rtAudioApi(apiNumber));
-    } catch (RtAudioError &e) {
-        *text = QString::fromStdString(e.getMessage());
-        return nullptr;
-    }
 }
 
 } // namespace
@@ -259,10 +124,27 @@ AudioOperations::~AudioOperations()
 bool AudioOperations::acquireStream(bool *timedOut)
 {
     *timedOut = false;
-    if (streamLock->tryAcquire(1, StreamWaitMs))
-        return true;
-    // The running stream's last callback never came: the driver stopped calling back. Closing
-    // the stream here ends it for good and hands its resource back.
+    // A running stream's stop path gives the resource back at its next callback: that is
+    // waited for while callbacks still come, but never for a server that stopped answering.
+    const qint64 periodMs = streamSampleRate > 0 ? 1000LL * std::max(bufferSize, 1) / streamSampleRate : 0;
+    const qint64 patience = std::max<qint64>(StopWaitMs, 4 * periodMs);
+    const qint64 began = monotonicMs();
+    unsigned int seen = callbackCount.load(std::memory_order_relaxed);
+    qint64 seenAt = began;
+    for (;;) {
+        if (streamLock->tryAcquire(1, 5))
+            return true;
+        const qint64 now = monotonicMs();
+        const unsigned int count = callbackCount.load(std::memory_order_relaxed);
+        if (count != seen) {
+            seen = count;
+            seenAt = now;
+        }
+        if (now - began >= StreamWaitMs || now - seenAt > patience)
+            break;
+    }
+    // The running stream's last callback never came: the driver stopped calling back. Letting
+    // the stream go ends it for good and hands its resource back.
     *timedOut = true;
     closeAudio();
     return streamLock->tryAcquire(1, 0);
@@ -384,30 +266,48 @@ float AudioOperations::rampStep(int framesPerCallback) const
 
 bool AudioOperations::openAndStartStream(bool withInput)
 {
-    // The stream's time begins before it opens: its input is recorded from the opening on.
-    resetPace(monotonicNs());
-    watchBacklog = withInput && AudioInterfaces::queuesLateInput(apiNumber);
+    missingDevice.clear();
+    watchBacklog = false;
     lastCallNs = 0;
     firstGapPassed = false;
     longestGapNs = 0;
-    audio = createRtAudio(apiNumber, &streamErrorText);
-    bool opened = false;
+    stopAskedMs = 0;
+
+    StreamRequest request;
+    request.output = {outputDeviceName, outputDeviceId, outputChannels};
+    if (withInput)
+        request.input = {inputDeviceName, inputDeviceId, inputChannels};
+    request.sampleRate = streamSampleRate;
     const int requestedFrames = std::max(blockSize, configuredBufferSize);
-    unsigned int frames = static_cast<unsigned int>(requestedFrames);
-    if (audio) {
-        opened = withInput ? openDuplex(audio, outputDeviceId, outputChannels, inputDeviceId, inputChannels,
-                                        streamSampleRate, &frames, numberOfBuffers, this, &streamErrorText)
-                           : openOutput(audio, outputDeviceId, outputChannels, streamSampleRate, &frames,
-                                        numberOfBuffers, this, &streamErrorText);
-    }
+    request.frames = static_cast<unsigned int>(requestedFrames);
+    request.numberOfBuffers = numberOfBuffers;
+    request.callback = &AudioOperations::audioCallback;
+    request.userData = this;
+
+    audio = AudioInterfaces::createStream(apiNumber);
+    StreamFailure why;
+    // A live stream without an input channel would open as an output alone.
+    bool opened = false;
+    if (withInput && inputChannels < 1)
+        why.text = QStringLiteral("invalid device, channel count or sample rate");
+    else
+        opened = audio->open(request, &why);
     if (opened) {
-        // RtAudio writes back the buffer it granted, which bufferSize keeps for the next start.
-        // The block stays the chain's: a driver with a fixed period (JACK) may grant far less
-        // than asked, and the block for the configured buffer still runs, over several calls.
+        const bool renumbered = request.output.id != outputDeviceId || (withInput && request.input.id != inputDeviceId);
+        outputDeviceId = request.output.id;
+        if (withInput)
+            inputDeviceId = request.input.id;
+        if (renumbered)
+            emit deviceNumbersChanged();
+        // The stream reports the buffer it granted, which bufferSize keeps for the next
+        // start. The block stays the chain's: a driver with a fixed period (JACK) may grant far
+        // less than asked, and the block for the configured buffer still runs, over several
+        // calls.
+        const unsigned int frames = request.frames;
         bufferSize = static_cast<int>(frames);
         grantedBufferSize = bufferSize;
         if (!prepareAccumulators(frames)) {
-            streamErrorText = QStringLiteral("the driver granted a buffer of %1 frames").arg(frames);
+            why.text = QStringLiteral("the driver granted a buffer of %1 frames").arg(frames);
             opened = false;
         }
         // The gain moves once a callback, and each callback brings the granted buffer: the
@@ -417,32 +317,23 @@ bool AudioOperations::openAndStartStream(bool withInput)
     }
     if (!opened) {
         errorCode = StreamOpenError;
+        streamErrorText = why.text;
+        missingDevice = why.missingDevice;
         closeAudio();
         notifyStop();
         return false;
     }
+    watchBacklog = withInput && AudioInterfaces::queuesLateInput(apiNumber) && !audio->keepsItsDelay();
     state = Running;
 
     stopPathRan = false;
     streamHeld = true;
-    clearRtAudioFailure();
-    streamFailureReported = false;
-    bool started = true;
-    try {
-        audio->startStream();
-    } catch (RtAudioError &e) {
-        streamErrorText = QString::fromStdString(e.getMessage());
-        started = false;
-    }
-    if (started && (rtAudioFailure.failed || !audio->isStreamRunning())) {
-        // Without a message RtAudio has closed the stream on its own, as it does when the
-        // server drops the client.
-        streamErrorText = rtAudioFailure.text.empty() ? QStringLiteral("the stream stopped as it started")
-                                                      : QString::fromStdString(rtAudioFailure.text);
-        started = false;
-    }
-    if (!started) {
+    // The stream's time begins as it starts: its input is recorded from then on.
+    pace.reset(monotonicNs(), callbackCount.load(std::memory_order_relaxed), streamSampleRate, bufferSize,
+               numberOfBuffers, watchBacklog);
+    if (!audio->start(&why)) {
         errorCode = StreamStartError;
+        streamErrorText = why.text;
         // A stop path that already ran has returned the resource itself.
         const bool stillHeld = streamHeld.exchange(false);
         closeAudio();
@@ -450,7 +341,6 @@ bool AudioOperations::openAndStartStream(bool withInput)
             notifyStop();
         return false;
     }
-    streamFailureReported = false;
     watchedCount = callbackCount.load(std::memory_order_relaxed);
     lastCallbackSeenMs = monotonicMs();
     streamWatch->start();
@@ -473,113 +363,55 @@ void AudioOperations::watchStream()
         lastCallbackSeenMs = now;
     }
     const qint64 periodMs = streamSampleRate > 0 ? 1000LL * bufferSize / streamSampleRate : 0;
+
+    // A stop the GUI asked for, which no callback has come to carry out: the server froze.
+    // Letting the stream go returns its resource and reports the stop.
+    if (state.load() == Stopped) {
+        if (stopAskedMs == 0)
+            stopAskedMs = now;
+        if (now - stopAskedMs > std::max<qint64>(StopWaitMs, 4 * periodMs) && now - lastCallbackSeenMs > 2 * periodMs)
+            closeAudio();
+        return;
+    }
+
     const qint64 silentFor = now - lastCallbackSeenMs;
-    const bool silent = silentFor > std::max<qint64>(StreamWaitMs, 8 * periodMs);
-    const bool failed = streamFailureReported.load();
-    const Pace pace = silent || failed ? Pace::Steady : watchPace(monotonicNs(), count);
-    if (pace == Pace::Backlogged && state.load() == Running) {
+    if (silentFor > std::max<qint64>(StreamWaitMs, 8 * periodMs)) {
+        reportLostStream(QStringLiteral("the audio interface stopped calling back"), QString());
+        return;
+    }
+    if (audio && audio->hasFailed()) {
+        const StreamFailure why = audio->failure();
+        reportLostStream(why.text, why.missingDevice);
+        return;
+    }
+    const qint64 gap = longestGapNs.exchange(0);
+    const StreamPace::Verdict verdict = pace.look(monotonicNs(), count, watchBacklog ? gap : 0);
+    if (verdict == StreamPace::Verdict::Backlogged) {
         reopenStream();
         return;
     }
-    const bool racing = pace == Pace::Racing;
-    if (!silent && !failed && !racing)
-        return;
+    if (verdict == StreamPace::Verdict::Racing)
+        reportLostStream(QStringLiteral("the audio interface called back far faster than real time"), QString());
+}
 
-    // The stream ended under the running engine (its server died, the device went away):
-    // close it, which returns the stream's resource and reports the stop, then report why.
-    errorCode = StreamStartError;
-    streamErrorText = failed ? QStringLiteral("the audio interface reported that the stream failed")
-                      : racing ? QStringLiteral("the audio interface called back far faster than real time")
-                               : QStringLiteral("the audio interface stopped calling back");
+void AudioOperations::reportLostStream(const QString &why, const QString &missing)
+{
+    // The stream ended under the running engine (its server died, a device went away): let it
+    // go, which returns the stream's resource and reports the stop, then report why. A device
+    // that left reads as one that cannot be opened, with its name.
+    errorCode = missing.isEmpty() ? StreamStartError : StreamOpenError;
+    streamErrorText = why;
+    missingDevice = missing;
     closeAudio();
     emit throwErrorSignal();
 }
 
-void AudioOperations::resetPace(qint64 nowNs)
-{
-    paceStartNs = nowNs;
-    paceStartCount = callbackCount.load(std::memory_order_relaxed);
-    paceNewest = -1;
-    paceFilled = 0;
-    paceBaseline = std::numeric_limits<qint64>::max();
-    paceFlowingLooks = 0;
-}
-
-AudioOperations::Pace AudioOperations::watchPace(qint64 nowNs, unsigned int count)
-{
-    if (streamSampleRate <= 0 || bufferSize <= 0)
-        return Pace::Steady;
-    const auto framesIn = [this](qint64 ns) { return ns * streamSampleRate / 1000000000LL; };
-
-    // The stream's time begins once its callbacks come at about their rate: a server may hold
-    // a new stream's first buffer back for a while (a sink waking up), which is no queued input.
-    if (paceFlowingLooks < PaceFlowingLooks) {
-        const PaceSample *last = paceFilled > 0 ? &paceSamples[paceNewest] : nullptr;
-        const bool flowed = last && 2 * static_cast<qint64>(count - last->count) * bufferSize >= framesIn(nowNs - last->ns);
-        paceFlowingLooks = flowed ? paceFlowingLooks + 1 : 0;
-        if (paceFlowingLooks == 0) {
-            paceStartNs = nowNs;
-            paceStartCount = count;
-            paceFilled = 0;
-        }
-    }
-    const qint64 lag = framesIn(nowNs - paceStartNs) - static_cast<qint64>(count - paceStartCount) * bufferSize;
-    paceNewest = (paceNewest + 1) % PaceSampleCount;
-    paceSamples[paceNewest] = {nowNs, count, lag};
-    paceFilled = std::min(paceFilled + 1, PaceSampleCount);
-
-    // Over the last second or more: far more frames than real time brings, beyond what a
-    // stream catching up on its buffers may take at once, is a stream racing through failures.
-    const qint64 window = static_cast<qint64>(BacklogWindowMs) * 1000000LL;
-    qint64 windowLeast = lag;
-    qint64 windowFrom = nowNs;
-    unsigned int windowFromCount = count;
-    for (int i = 1; i < paceFilled; ++i) {
-        const PaceSample &p = paceSamples[(paceNewest - i + PaceSampleCount) % PaceSampleCount];
-        if (nowNs - p.ns >= 1000000000LL) {
-            const qint64 frames = static_cast<qint64>(count - p.count) * bufferSize;
-            const qint64 allowed = RacingFactor * framesIn(nowNs - p.ns) + std::max(numberOfBuffers, 1) * bufferSize;
-            if (frames > allowed)
-                return Pace::Racing;
-            break;
-        }
-        if (nowNs - p.ns <= window && p.ns - paceStartNs >= PaceSettleNs) {
-            windowLeast = std::min(windowLeast, p.lag);
-            windowFrom = p.ns;
-            windowFromCount = p.count;
-        }
-    }
-
-    const qint64 gap = longestGapNs.exchange(0);
-    if (!watchBacklog)
-        return Pace::Steady;
-    const qint64 period = 1000000000LL * bufferSize / streamSampleRate;
-    if (gap > CallbackGapBuffers * period)
-        return Pace::Backlogged;
-    if (paceFlowingLooks < PaceFlowingLooks || nowNs - paceStartNs < PaceSettleNs)
-        return Pace::Steady;
-    paceBaseline = std::min(paceBaseline, lag);
-    // Queued input shows as a lag above the least one that lasts through the whole window
-    // while the callbacks come on at about their rate; a stream that stopped calling back is
-    // the silence watch's to report.
-    const qint64 span = nowNs - windowFrom;
-    if (span < window * 3 / 4)
-        return Pace::Steady;
-    const qint64 calls = static_cast<qint64>(count - windowFromCount);
-    if (2 * calls * bufferSize < framesIn(span))
-        return Pace::Steady;
-    const qint64 surplus = windowLeast - paceBaseline;
-    const qint64 allowed = bufferSize + streamSampleRate * 5 / 1000;
-    return surplus > allowed ? Pace::Backlogged : Pace::Steady;
-}
-
 bool AudioOperations::reopenStream()
 {
-    // Deleting the stream ends its callback thread, so nothing runs the callback meanwhile;
-    // the callback's state (accumulators, chain, recording) carries over to the new stream.
+    // Letting the stream go ends its callbacks, so nothing runs the callback meanwhile; the
+    // callback's state (accumulators, chain, recording) carries over to the new stream.
     if (audio) {
-        stopStreamNow(audio);
-        delete audio;
+        audio->release();
         audio = nullptr;
     }
     // Its own stop path ran meanwhile and has reported the stop.
@@ -596,7 +428,6 @@ bool AudioOperations::reopenStream()
     if (openAndStartStream(true))
         return true;
     // To the user the running stream is lost, as when its server dies.
-    errorCode = StreamStartError;
     emit throwErrorSignal();
     return false;
 }
@@ -781,7 +612,8 @@ int AudioOperations::writeOutputFile(float *samples, int count)
 }
 
 bool AudioOperations::probeDevices(int outputDeviceId, int outputChannels, int inputDeviceId, int inputChannels,
-                                   int rate, unsigned int bufferFrames, int buffers, int api)
+                                   int rate, unsigned int bufferFrames, int buffers, int api,
+                                   const QString &outputName, const QString &inputName)
 {
     if (state != Stopped)
         return false;
@@ -791,12 +623,25 @@ bool AudioOperations::probeDevices(int outputDeviceId, int outputChannels, int i
     closeAudio();
 
     streamErrorText.clear();
-    unsigned int frames = bufferFrames;
-    audio = createRtAudio(api, &streamErrorText);
-    const bool opened = audio
-        && openDuplex(audio, outputDeviceId, outputChannels, inputDeviceId, inputChannels, rate, &frames,
-                      buffers, this, &streamErrorText);
-    closeAudio();
+    StreamRequest request;
+    request.output = {outputName, outputDeviceId, outputChannels};
+    request.input = {inputName, inputDeviceId, inputChannels};
+    request.sampleRate = rate;
+    request.frames = bufferFrames;
+    request.numberOfBuffers = buffers;
+    request.callback = &AudioOperations::audioCallback;
+    request.userData = this;
+    // An input without channels would make an output-only stream: no duplex device to test.
+    bool opened = false;
+    if (inputChannels >= 1) {
+        AudioStream *probe = AudioInterfaces::createStream(api);
+        StreamFailure why;
+        opened = probe->open(request, &why);
+        streamErrorText = why.text;
+        probe->release();
+    } else {
+        streamErrorText = QStringLiteral("invalid device, channel count or sample rate");
+    }
     streamLock->release();
     return opened;
 }
@@ -804,16 +649,15 @@ bool AudioOperations::probeDevices(int outputDeviceId, int outputChannels, int i
 void AudioOperations::closeAudio()
 {
     if (audio) {
-        // The stream is stopped here, on this thread, so that no other thread is inside
-        // RtAudio when the object goes.
-        stopStreamNow(audio);
-        delete audio;
+        // No callback runs once it returns; the stream itself closes on a thread of its own.
+        audio->release();
         audio = nullptr;
     }
     // A stream that never reached its stop path (the driver went silent, or it was closed
     // while a stop was pending) can call back no more: its resource comes back here.
     const bool orphaned = streamHeld.exchange(false);
     state = Stopped;
+    stopAskedMs = 0;
 
     streamWatch->stop();
 

@@ -3,8 +3,9 @@
 // closes the sound stream, and whose static callback does the real-time work on the driver's
 // thread.
 //
-// Every operation here runs on the GUI thread. The callback runs on RtAudio's thread and talks
-// back only through queued signals. Derived from QThread only to be a QObject with signals;
+// Every operation here runs on the GUI thread. The callback runs on the stream's thread
+// (AudioStream: RtAudio's, or the desktop interface's own) and talks back only through queued
+// signals. Derived from QThread only to be a QObject with signals;
 // the thread is never started.
 //
 // streamLock (one resource) is held while a stream may run: a start or a device test takes it,
@@ -13,35 +14,40 @@
 // the options dialog or the destructor.
 //
 // A GUI-thread timer watches the running stream: when the callbacks stop coming (the server
-// died), come far faster than real time (the server died under an interface whose reads and
-// writes then fail at once, and RtAudio calls back as fast as they fail) or RtAudio reports the
-// stream failed, the engine closes the stream, reports the stop (audioStop()) and the stream
-// error (throwErrorSignal() with StreamStartError), all on the GUI thread.
+// died or froze), come far faster than real time (StreamPace) or the stream reports that it
+// failed (its server went away, a device left), the engine lets the stream go, reports the stop
+// (audioStop()) and the stream error (throwErrorSignal()), all on the GUI thread. Letting a
+// stream go never waits for its server (AudioStream::release), so a frozen or dead server cannot
+// hold the window, nor the stop, nor the end of the program.
 //
-// The same watch keeps the heard delay where it was at the start on an interface that records
-// into a queue of its own (the desktop interface). A stall of the callback thread longer than
-// the output the server still holds makes the output run dry; the input captured meanwhile then
-// stays queued in the server for good, in front of the output or in the input queue, since
-// every call reads one buffer and writes one. So the callback notes the longest gap between
-// two of its calls (a monotonic clock read, which Linux serves from the vDSO without entering
-// the kernel), and the callbacks' frames, counted against the time since the stream opened,
-// show input queued by any other way (a thread that keeps up too slowly). Either makes the
-// watch reopen the stream, which starts with empty queues: a short dropout, and the delay of a
+// The devices are opened by the names the settings keep, wherever the interface lists them
+// now; a device that is not there fails the start with StreamOpenError and its name in
+// missingDevice, and one that leaves under a running stream ends it the same way. A device
+// found at another number is opened there, and deviceNumbersChanged() tells the owner.
+//
+// The desktop interface's stream keeps the heard delay itself (PulseStream). On an interface
+// that records into a queue of its own through RtAudio, the watch keeps it instead: the
+// callback notes the longest gap between two of its calls (a monotonic clock read, which Linux
+// serves from the vDSO without entering the kernel), and StreamPace judges from it and from the
+// callbacks' frames against real time whether input has queued up behind a stall; the engine
+// then reopens the stream, which starts with empty queues: a short dropout, and the delay of a
 // fresh start.
 //
 // The same timer publishes the file modes' progress, which the callback only stores in an
-// atomic, as percentageChanged(). After the callback's stop path the GUI thread closes the
-// stopped stream, so that a stopped engine holds no device.
+// atomic, as percentageChanged(). After the callback's stop path the GUI thread lets the
+// stopped stream go, so that a stopped engine holds no device.
 
 #include <QString>
 #include <QThread>
 
+#include "StreamPace.h"
+
 #include <RtAudio.h>
 
 #include <atomic>
-#include <limits>
 
 class AppOptions;
+class AudioStream;
 class AppSettings;
 class EffectChain;
 class PlotFeed;
@@ -81,19 +87,9 @@ public:
     // How often the GUI thread looks at the running stream and its progress.
     static constexpr int StreamWatchMs = 50;
 
-    // Callbacks this many times faster than real time, over a second, mean the stream has lost
-    // its server. A stream catching up after a stall or at its start stays far below.
-    static constexpr int RacingFactor = 10;
-
-    // Input queued behind a stall for longer than this is dropped by reopening the stream; a
-    // shorter surplus is a late look of the GUI thread or a callback catching up.
-    static constexpr int BacklogWindowMs = 400;
-
-    // A gap between two callbacks longer than this many buffers, on an interface that queues
-    // late input, has run the output dry and added to the heard delay: the stream is reopened.
-    // The server holds about a buffer and a half of output, so a shorter gap adds at most half
-    // a buffer.
-    static constexpr int CallbackGapBuffers = 2;
+    // A stop the GUI asked for that no callback has carried out after this long (its server
+    // froze) is carried out by letting the stream go.
+    static constexpr int StopWaitMs = 250;
 
     AudioOperations();
     ~AudioOperations() override;
@@ -108,11 +104,13 @@ public:
     bool startLive();
     bool startFilePlayback();
 
-    // Test-opens a duplex stream with these parameters and closes it again.
+    // Test-opens a duplex stream with these parameters and closes it again. With names, the
+    // devices of those names, wherever the interface lists them now.
     bool probeDevices(int outputDeviceId, int outputChannels, int inputDeviceId, int inputChannels,
-                      int sampleRate, unsigned int bufferFrames, int numberOfBuffers, int apiNumber);
+                      int sampleRate, unsigned int bufferFrames, int numberOfBuffers, int apiNumber,
+                      const QString &outputName = QString(), const QString &inputName = QString());
 
-    // Deletes the RtAudio object, which stops and closes its stream.
+    // Lets the stream go (AudioStream::release), which stops and closes it.
     void closeAudio();
 
     void notifyStop();
@@ -121,8 +119,9 @@ public:
     int readInputFile(float *out, int frames);
     int writeOutputFile(float *samples, int count);
 
-    // RtAudio's callback; userData is the engine. Called by the engine itself with both buffers
-    // null to initialise (nFrames 0) and to reset (nFrames the largest unsigned value).
+    // The stream's callback, with RtAudio's signature; userData is the engine. Called by the
+    // engine itself with both buffers null to initialise (nFrames 0) and to reset (nFrames the
+    // largest unsigned value).
     static int audioCallback(void *outputBuffer, void *inputBuffer, unsigned int nFrames,
                              double streamTime, RtAudioStreamStatus status, void *userData);
 
@@ -130,7 +129,7 @@ public:
     AppSettings *settings = nullptr;
     EffectChain *effectChain = nullptr;
     PlotFeed *plots = nullptr;
-    RtAudio *audio = nullptr;
+    AudioStream *audio = nullptr;
     QSemaphore *streamLock;
     int bufferSize = 512;
     int numberOfBuffers = 3;
@@ -139,6 +138,12 @@ public:
     int inputChannels = 1;
     int outputDeviceId = 0;
     int outputChannels = 2;
+    // The devices' names as the settings keep them: a start opens the devices of these names
+    // (the ids above are where they were last listed). Empty: the ids as they are.
+    QString inputDeviceName;
+    QString outputDeviceName;
+    // The device a failed start did not find, or that left the running stream; empty otherwise.
+    QString missingDevice;
     int sampleRate = 22050;
     int blockSize = 0;
     int streamSampleRate = 22050;
@@ -167,7 +172,7 @@ public:
     // resource back, so it is returned exactly once.
     std::atomic<bool> streamHeld{false};
 
-    // RtAudio's text for the last failure of a start or a device test, for diagnostics.
+    // The stream's text for the last failure of a start or a device test, for diagnostics.
     QString streamErrorText;
 
     // Whether the stream's input may queue up behind a stall (live feedback on an interface
@@ -183,6 +188,9 @@ signals:
     void audioStop();
     void percentageChanged(float percentage);
     void throwErrorSignal();
+    // A start found a named device at another number than inputDeviceId or outputDeviceId had,
+    // which now hold the new numbers.
+    void deviceNumbersChanged();
 
 protected:
     void run() override {}
@@ -206,11 +214,8 @@ private:
     void publishProgress();
     // Closes a stream whose stop path has run; queued behind audioStop().
     void closeStoppedStream();
-    // The pace watch's look: whether the stream's callbacks race far ahead of real time, and
-    // whether input has queued up behind a stall.
-    enum class Pace { Steady, Backlogged, Racing };
-    Pace watchPace(qint64 nowNs, unsigned int count);
-    void resetPace(qint64 nowNs);
+    // The stream ended under the running engine: let it go and report why.
+    void reportLostStream(const QString &why, const QString &missing);
     // Reopens the running live stream on the same devices, keeping the engine running; false
     // when it could not (the stop and the error have then been reported).
     bool reopenStream();
@@ -228,8 +233,8 @@ private:
     int outputStride = 2;
     unsigned int frameLimit = 0;
 
-    // Set by the stop path; RtAudio then winds the stream down on a thread of its own, which
-    // closeAudio lets finish before it deletes the object.
+    // Set by the stop path; the callback then plays silence until the GUI thread lets the
+    // stream go.
     std::atomic<bool> stopPathRan{false};
 
     // The buffer the owner configured and the one the driver granted at the last start, which
@@ -250,24 +255,9 @@ private:
     float publishedProgress = -1.0f;
     QTimer *streamWatch = nullptr;
 
-    // The pace watch, on the GUI thread: the stream's lag behind real time (frames of the time
-    // since it opened less the frames of its callbacks) at each look.
-    struct PaceSample
-    {
-        qint64 ns = 0;
-        unsigned int count = 0;
-        qint64 lag = 0;
-    };
-    static constexpr int PaceSampleCount = 128;
-    PaceSample paceSamples[PaceSampleCount];
-    int paceNewest = -1;
-    int paceFilled = 0;
-    qint64 paceStartNs = 0;
-    unsigned int paceStartCount = 0;
-    // The least lag seen once the stream had settled (the largest value before): what the
-    // interface itself holds back.
-    qint64 paceBaseline = std::numeric_limits<qint64>::max();
-    int paceFlowingLooks = 0;
+    // When the GUI's stop request was first seen unanswered; 0 while none is.
+    qint64 stopAskedMs = 0;
+    StreamPace pace;
 };
 
 // True when the name ends in ".wav" (any case) after at least one character.

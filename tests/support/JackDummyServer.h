@@ -101,6 +101,16 @@ public:
         }
     }
 
+    // Tells the server to end (SIGTERM), as a user ending it would, and returns at once: the
+    // server says goodbye to its clients and waits for them as it ends.
+    void terminate()
+    {
+        // It may not get to unregister before the destructor's stop() kills it outright.
+        killed = true;
+        if (process.state() != QProcess::NotRunning)
+            ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    }
+
     void stop()
     {
         if (process.state() != QProcess::NotRunning) {

@@ -9,11 +9,13 @@
 // ("Auscultadores", where the program plays). A recorder of the hub's monitor then has the input
 // and the program's output side by side, with no offset between two recorders.
 //
-// With a clock offset (ppm), the microphone is instead a pipe source ("Microfone") that a
-// thread of this process feeds at rate x (1 + ppm / 1e6) by the monotonic clock: a capture
-// clock that runs fast or slow against the headphones' (the daemon's null sinks follow the
-// same monotonic clock). The input then is not in the recording; the analysis places it by
-// the feeder's pace instead.
+// With a clock offset (ppm: the microphone's clock that much faster than the headphones'), the
+// headphones are instead a pipe sink that a thread of this process empties at
+// rate / (1 + ppm / 1e6) frames a second by the monotonic clock, which the daemon's null sinks
+// follow too: a pipe sink writes as fast as its reader takes, so the reader's pace is the
+// headphones' clock. (A pipe source would not do for the microphone: the daemon reads it at the
+// pace of its own clock, whatever the writer's.) The output is then what the reader took, each
+// frame placed at the time it took it; the input stays on the hub's recording.
 //
 // Link with kalvoro_testsupport; a QCoreApplication must exist.
 
@@ -33,6 +35,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class PulseSessionRig
@@ -40,7 +45,7 @@ class PulseSessionRig
 public:
     static constexpr const char *Microphone = "Microfone";
     static constexpr const char *Headphones = "Auscultadores";
-    // The names the program's device list shows for them.
+    // The name the program's device list shows for the microphone's input.
     static constexpr const char *MicrophoneInput = "Monitor of Microfone";
 
     PulseSessionRig(int sampleRate, double seconds, double clockPpm = 0.0)
@@ -48,29 +53,34 @@ public:
     {
     }
 
-    ~PulseSessionRig() { stop(); }
+    ~PulseSessionRig()
+    {
+        stop();
+        if (pipe >= 0)
+            ::close(pipe);
+    }
 
     PulseSessionRig(const PulseSessionRig &) = delete;
     PulseSessionRig &operator=(const PulseSessionRig &) = delete;
 
-    // Starts the daemon and the recorder; with a clock offset also the feeder, which plays
-    // silence until play().
+    // Starts the daemon and the recorder; with a clock offset also the headphones' reader.
     bool start()
     {
         if (!folder.isValid() || !server.start())
             return false;
+        if (ppm != 0.0 && !loadPipeSink())
+            return false;
+        recordingPath = QFile::encodeName(folder.filePath(QStringLiteral("recorded.raw")));
         recorder.setStandardOutputFile(folder.filePath(QStringLiteral("recorded.raw")));
         recorder.setStandardErrorFile(QProcess::nullDevice());
-        recorder.start(QStringLiteral("pacat"), clientArguments(QStringLiteral("--record"), QStringLiteral("hub.monitor"), RecordedChannels)
-                                                    << QStringLiteral("--latency-msec=20"));
+        recorder.start(QStringLiteral("pacat"),
+                       clientArguments(QStringLiteral("--record"), QStringLiteral("hub.monitor"), HubChannels)
+                           << QStringLiteral("--latency-msec=20"));
         if (!recorder.waitForStarted(10000))
             return false;
-        recorderStartedAt = std::chrono::steady_clock::now();
         if (ppm != 0.0) {
-            if (!loadPipeSource())
-                return false;
-            feeding = true;
-            feeder = std::thread([this] { feed(); });
+            reading = true;
+            reader = std::thread([this] { read(); });
         }
         return true;
     }
@@ -78,10 +88,6 @@ public:
     // Plays the session's signal into the microphone.
     bool play()
     {
-        if (ppm != 0.0) {
-            playing = true;
-            return true;
-        }
         const QString path = folder.filePath(QStringLiteral("signal.raw"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
@@ -95,17 +101,12 @@ public:
         return player.waitForStarted(10000);
     }
 
-    bool finishedPlaying() const
-    {
-        return ppm != 0.0 ? fedAll.load() : player.state() == QProcess::NotRunning;
-    }
-
     // Ends the clients and reads the recording into input and output.
     void stop()
     {
-        feeding = false;
-        if (feeder.joinable())
-            feeder.join();
+        reading = false;
+        if (reader.joinable())
+            reader.join();
         for (QProcess *p : {&player, &recorder}) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
@@ -118,34 +119,50 @@ public:
         QFile file(folder.filePath(QStringLiteral("recorded.raw")));
         if (input.empty() && file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
-            const size_t frames = static_cast<size_t>(bytes.size()) / (RecordedChannels * sizeof(float));
+            const size_t frames = static_cast<size_t>(bytes.size()) / (HubChannels * sizeof(float));
             const float *v = reinterpret_cast<const float *>(bytes.constData());
             input.resize(frames);
-            output.resize(frames);
+            if (ppm == 0.0)
+                output.resize(frames);
             for (size_t i = 0; i < frames; ++i) {
-                input[i] = v[RecordedChannels * i];
-                output[i] = v[RecordedChannels * i + 2];
+                input[i] = v[HubChannels * i];
+                if (ppm == 0.0)
+                    output[i] = v[HubChannels * i + 2];
             }
         }
+        if (ppm != 0.0 && output.empty())
+            output.swap(taken);
     }
 
-    // The recording's index of the input's first sample: from the left channel on one clock;
-    // with a clock offset, from when the feeder began to play it (in the recorder's samples,
-    // counted from the recorder's start), which fixes the delay up to a constant.
+    // The output's index of the input's first sample, for SessionAnalysis: on one clock where
+    // the input lies in the recording. With a clock offset, where the reader was when the input
+    // began on the hub, early by a margin (the recorder's first frame came some milliseconds
+    // after its process started), so that the delays found are too large by a constant; -1 when
+    // the input is not in the recording.
     std::int64_t inputStart() const
     {
-        if (ppm == 0.0)
-            return SessionAnalysis::locateInput(signal, input);
-        // The recorder's first sample came some milliseconds after its process started: placed
-        // early by a margin, so that the delay found is larger than the true one by a constant.
-        const double seconds = std::chrono::duration<double>(playStartedAt - recorderStartedAt).count() - 0.2;
-        return static_cast<std::int64_t>(seconds * rate);
+        const std::int64_t located = SessionAnalysis::locateInput(signal, input);
+        if (ppm == 0.0 || located < 0)
+            return located;
+        // When the hub's recorder had that frame: its file grew at the hub's rate, so the last
+        // growth seen, less the frames since, dates any frame of it.
+        if (grownAt.time_since_epoch().count() == 0)
+            return -1;
+        const double recordedBegan = std::chrono::duration<double>(grownAt - readerStartedAt).count()
+                                     - static_cast<double>(grownFrames - located) / rate;
+        const double inputBegan = recordedBegan - 0.2;
+        return static_cast<std::int64_t>(inputBegan * readerRate());
     }
 
-    double inputScale() const { return 1.0 + ppm / 1e6; }
+    // Input frames per output frame, for SessionAnalysis.
+    double inputScale() const { return ppm == 0.0 ? 1.0 : rate / readerRate(); }
 
     // The name of the device the program records from.
-    QString inputDevice() const { return QLatin1String(ppm != 0.0 ? Microphone : MicrophoneInput); }
+    QString inputDevice() const { return QLatin1String(MicrophoneInput); }
+
+    // With a clock offset: frames the reader wanted and did not find (the sink fell behind its
+    // reader), which it took as silence.
+    std::int64_t readerShortfall() const { return shortfall.load(); }
 
     const int rate;
     const double ppm;
@@ -155,8 +172,9 @@ public:
     std::vector<float> output;
 
 private:
+    static constexpr int PageBytes = 4096;
     // The hub's channels: the microphone on the first, the headphones' two on the third and fourth.
-    static constexpr size_t RecordedChannels = 4;
+    static constexpr size_t HubChannels = 4;
 
     static QStringList modules(int rate, double ppm)
     {
@@ -164,93 +182,123 @@ private:
                                      "channel_map=front-left,front-right,rear-left,rear-right "
                                      "sink_properties=device.description=Hub")
                           .arg(rate),
-                      QStringLiteral("module-remap-sink sink_name=out master=hub channels=2 "
-                                     "master_channel_map=rear-left,rear-right channel_map=front-left,front-right "
-                                     "sink_properties=device.description=%1")
-                          .arg(QLatin1String(Headphones))};
+                      QStringLiteral("module-remap-sink sink_name=src master=hub channels=1 master_channel_map=front-left "
+                                     "channel_map=mono sink_properties=device.description=%1")
+                          .arg(QLatin1String(Microphone))};
         if (ppm == 0.0)
-            m << QStringLiteral("module-remap-sink sink_name=src master=hub channels=1 master_channel_map=front-left "
-                                "channel_map=mono sink_properties=device.description=%1")
-                     .arg(QLatin1String(Microphone));
+            m << QStringLiteral("module-remap-sink sink_name=out master=hub channels=2 "
+                                "master_channel_map=rear-left,rear-right channel_map=front-left,front-right "
+                                "sink_properties=device.description=%1")
+                     .arg(QLatin1String(Headphones));
         return m;
     }
 
-    // The pipe source of the drift mode; loaded once the daemon runs (its pipe lives in the
-    // daemon's folder).
-    bool loadPipeSource()
+    double readerRate() const { return rate / (1.0 + ppm / 1e6); }
+
+    // The headphones of the drift mode, a pipe sink in the daemon's folder. The pipe holds one
+    // page, as much as the sink takes it to hold and writes at a time (its latency): with
+    // Linux's usual 64 KiB it would run that far ahead of its reader, more than any device does.
+    // The reader takes a whole page at a time, like a device taking a period.
+    bool loadPipeSink()
     {
-        pipePath = server.folder() + QStringLiteral("/microphone.fifo");
+        pipePath = server.folder() + QStringLiteral("/headphones.fifo");
+        const QByteArray path = pipePath.toLocal8Bit();
+        if (::mkfifo(path.constData(), 0600) != 0)
+            return false;
+        pipe = ::open(path.constData(), O_RDWR | O_NONBLOCK);
+        if (pipe < 0 || ::fcntl(pipe, F_SETPIPE_SZ, PageBytes) < 0)
+            return false;
         const int r = server.runClient(
             QStringLiteral("pactl"),
-            {QStringLiteral("load-module"), QStringLiteral("module-pipe-source"), QStringLiteral("source_name=mic"),
+            {QStringLiteral("load-module"), QStringLiteral("module-pipe-sink"), QStringLiteral("sink_name=out"),
              QStringLiteral("file=") + pipePath, QStringLiteral("format=float32le"),
-             QStringLiteral("rate=%1").arg(rate), QStringLiteral("channels=1"),
-             QStringLiteral("source_properties=device.description=%1").arg(QLatin1String(Microphone))});
+             QStringLiteral("rate=%1").arg(rate), QStringLiteral("channels=2"),
+             QStringLiteral("sink_properties=device.description=%1").arg(QLatin1String(Headphones))});
         return r == 0;
     }
 
-private:
     QStringList clientArguments(const QString &mode, const QString &device, int channels) const
     {
         return {mode, QStringLiteral("--raw"), QStringLiteral("--format=float32le"), QStringLiteral("--rate=%1").arg(rate),
                 QStringLiteral("--channels=%1").arg(channels), QStringLiteral("--device=") + device};
     }
 
-    // Writes silence, then the signal, into the pipe source at the offset clock's pace, 5 ms at
-    // a time by the monotonic clock.
-    void feed()
+    // Takes the headphones' frames from the pipe at the offset clock's pace, 2 ms at a time by
+    // the monotonic clock, keeping the first channel. A device's clock does not wait for the
+    // machine: the reader runs above the stream's real-time priority where the system grants
+    // it, so that a busy or stalling machine delays it as little as it can.
+    void read()
     {
+        sched_param priority{};
+        priority.sched_priority = 6;
+        pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
         using Clock = std::chrono::steady_clock;
-        const int fd = ::open(pipePath.toLocal8Bit().constData(), O_WRONLY);
-        if (fd < 0)
-            return;
-        const double framesPerSecond = rate * (1.0 + ppm / 1e6);
-        const int chunk = rate / 200;
-        std::vector<float> buffer(static_cast<size_t>(chunk));
-        const Clock::time_point began = Clock::now();
-        std::int64_t written = 0;
-        std::int64_t signalAt = -1;
-        while (feeding.load()) {
-            const double due = std::chrono::duration<double>(Clock::now() - began).count() * framesPerSecond;
-            while (written + chunk <= due) {
-                if (playing.load() && signalAt < 0) {
-                    signalAt = 0;
-                    // The signal's first sample enters the pipe now, by the feeder's clock.
-                    playStartedAt = began + std::chrono::duration_cast<Clock::duration>(
-                                                std::chrono::duration<double>(written / framesPerSecond));
+        const int fd = pipe;
+        readerStartedAt = Clock::now();
+        const double framesPerSecond = readerRate();
+        constexpr size_t FrameBytes = 2 * sizeof(float);
+        std::vector<char> bytes(static_cast<size_t>(rate) * FrameBytes);
+        size_t held = 0; // bytes of a frame not yet whole
+        std::int64_t got = 0;
+        while (reading.load()) {
+            const double due = std::chrono::duration<double>(Clock::now() - readerStartedAt).count() * framesPerSecond;
+            const std::int64_t page = PageBytes / static_cast<std::int64_t>(FrameBytes);
+            std::int64_t wanted = (static_cast<std::int64_t>(due) - got) / page * page;
+            while (wanted > 0) {
+                const size_t ask = std::min<size_t>(static_cast<size_t>(wanted) * FrameBytes, bytes.size()) - held;
+                const ssize_t n = ::read(fd, bytes.data() + held, ask);
+                if (n <= 0) {
+                    // Nothing there: the sink fell behind its reader, which a device would hear as silence.
+                    shortfall += wanted;
+                    got += wanted;
+                    taken.insert(taken.end(), static_cast<size_t>(wanted), 0.0f);
+                    break;
                 }
-                for (int i = 0; i < chunk; ++i) {
-                    float v = 0.0f;
-                    if (signalAt >= 0 && signalAt < static_cast<std::int64_t>(signal.samples.size()))
-                        v = signal.samples[static_cast<size_t>(signalAt++)];
-                    else if (signalAt >= 0)
-                        fedAll = true;
-                    buffer[static_cast<size_t>(i)] = v;
+                held += static_cast<size_t>(n);
+                const size_t whole = held / FrameBytes;
+                for (size_t i = 0; i < whole; ++i) {
+                    float left;
+                    std::memcpy(&left, bytes.data() + i * FrameBytes, sizeof left);
+                    taken.push_back(left);
                 }
-                const char *p = reinterpret_cast<const char *>(buffer.data());
-                size_t left = buffer.size() * sizeof(float);
-                while (left > 0) {
-                    const ssize_t n = ::write(fd, p, left);
-                    if (n <= 0)
-                        break;
-                    p += n;
-                    left -= static_cast<size_t>(n);
-                }
-                written += chunk;
+                std::memmove(bytes.data(), bytes.data() + whole * FrameBytes, held - whole * FrameBytes);
+                held -= whole * FrameBytes;
+                got += static_cast<std::int64_t>(whole);
+                wanted -= static_cast<std::int64_t>(whole);
             }
+            noteRecorderGrowth();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        ::close(fd);
+    }
+
+    // The frames of the hub's recording and when they were there: the first time its file is
+    // seen larger, after a while of steady growth (the recorder's start is no such time).
+    void noteRecorderGrowth()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - readerStartedAt < std::chrono::seconds(1))
+            return;
+        struct stat info;
+        if (::stat(recordingPath.constData(), &info) != 0)
+            return;
+        const std::int64_t frames = static_cast<std::int64_t>(info.st_size) / static_cast<std::int64_t>(HubChannels * sizeof(float));
+        if (frames != grownFrames) {
+            grownFrames = frames;
+            grownAt = now;
+        }
     }
 
     QTemporaryDir folder;
     QProcess recorder;
     QProcess player;
     QString pipePath;
-    std::thread feeder;
-    std::atomic<bool> feeding{false};
-    std::atomic<bool> playing{false};
-    std::atomic<bool> fedAll{false};
-    std::chrono::steady_clock::time_point recorderStartedAt;
-    std::chrono::steady_clock::time_point playStartedAt;
+    int pipe = -1;
+    std::thread reader;
+    std::atomic<bool> reading{false};
+    std::atomic<std::int64_t> shortfall{0};
+    std::vector<float> taken;
+    std::chrono::steady_clock::time_point readerStartedAt;
+    QByteArray recordingPath;
+    std::int64_t grownFrames = 0;
+    std::chrono::steady_clock::time_point grownAt;
 };

@@ -2,6 +2,7 @@
 // private JACK server, started afresh for every test.
 
 #include "AppOptionsTesting.h"
+#include "AudioStream.h"
 
 class AppOptionsTest : public QObject, protected OptionsFixture
 {
@@ -383,8 +384,8 @@ private slots:
     void refusedWhileTheEngineRuns()
     {
         storeChoice(Desktop, monitorA, sinkB);
-        engine->audio = new RtAudio(AudioInterfaces::rtAudioApi(LowLatency));
-        RtAudio *stream = engine->audio;
+        engine->audio = AudioInterfaces::createStream(LowLatency);
+        AudioStream *stream = engine->audio;
         engine->state = AudioOperations::Running;
         ModalAnswerer answerer;
         QVERIFY(!dialog->showOptions(false));

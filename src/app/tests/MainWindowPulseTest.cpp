@@ -1,8 +1,10 @@
 // The main window on the desktop interface (PulseAudio) when its server dies under running
 // feedback: the window shows the stream error and returns to the ready state within seconds,
 // no thread of the program goes on spinning, and once the server is back the next start works.
+// When the headphones are unplugged under running feedback, the window names them. When the
+// server stops answering (SIGSTOP), "Sair" still ends the program.
 //
-// The scenario runs in a child process of its own: its CPU time is then the program's alone, and
+// Each scenario runs in a child process of its own: its CPU time is then the program's alone, and
 // RtAudio's list of PulseAudio devices, which it keeps per process, starts empty.
 
 #include <QtTest>
@@ -17,8 +19,11 @@
 #include "MainWindow.h"
 #include "MainWindowTesting.h"
 #include "ModalAnswerer.h"
+#include "ProcessFreeze.h"
+#include "PulseClients.h"
 #include "PulseServer.h"
 #include "TestWaits.h"
+#include "ui_guiAppClass.h"
 
 using namespace MainWindowTesting;
 
@@ -39,16 +44,35 @@ double processCpuSeconds()
            + 1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-// A configuration confirmed in the options dialog: the monitor of one sink in, the sink out.
-Values pulseConfiguration(int input, int output)
+// A configuration confirmed in the options dialog: the monitor of one sink in, a sink out (by
+// default the same one).
+Values pulseConfiguration(int input, int output, const QString &inputSink = QStringLiteral("KalvoroLoop"),
+                          const QString &outputSink = QStringLiteral("KalvoroLoop"))
 {
     Values v = jackConfiguration();
-    v[QStringLiteral("AudioIO/PlayBackDeviceName")] = QStringLiteral("Monitor of KalvoroLoop");
+    v[QStringLiteral("AudioIO/PlayBackDeviceName")] = QStringLiteral("Monitor of ") + inputSink;
     v[QStringLiteral("AudioIO/PlayBackDeviceId")] = input;
-    v[QStringLiteral("AudioIO/RecordDeviceName")] = QStringLiteral("KalvoroLoop");
+    v[QStringLiteral("AudioIO/RecordDeviceName")] = outputSink;
     v[QStringLiteral("AudioIO/RecordDeviceId")] = output;
     v[QStringLiteral("AudioIO/APINumber")] = AudioInterfaces::Desktop;
     return v;
+}
+
+// Starts the server and confirms its loop sink for the program: the monitor in, the sink out.
+bool startLoop(PulseServer &server, QByteArray *why)
+{
+    if (!server.start(20000)) {
+        *why = server.log();
+        return false;
+    }
+    const int output = pulseDevice("KalvoroLoop");
+    const int input = pulseDevice("Monitor of KalvoroLoop");
+    if (output < 0 || input < 0) {
+        *why = "the loop sink or its monitor is not listed";
+        return false;
+    }
+    writeSettings(pulseConfiguration(input, output));
+    return true;
 }
 
 } // namespace
@@ -57,8 +81,8 @@ class MainWindowPulseTest : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void deadServerIsReportedAndTheNextStartWorks()
+    // Runs one of the scenarios below in a child process of this program.
+    static void runInChild(const char *scenario)
     {
         if (inChild())
             QSKIP("the parent's part");
@@ -67,7 +91,7 @@ private slots:
         env.insert(QLatin1String(ChildVariable), QStringLiteral("1"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("deadServerInChild")});
+        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(scenario)});
         QVERIFY(child.waitForStarted(10000));
         // The scenario waits a few seconds at each step; far longer is a hang.
         const bool finished = child.waitForFinished(240000);
@@ -78,9 +102,14 @@ private slots:
         }
         QVERIFY2(finished, ("the scenario hung:\n" + output).constData());
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-        QVERIFY2(output.contains("PASS   : MainWindowPulseTest::deadServerInChild()"), output.constData());
+        QVERIFY2(output.contains(QByteArray("PASS   : MainWindowPulseTest::") + scenario + "()"), output.constData());
         std::printf("%s", output.constData());
     }
+
+private slots:
+    void deadServerIsReportedAndTheNextStartWorks() { runInChild("deadServerInChild"); }
+    void deviceThatLeavesIsNamed() { runInChild("deviceThatLeavesInChild"); }
+    void quittingWhileTheServerIsStoppedEndsTheProgram() { runInChild("quitWhileStoppedInChild"); }
 
     void deadServerInChild()
     {
@@ -89,14 +118,10 @@ private slots:
         initAppResources();
         QApplication::setQuitOnLastWindowClosed(false);
         PulseServer server(QStringLiteral("KalvoroUnused"), QStringLiteral("KalvoroLoop"), 22050);
-        QVERIFY2(server.start(20000), server.log().constData());
-        const int output = pulseDevice("KalvoroLoop");
-        const int input = pulseDevice("Monitor of KalvoroLoop");
-        QVERIFY(output >= 0 && input >= 0);
-        writeSettings(pulseConfiguration(input, output));
+        QByteArray why;
+        QVERIFY2(startLoop(server, &why), why.constData());
 
         ModalAnswerer answerer;
-        QByteArray why;
         std::unique_ptr<MainWindow> w(openReadyWindow(answerer, &why));
         QVERIFY2(w, why.constData());
         QVERIFY2(startFeedback(w.get(), answerer, [&] { click(w->playButton); }, &why), why.constData());
@@ -146,6 +171,92 @@ private slots:
         click(w->stopButton);
         QVERIFY2(waitForUiState(w.get(), MainWindow::UI_READY), describe(w.get()).constData());
         QCOMPARE(answerer.seen().size(), 0);
+    }
+
+    // The headphones unplugged under running feedback: the window names them and returns to the
+    // ready state; a start while they are still gone names them again.
+    void deviceThatLeavesInChild()
+    {
+        if (!inChild())
+            QSKIP("runs in a child process");
+        initAppResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        PulseServer server(QStringLiteral("KalvoroMic"), QStringLiteral("KalvoroPhones"), 22050);
+        QVERIFY2(server.start(20000), server.log().constData());
+        PulseClients::SilencePlayer room;
+        QVERIFY(room.start(server, QStringLiteral("kalvoro_sink_a")));
+        const int output = pulseDevice("KalvoroPhones");
+        const int input = pulseDevice("Monitor of KalvoroMic");
+        QVERIFY(output >= 0 && input >= 0);
+        writeSettings(pulseConfiguration(input, output, QStringLiteral("KalvoroMic"), QStringLiteral("KalvoroPhones")));
+
+        ModalAnswerer answerer;
+        QByteArray why;
+        std::unique_ptr<MainWindow> w(openReadyWindow(answerer, &why));
+        QVERIFY2(w, why.constData());
+        QVERIFY2(startFeedback(w.get(), answerer, [&] { click(w->playButton); }, &why), why.constData());
+        answerer.clear();
+
+        const QString gone = QStringLiteral("Não foi possível inicializar o processamento de áudio.\n"
+                                            "O dispositivo \"KalvoroPhones\" não está disponível.");
+        QVERIFY(PulseClients::unloadSink(server, QStringLiteral("kalvoro_sink_b")));
+        QVERIFY2(MainWindowTesting::waitFor([&] {
+                     return w->uiState == MainWindow::UI_READY && answerer.seen().size() == 1
+                            && QApplication::activeModalWidget() == nullptr;
+                 }),
+                 describe(w.get()).constData());
+        QCOMPARE(answerer.seen().at(0).text, gone);
+        QCOMPARE(w->playButton->state, int(ActionButton::Enabled));
+        // Nothing of the program's plays on, into the microphone's sink or anywhere.
+        QVERIFY(MainWindowTesting::waitFor([&] { return PulseClients::streamsOf(server, QCoreApplication::applicationPid()).empty(); }));
+
+        click(w->playButton);
+        QVERIFY2(MainWindowTesting::waitFor([&] {
+                     return w->uiState == MainWindow::UI_READY && answerer.seen().size() == 2
+                            && QApplication::activeModalWidget() == nullptr;
+                 }),
+                 describe(w.get()).constData());
+        QCOMPARE(answerer.seen().at(1).text, gone);
+        QCOMPARE(w->audioOps->streamLock->available(), 1);
+    }
+
+    // "Sair" while the server is stopped (SIGSTOP) under running feedback: the program ends, as
+    // its entry ends it (the event loop returns, the window goes), all while the server is still
+    // stopped. The server goes on by itself only long after, should the program wait for it.
+    void quitWhileStoppedInChild()
+    {
+        if (!inChild())
+            QSKIP("runs in a child process");
+        initAppResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        PulseServer server(QStringLiteral("KalvoroUnused"), QStringLiteral("KalvoroLoop"), 22050);
+        QByteArray why;
+        QVERIFY2(startLoop(server, &why), why.constData());
+
+        ModalAnswerer answerer({QStringLiteral("Sim")});
+        MainWindow *w = openReadyWindow(answerer, &why);
+        QVERIFY2(w, why.constData());
+        QVERIFY2(startFeedback(w, answerer, [&] { click(w->playButton); }, &why), why.constData());
+        QTest::qWait(500);
+        answerer.clear();
+
+        ProcessFreeze stopped(server.processId(), 60000);
+        connect(qApp, &QGuiApplication::lastWindowClosed, w, &MainWindow::last_window_closed);
+        // A moment into the freeze, when a stream waiting for the server would be stuck.
+        QTimer::singleShot(1500, w, [w] { click(w->ui->closeButton); });
+        const int result = runEventLoop(30000);
+        delete w;
+        const bool endedWhileStopped = stopped.isStopped();
+        stopped.resume();
+        QCOMPARE(result, 0);
+        // The question, and the lost stream's message where the engine found the loss before
+        // the window closed.
+        QStringList texts;
+        for (const ModalRecord &r : answerer.seen())
+            texts << r.text;
+        texts.removeAll(QStringLiteral("Não foi possível inicializar o \"streaming\" de áudio."));
+        QCOMPARE(texts, QStringList{QStringLiteral("Escolheu terminar o Kalvoro. Tem a certeza?")});
+        QVERIFY2(endedWhileStopped, "the program ended only once the server went on");
     }
 };
 

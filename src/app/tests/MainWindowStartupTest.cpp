@@ -34,7 +34,7 @@ const QString loadError = QStringLiteral(
     "Ocorreu um erro ao carregar as definições dos dispositivos\nde áudio utilizados pelo Kalvoro.\n"
     "Por favor seleccione um dispositivo compatível do menu de opções da aplicação.");
 
-enum Setup { NoFile, FirstExecutionFlag, DamagedFile, InvalidValue, DevicesOpen, DevicesFail };
+enum Setup { NoFile, FirstExecutionFlag, DamagedFile, InvalidValue, DevicesOpen, DevicesRenumbered, DevicesFail };
 
 } // namespace
 
@@ -81,6 +81,9 @@ private slots:
         QTest::newRow("invalid value") << int(InvalidValue) << true << loadError << int(MainWindow::UI_NO_DEVICE) << true << false;
         QTest::newRow("devices open") << int(DevicesOpen) << false << QString() << int(MainWindow::UI_READY) << false << false;
         QTest::newRow("devices open, autoStart") << int(DevicesOpen) << true << QString() << int(MainWindow::UI_READY) << false << true;
+        // The devices are found by the names the settings keep, wherever the server lists them.
+        QTest::newRow("devices renumbered, autoStart")
+            << int(DevicesRenumbered) << true << QString() << int(MainWindow::UI_READY) << false << true;
         QTest::newRow("devices fail, autoStart") << int(DevicesFail) << true << loadError << int(MainWindow::UI_NO_DEVICE) << true << false;
     }
 
@@ -118,8 +121,16 @@ private slots:
         case DevicesOpen:
             writeSettings(jackConfiguration(), start);
             break;
-        case DevicesFail:
+        case DevicesRenumbered:
             writeSettings(jackConfiguration(), {{QStringLiteral("AudioIO/PlayBackDeviceId"), 7},
+                                                {QStringLiteral("AudioIO/RecordDeviceId"), 7},
+                                                {QStringLiteral("Settings/autoStart"), autoStart},
+                                                {QStringLiteral("GUI/timeVis"), true}});
+            break;
+        case DevicesFail:
+            writeSettings(jackConfiguration(), {{QStringLiteral("AudioIO/PlayBackDeviceName"), QStringLiteral("gone")},
+                                                {QStringLiteral("AudioIO/RecordDeviceName"), QStringLiteral("gone")},
+                                                {QStringLiteral("AudioIO/PlayBackDeviceId"), 7},
                                                 {QStringLiteral("AudioIO/RecordDeviceId"), 7},
                                                 {QStringLiteral("Settings/autoStart"), autoStart}});
             break;
@@ -127,7 +138,8 @@ private slots:
 
         ModalAnswerer answerer;
         QByteArray why;
-        MainWindow *w = setup == DevicesOpen ? openReadyWindow(answerer, &why) : new MainWindow(QLocale::Portuguese);
+        MainWindow *w = setup == DevicesOpen || setup == DevicesRenumbered ? openReadyWindow(answerer, &why)
+                                                                          : new MainWindow(QLocale::Portuguese);
         QVERIFY2(w, why.constData());
         QCOMPARE(w->startupMessage, message);
         QCOMPARE(w->uiState, state);
@@ -162,6 +174,12 @@ private slots:
         }
         if (runs) {
             QVERIFY2(waitForUiState(w, MainWindow::UI_RUNNING), describe(w).constData());
+            // The numbers where the names were found, in the engine and in the settings.
+            if (setup == DevicesRenumbered) {
+                QCOMPARE(w->audioOps->inputDeviceId, 0);
+                QCOMPARE(w->settings->playBackDeviceId, 0);
+                QCOMPARE(w->settings->recordDeviceId, 0);
+            }
             QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Running));
             QVERIFY(w->plots->timeVisible);
             QVERIFY(!w->plots->specVisible);

@@ -209,12 +209,16 @@ private slots:
         QVERIFY(w->trayIcon->isVisible());
 
         // A start from the tray that fails shows its message; the program stays in the tray.
+        // Devices of names the server does not have (one that was unplugged).
+        w->audioOps->inputDeviceName = QStringLiteral("USB Headset");
+        w->audioOps->outputDeviceName = QStringLiteral("USB Headset");
         w->audioOps->inputDeviceId = 42;
         w->audioOps->outputDeviceId = 42;
         QTimer::singleShot(0, w->startAction, &QAction::trigger);
         QCOMPARE(runEventLoop(3000), 7);
         QCOMPARE(answerer->seen().size(), 2);
-        QCOMPARE(answerer->seen().at(1).text, QStringLiteral("Não foi possível inicializar o processamento de áudio."));
+        QCOMPARE(answerer->seen().at(1).text, QStringLiteral("Não foi possível inicializar o processamento de áudio.\n"
+                                                    "O dispositivo \"USB Headset\" não está disponível."));
         QVERIFY(w->hiddenInTray);
 
         answerer->setAnswers({QStringLiteral("Sim")});

@@ -17,6 +17,7 @@
 #include "ActionButton.h"
 #include "AppResources.h"
 #include "AudioOperations.h"
+#include "AudioStream.h"
 #include "DrawPlots.h"
 #include "EffectChain.h"
 #include "Evento.h"
@@ -161,7 +162,7 @@ private slots:
         QCOMPARE(w->playButton->state, int(ActionButton::Active));
         QCOMPARE(w->stopButton->state, int(ActionButton::Enabled));
         QVERIFY(!w->plots->stopped);
-        RtAudio *stream = w->audioOps->audio;
+        AudioStream *stream = w->audioOps->audio;
 
         // A second click on the active play button does nothing; a start event while running
         // does not restart the stream.
@@ -206,13 +207,17 @@ private slots:
 
     void failedStartShowsMessageAndReturnsToReady()
     {
+        // Devices of names the server does not have (one that was unplugged).
+        w->audioOps->inputDeviceName = QStringLiteral("USB Headset");
+        w->audioOps->outputDeviceName = QStringLiteral("USB Headset");
         w->audioOps->inputDeviceId = 42;
         w->audioOps->outputDeviceId = 42;
         click(w->playButton);
         QTRY_COMPARE_WITH_TIMEOUT(answerer->seen().size(), 1, 30000);
         const ModalRecord box = answerer->seen().at(0);
         QCOMPARE(box.title, QStringLiteral("Kalvoro"));
-        QCOMPARE(box.text, QStringLiteral("Não foi possível inicializar o processamento de áudio."));
+        QCOMPARE(box.text, QStringLiteral("Não foi possível inicializar o processamento de áudio.\n"
+                                                    "O dispositivo \"USB Headset\" não está disponível."));
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(w->audioOps->errorCode, int(AudioOperations::StreamOpenError));
         QVERIFY2(waitForUiState(w, MainWindow::UI_READY), describe(w).constData());

@@ -2,9 +2,11 @@
 // opening, starting, stopping and closing duplex streams, refused devices, device tests, a
 // start that has to wait for the previous stream, and a server that dies under a stream.
 
+#include "GuiTurns.h"
 #include "TestWaits.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
+#include "AudioStream.h"
 #include "EffectChain.h"
 #include "JackDummyServer.h"
 #include "JackServerSlot.h"
@@ -262,7 +264,7 @@ TEST_F(EngineJack, ProbeDevicesTellsWhetherTheStreamOpens)
 
     // A running stream is left alone.
     ASSERT_TRUE(startRunning());
-    RtAudio *running = engine->audio;
+    AudioStream *running = engine->audio;
     EXPECT_FALSE(engine->probeDevices(system, 2, system, 1, 22050, 512, 3, jack));
     EXPECT_EQ(engine->audio, running);
     EXPECT_TRUE(runsCallbacks());
@@ -396,6 +398,12 @@ TEST_F(EngineJack, GrantedSmallerBufferKeepsTheBlockOfTheConfiguredOneOverStarts
 class DeadJackServer : public EngineJack
 {
 protected:
+    // Kills in a row in the suite, and the slices of the GUI thread's turns counted after each.
+    static constexpr int SuiteKills = 6;
+    static constexpr int KillSliceMs = 500;
+    // Of the fifty ticks the 10 ms timer has in a slice on a quiet machine.
+    static constexpr int FewestTurnsPerSlice = 3;
+
     static bool inChild() { return !qEnvironmentVariableIsEmpty("KALVORO_DEAD_SERVER_CHILD"); }
 
     void SetUp() override
@@ -410,7 +418,8 @@ TEST(DeadJackServerInChild, NeitherTheNextStartNorTheDestructorHangs)
 {
     const QString program = QCoreApplication::applicationFilePath();
     for (const char *scenario : {"DeadJackServer.NextStartDoesNotHang", "DeadJackServer.DestructorOfARunningStreamReturns",
-                                 "DeadJackServer.EndedStreamIsReportedAndTheNextStartWorksOnceTheServerIsBack"}) {
+                                 "DeadJackServer.EndedStreamIsReportedAndTheNextStartWorksOnceTheServerIsBack",
+                                 "DeadJackServer.ServerKilledTimesInARowNeverHoldsTheGuiThread"}) {
         bool passed = false;
         for (int attempt = 0; attempt < 4 && !passed; ++attempt) {
             QProcess child;
@@ -500,6 +509,55 @@ TEST_F(DeadJackServer, EndedStreamIsReportedAndTheNextStartWorksOnceTheServerIsB
     ASSERT_TRUE(runsCallbacks());
     engine->state = AudioOperations::Stopped;
     ASSERT_TRUE(waitFor([&] { return engine->audio == nullptr; }));
+}
+
+// The server killed under running feedback again and again, each time a fresh one, by turns
+// outright (SIGKILL, as a crash) and told to end (SIGTERM, as a user ending it): every loss is
+// reported, the GUI thread turns throughout (the turns of its event loop are counted, in
+// slices from the kill until a while after the report), and the next start, on the next
+// server, works. KALVORO_JACK_KILLS sets how many times (the suite's count by default).
+TEST_F(DeadJackServer, ServerKilledTimesInARowNeverHoldsTheGuiThread)
+{
+    const int kills = qEnvironmentVariableIsSet("KALVORO_JACK_KILLS") ? qEnvironmentVariableIntValue("KALVORO_JACK_KILLS")
+                                                                       : SuiteKills;
+    int fewestTurns = -1;
+    int totalTurns = 0;
+    for (int k = 0; k < kills; ++k) {
+        if (k > 0)
+            startServer();
+        ASSERT_TRUE(startRunning()) << "kill " << k + 1 << ": " << engine->streamErrorText.toStdString();
+        ASSERT_TRUE(runsCallbacks()) << "kill " << k + 1;
+        stops = 0;
+        errors = 0;
+        GuiTurns turns;
+        const std::int64_t from = turns.now();
+        if (k % 2 == 0)
+            server->kill();
+        else
+            server->terminate();
+        const bool reported = waitFor([&] { return stops.load() >= 1 && errors.load() >= 1; }, HangMs);
+        waitFor([] { return false; }, 1000);
+        const std::int64_t to = turns.now();
+        const int fewest = turns.fewestPerSlice(from, to, KillSliceMs);
+        std::printf("kill %d: reported after %lld ms, %d GUI turns until a second after, at least %d in each %d ms\n",
+                    k + 1, static_cast<long long>((to - from) / 1000000 - 1000), turns.between(from, to), fewest,
+                    KillSliceMs);
+        fewestTurns = k == 0 ? fewest : std::min(fewestTurns, fewest);
+        totalTurns += turns.between(from, to);
+        ASSERT_TRUE(reported) << "kill " << k + 1 << " was not reported";
+        EXPECT_EQ(stops.load(), 1) << "kill " << k + 1;
+        EXPECT_EQ(errors.load(), 1) << "kill " << k + 1;
+        EXPECT_NE(engine->errorCode, AudioOperations::NoError) << "kill " << k + 1;
+        EXPECT_EQ(engine->streamLock->available(), 1) << "kill " << k + 1;
+        EXPECT_EQ(engine->audio, nullptr) << "kill " << k + 1;
+        EXPECT_GE(fewest, FewestTurnsPerSlice) << "kill " << k + 1 << ": the GUI thread was held up";
+    }
+    std::printf("%d kills survived; %d GUI turns counted, at least %d in each %d ms\n", kills, totalTurns, fewestTurns,
+                KillSliceMs);
+    // And once more after the last kill.
+    startServer();
+    ASSERT_TRUE(startRunning()) << engine->streamErrorText.toStdString();
+    EXPECT_TRUE(runsCallbacks());
 }
 
 TEST_F(DeadJackServer, DestructorOfARunningStreamReturns)

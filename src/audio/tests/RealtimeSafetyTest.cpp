@@ -1,18 +1,21 @@
 // The callback path allocates nothing, takes no lock and makes no system call.
 //
-// Two views: streams through a real JACK server (live feedback and both file modes), where
-// every allocation and lock wait of the callback thread is counted while the stream runs; and
-// the callback driven directly on a thread of its own, where each call is also timed and every
-// system call trapped.
+// Three views: streams through a real JACK server (live feedback and both file modes), where
+// every allocation and lock wait of the callback thread is counted while the stream runs; the
+// engine's callback on the desktop interface's own stream through a private PulseAudio daemon;
+// and the callback driven directly on a thread of its own, where each call is also timed and
+// every system call trapped.
 
 #include "TestWaits.h"
 #include "AppSettings.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
+#include "AudioStream.h"
 #include "EffectChain.h"
 #include "JackDummyServer.h"
 #include "JackServerSlot.h"
 #include "PlotFeed.h"
+#include "PulseServer.h"
 #include "RealtimeGuard.h"
 #include "SyscallTrap.h"
 #include "WaveStream.h"
@@ -36,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -212,6 +216,83 @@ TEST(RealtimeSafety, FileModesThroughJackNeitherAllocateNorLock)
 
         engine.state = AudioOperations::Stopped;
         ASSERT_TRUE(waitFor([&] { return engine.streamLock->available() == 1; }));
+    }
+}
+
+// The desktop interface's own stream on a private PulseAudio daemon, live feedback through the
+// engine's callback. The stream's thread also talks to the server, whose library allocates its
+// messages: only the engine's callback is watched, the thread marked for each call alone by the
+// stream's request, as the engine would make it but for that mark.
+struct PulseCase
+{
+    int algorithm;
+    int rate;
+    int buffer;
+};
+
+std::atomic<bool> pulseCallbackOnGuiThread{false};
+
+int markedEngineCallback(void *output, void *input, unsigned int frames, double time, RtAudioStreamStatus status,
+                         void *engine)
+{
+    RealtimeGuard::markThisThread();
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        pulseCallbackOnGuiThread = true;
+    const int result = AudioOperations::audioCallback(output, input, frames, time, status, engine);
+    RealtimeGuard::unmarkThisThread();
+    return result;
+}
+
+TEST(RealtimeSafety, EngineCallbackOnTheDesktopStreamNeitherAllocatesNorLocks)
+{
+    PulseServer server(QStringLiteral("KalvoroUnused"), QStringLiteral("KalvoroLoop"), 44100);
+    ASSERT_TRUE(server.start()) << server.log().constData();
+    const PulseCase cases[] = {
+        {EffectChain::FrequencyDomain, 22050, 512},
+        {EffectChain::TimeDomain, 22050, 512},
+        {EffectChain::FrequencyDomain, 44100, 256},
+    };
+    for (const PulseCase &pc : cases) {
+        const std::string what = std::string(methodName(pc.algorithm)) + " at " + std::to_string(pc.rate) + "/"
+                                 + std::to_string(pc.buffer) + " on the desktop stream";
+        EffectChain chain;
+        chain.sampleRate = pc.rate;
+        chain.bufferSize = pc.buffer;
+        chain.delayMs = 120.0f;
+        chain.configure(pc.algorithm);
+        chain.updateDelay();
+        chain.setPitch(60);
+        chain.reset();
+        MarkingFeed feed;
+        AudioOperations engine;
+        engine.effectChain = &chain;
+        engine.plots = &feed;
+        engine.inputChannels = 1;
+        engine.outputChannels = 2;
+        engine.targetGain = 0.2f;
+        engine.gainStep = 0.05f;
+        ASSERT_EQ(AudioOperations::audioCallback(nullptr, nullptr, 0, 0.0, 0, &engine), 1) << what;
+
+        StreamRequest request;
+        request.output = {QStringLiteral("KalvoroLoop"), -1, 2};
+        request.input = {QStringLiteral("Monitor of KalvoroLoop"), -1, 1};
+        request.sampleRate = pc.rate;
+        request.frames = static_cast<unsigned int>(pc.buffer);
+        request.numberOfBuffers = 3;
+        request.callback = &markedEngineCallback;
+        request.userData = &engine;
+        AudioStream *stream = AudioInterfaces::createStream(AudioInterfaces::Desktop);
+        ASSERT_TRUE(stream->keepsItsDelay()) << what << ": not the desktop interface's own stream";
+        StreamFailure why;
+        const bool opened = stream->open(request, &why) && stream->start(&why);
+        if (!opened) {
+            stream->release();
+            FAIL() << what << ": " << why.text.toStdString();
+        }
+        EXPECT_EQ(request.frames, static_cast<unsigned int>(pc.buffer)) << what;
+        expectNothingCountedWhileControlsMove(engine, chain, feed, what.c_str());
+        stream->release();
+        EXPECT_FALSE(pulseCallbackOnGuiThread.load()) << what;
     }
 }
 

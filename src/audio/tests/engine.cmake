@@ -47,3 +47,19 @@ kalvoro_add_test(engine_pulse_delay_test
   LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
   LABELS audio
   TIMEOUT 900)
+
+# The desktop interface's devices by name: renumbered, missing at the start, leaving under a
+# running stream, on a private PulseAudio daemon.
+kalvoro_add_test(engine_pulse_devices_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/EnginePulseDevicesTest.cpp
+  LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
+  LABELS audio
+  TIMEOUT 900)
+
+# The desktop interface's server stopped (SIGSTOP) under a running stream: the GUI thread's
+# turns counted throughout, the stop and the loss while the server is stopped.
+kalvoro_add_test(engine_pulse_frozen_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/EnginePulseFrozenTest.cpp
+  LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
+  LABELS audio
+  TIMEOUT 900)

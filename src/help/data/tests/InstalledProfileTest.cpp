@@ -7,9 +7,10 @@
 
 #include "Config.h"
 #include "DocuParser.h"
-#include "EffectChain.h"
 #include "DocuParser320.h"
+#include "EffectChain.h"
 #include "HelpProfile.h"
+#include "PulseStream.h"
 
 #include <QApplication>
 #include <QDir>
@@ -133,9 +134,9 @@ QStringList relativeReferences(const ParsedProfile &parsed, const QString &langu
 // are asked of the processing chain itself; the rest is what the audio path adds around it:
 // - the pitch shifter: one block for the time-domain method, two for the frequency-domain one,
 //   nothing with the bypass on (the chain then plays its delayed input);
-// - PulseAudio, whose buffers the engine asks to be a whole block where the block is the larger,
-//   so that no callback waits for a block to fill: what its queues hold, which
-//   pulseQueueSamples works out.
+// - the desktop interface's stream, whose blocks are a whole processing block where that is the
+//   larger, so that no block waits to fill: the output queue it holds (PulseStream::queueFrames),
+//   and what the devices add beyond it (DeviceMs).
 // The slider's lowest position, 40 ms, is the chain's empty ring.
 struct DelaySettings
 {
@@ -168,37 +169,72 @@ int shifterBlocks(int algorithm)
     return algorithm == EffectChain::FrequencyDomain ? 2 : 1;
 }
 
-// What PulseAudio's queues hold between the engine's input and its output, for buffers of that
-// many frames. RtAudio opens the playback stream with a largest length of that many buffers and
-// leaves the rest to the daemon, which (asked to adjust the latency, as the simple API always
-// asks) makes that the target length, takes a quarter of it or 20 ms, whichever is shorter, as
-// the request size, lets the sink run ahead by half the target less a request, keeps the other
-// half plus a request queued for the stream, and starts playing once more than half the target
-// is queued. RtAudio writes one buffer, then waits for one buffer of input: so the voice flows
-// once half the buffers and one more have been written, one input buffer apart, unless the
-// stream's own queue is shorter, where the writes wait for room and the queue stays full.
-// Measured through a private daemon's null sink (bench/README.md): within 2.5 ms of this at
-// every setting of the tables, the medians a millisecond or so above. Where the sink would run
-// ahead by less than 5 ms (two buffers of 256 frames at 44100 Hz) the daemon did not keep so
-// short a queue: the sound broke up at the start and the delay settled on the whole buffers.
-long pulseQueueSamples(int rate, int buffer, int buffers)
-{
-    const long target = static_cast<long>(buffers) * buffer;
-    const long request = std::min<long>((rate * 20 + 999) / 1000, target / 4);
-    const long sinkAhead = target / 2 - request;
-    const long streamQueue = target - sinkAhead;
-    const long written = (buffers / 2 + 1) * static_cast<long>(buffer);
-    if (1000 * sinkAhead < 5L * rate)
-        return written;
-    return std::min(written, streamQueue);
-}
+// What the devices add beyond the queue the stream holds: the headphones' own latency, which the
+// stream writes ahead of its first block on top of that queue (the server's configured latency
+// for the stream's short target length), and the microphone's, of which the stream sees nothing.
+// With kalvoro_session's two virtual devices (bench/README.md) the quiet medians lay 1.6 to
+// 3.2 ms above the queue and the shifter at every setting of the tables, median 2.5 ms, with no
+// trend in the method, the buffer or their number beyond a few tenths: one constant. Other
+// devices hold other amounts, which the manual tells the clinician to measure.
+constexpr double DeviceMs = 2.5;
 
 // What the person hears at the slider's lowest position, where the ring is empty.
 long ownSamples(const DelaySettings &s)
 {
     const int block = chainBlock(s.algorithm, s.rate, s.buffer);
     const int shifter = s.bypass ? 0 : shifterBlocks(s.algorithm) * block;
-    return shifter + pulseQueueSamples(s.rate, std::max(block, s.buffer), s.buffers);
+    const long device = std::lround(DeviceMs * s.rate / 1000.0);
+    return shifter + PulseStream::queueFrames(s.rate, std::max(block, s.buffer), s.buffers) + device;
+}
+
+// The heard delay at the slider's lowest position as kalvoro_session measured it
+// (bench/README.md): a microphone and headphones as two devices of a private PulseAudio daemon,
+// 3 runs a cell on a quiet machine and 3 beside stress-ng on every core. The median is the quiet
+// runs', the least and the most are of all six. Cells: time domain, time domain with the
+// bypass, frequency domain, frequency domain with the bypass.
+struct MeasuredCell
+{
+    double median;
+    double least;
+    double most;
+};
+
+struct MeasuredRow
+{
+    int rate;
+    int buffer;
+    int buffers;
+    MeasuredCell cells[4];
+};
+
+const MeasuredRow measuredDelays[] = {
+    {22050, 256, 2, {{63.8, 63.3, 63.8}, {40.4, 40.0, 41.6}, {51.6, 51.1, 51.6}, {28.3, 28.0, 39.7}}},
+    {22050, 256, 3, {{72.4, 71.9, 75.0}, {48.9, 48.5, 52.1}, {51.4, 51.3, 54.4}, {28.2, 27.9, 28.4}}},
+    {22050, 256, 4, {{95.3, 95.3, 95.9}, {72.1, 72.0, 72.2}, {59.8, 59.5, 59.9}, {36.4, 36.3, 36.6}}},
+    {22050, 512, 2, {{63.7, 63.5, 63.9}, {41.4, 40.1, 47.1}, {87.1, 86.8, 88.3}, {40.8, 40.5, 42.7}}},
+    {22050, 512, 3, {{72.1, 71.7, 72.2}, {48.9, 48.5, 49.8}, {95.6, 95.0, 97.2}, {48.8, 48.5, 48.9}}},
+    {22050, 512, 4, {{95.6, 95.1, 95.8}, {72.2, 71.8, 72.5}, {118.5, 118.4, 119.0}, {72.1, 71.7, 77.1}}},
+    {44100, 128, 2, {{64.2, 63.9, 64.6}, {40.8, 40.7, 41.2}, {35.1, 34.9, 35.1}, {23.5, 23.3, 23.7}}},
+    {44100, 128, 3, {{72.4, 72.4, 72.6}, {49.3, 49.2, 49.5}, {34.9, 34.9, 35.3}, {23.5, 23.3, 23.7}}},
+    {44100, 256, 2, {{64.2, 64.1, 65.1}, {41.2, 40.6, 42.2}, {35.2, 35.1, 36.2}, {23.5, 21.7, 23.9}}},
+    {44100, 256, 3, {{72.5, 72.4, 73.1}, {49.2, 49.1, 50.1}, {35.3, 34.7, 35.4}, {23.3, 23.3, 23.7}}},
+    {44100, 512, 2, {{64.1, 63.9, 64.4}, {41.0, 40.9, 41.1}, {51.8, 51.4, 52.0}, {28.4, 28.3, 28.6}}},
+    {44100, 512, 3, {{72.4, 72.3, 74.1}, {49.3, 49.2, 49.7}, {51.6, 51.5, 52.6}, {28.5, 28.3, 30.2}}},
+};
+
+// How far from the rule a quiet median may lie: what the single constant above leaves over, the
+// devices' timing differing by a millisecond between rates and methods.
+constexpr double MedianToleranceMs = 1.0;
+// How far from the rule a run may lie before the pages give the least and the most measured.
+constexpr double SpreadToleranceMs = 2.5;
+
+const MeasuredCell *measuredCell(const DelaySettings &s)
+{
+    const int column = (s.algorithm == EffectChain::FrequencyDomain ? 2 : 0) + (s.bypass ? 1 : 0);
+    for (const MeasuredRow &row : measuredDelays)
+        if (row.rate == s.rate && row.buffer == s.buffer && row.buffers == s.buffers)
+            return &row.cells[column];
+    return nullptr;
 }
 
 double toMs(long samples, int rate)
@@ -254,13 +290,20 @@ int firstNumber(const QString &cell)
     return m.hasMatch() ? m.captured(0).toInt() : -1;
 }
 
+// All whole numbers of a cell ("62 ms (59 a 73)" gives 62, 59, 73).
+QList<int> numbersOf(const QString &cell)
+{
+    QList<int> numbers;
+    for (auto it = QRegularExpression(QStringLiteral("\\d+")).globalMatch(cell); it.hasNext();)
+        numbers << it.next().captured(0).toInt();
+    return numbers;
+}
+
 // The last whole number of a cell ("46 ms (bloco de 512)" gives 512), -1 when there is none.
 int lastNumber(const QString &cell)
 {
-    int last = -1;
-    for (auto it = QRegularExpression(QStringLiteral("\\d+")).globalMatch(cell); it.hasNext();)
-        last = it.next().captured(0).toInt();
-    return last;
+    const QList<int> numbers = numbersOf(cell);
+    return numbers.isEmpty() ? -1 : numbers.last();
 }
 
 QString readPage(const QString &language, const QString &page, QStringList *errors)
@@ -301,6 +344,33 @@ QString expectMs(const QString &cell, double ms, const QString &where)
     return QString();
 }
 
+// A heard delay: the rule's figure, and where a run strayed from it by more than
+// SpreadToleranceMs, the least and the most measured. The rule must lie within
+// MedianToleranceMs of the quiet runs' median.
+QStringList expectHeard(const QString &cell, const DelaySettings &s, const QString &where)
+{
+    const double rule = toMs(ownSamples(s), s.rate);
+    const QString setting = QStringLiteral("%1 (%2%3)")
+                                .arg(where, s.algorithm == EffectChain::FrequencyDomain ? QStringLiteral("fd") : QStringLiteral("td"),
+                                     s.bypass ? QStringLiteral(", bypass") : QString());
+    const MeasuredCell *m = measuredCell(s);
+    if (!m)
+        return {QStringLiteral("%1: no measurement of this setting").arg(setting)};
+    QStringList errors;
+    if (std::fabs(m->median - rule) > MedianToleranceMs)
+        errors << QStringLiteral("%1: measured %2 ms, but the rule gives %3 ms").arg(setting).arg(m->median, 0, 'f', 1).arg(rule, 0, 'f', 1);
+    QList<int> expected{static_cast<int>(std::lround(rule))};
+    if (m->least < rule - SpreadToleranceMs || m->most > rule + SpreadToleranceMs)
+        expected << static_cast<int>(std::lround(m->least)) << static_cast<int>(std::lround(m->most));
+    if (numbersOf(cell) != expected) {
+        QStringList figures;
+        for (int n : expected)
+            figures << QString::number(n);
+        errors << QStringLiteral("%1: '%2', but the rule and the measured spread give %3").arg(setting, cell, figures.join(QLatin1Char(' ')));
+    }
+    return errors;
+}
+
 QStringList checkDelayRow(const DelayTable &table, const QStringList &cells, const QString &where)
 {
     QStringList errors;
@@ -327,13 +397,13 @@ QStringList checkDelayRow(const DelayTable &table, const QStringList &cells, con
             for (bool bypass : {false, true}) {
                 s.algorithm = algorithm;
                 s.bypass = bypass;
-                errors << expectMs(cells.at(column++), toMs(ownSamples(s), s.rate), where);
+                errors << expectHeard(cells.at(column++), s, where);
             }
         return errors;
     }
     s.algorithm = EffectChain::FrequencyDomain;
     s.bypass = true;
-    errors << expectMs(cells.at(3), toMs(ownSamples(s), s.rate), where);
+    errors << expectHeard(cells.at(3), s, where);
     const double targets[] = {50.0, 75.0, 200.0};
     for (int i = 0; i < 3; ++i) {
         const QString &cell = cells.at(4 + i);
@@ -461,7 +531,8 @@ private slots:
                     errors << checkDelayRow(table, rows.at(i), where);
                     QStringList numbers;
                     for (const QString &cell : rows.at(i))
-                        numbers << QString::number(firstNumber(cell)) + QLatin1Char('/') + QString::number(lastNumber(cell));
+                        for (int n : numbersOf(cell))
+                            numbers << QString::number(n);
                     figures[side] << numbers;
                 }
                 ++side;

@@ -1,8 +1,10 @@
 // Pictures of the help windows as a user sees them, for looking at their texts and layout: the
 // help window on a profile (the installed documentation by default), the font settings dialog
-// and the topic chooser. Run on a real display (Xvfb):
+// and the topic chooser; then the window on each page named (a path beside the profile, with an
+// optional #anchor), scrolled to it, as page-N.png, in a window tall enough for a section and
+// its table. Run on a real display (Xvfb, 1600 pixels high for those):
 //
-//   help_window_pictures OUTPUT_FOLDER [PROFILE]
+//   help_window_pictures OUTPUT_FOLDER [PROFILE [PAGE...]]
 
 #include "Config.h"
 #include "FontSettingsDialog.h"
@@ -14,9 +16,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -51,15 +55,14 @@ int main(int argc, char **argv)
     }
     window->show();
     window->raise();
-    QTest::qWaitForWindowExposed(window);
-    bool ok = save(window, out + "/help-window.png");
+    // A window never shown would be saved as an empty picture: that counts as a failure.
+    bool ok = QTest::qWaitForWindowExposed(window) && save(window, out + "/help-window.png");
 
     // The font dialog as the Edit menu opens it: on the configuration's fonts.
     assistantLib::FontSettingsDialog fonts;
     assistantLib::HelpFontSettings settings = assistantLib::Config::current->fonts();
     QTimer::singleShot(0, &fonts, [&] {
-        QTest::qWaitForWindowExposed(&fonts);
-        ok = save(&fonts, out + "/font-settings.png") && ok;
+        ok = QTest::qWaitForWindowExposed(&fonts) && save(&fonts, out + "/font-settings.png") && ok;
         fonts.reject();
     });
     fonts.run(settings);
@@ -68,9 +71,16 @@ int main(int argc, char **argv)
                                                 QString::fromUtf8("Gráficos do sinal")},
                                        {"a", "b", "c"}, QString::fromUtf8("atraso"));
     chooser.show();
-    QTest::qWaitForWindowExposed(&chooser);
-    ok = save(&chooser, out + "/topic-chooser.png") && ok;
+    ok = QTest::qWaitForWindowExposed(&chooser) && save(&chooser, out + "/topic-chooser.png") && ok;
     chooser.hide();
+
+    const QString folder = QFileInfo(QString::fromLocal8Bit(profile)).absolutePath();
+    if (argc > 3)
+        window->resize(window->width(), 1500);
+    for (int i = 3; i < argc; ++i) {
+        window->showLink(QUrl::fromLocalFile(folder + QLatin1Char('/')).resolved(QUrl(QString::fromLocal8Bit(argv[i]))).toString());
+        ok = save(window, out + QStringLiteral("/page-%1.png").arg(i - 2)) && ok;
+    }
 
     assistantLib::closeHelpBrowser();
     return ok ? 0 : 1;

@@ -1,0 +1,81 @@
+#pragma once
+// A sound stream as the engine sees it: opened on the devices the settings name, started,
+// watched for a failure, and let go.
+//
+// Which implementation stands behind a stored interface number is AudioInterfaces' choice
+// (createStream): the desktop interface has a stream of its own on PulseAudio, every other
+// interface goes through RtAudio.
+//
+// Threads: open, start, failure and release are called on the GUI thread; the callback runs on
+// the stream's own thread, once per buffer, with RtAudio's signature and the request's user
+// data. hasFailed may be asked from any thread. No call here waits for the sound server beyond
+// the bounded wait of open: a server that froze or died can neither hang a start nor the
+// release of a running stream.
+
+#include <RtAudio.h>
+
+#include <QString>
+
+// One side of a stream. The name is the device's as the interface lists it (what the settings
+// keep); the id is where the list had it when it was chosen. The stream opens the device of
+// that name wherever the list has it now, and writes the id it found back.
+struct StreamDevice
+{
+    QString name;
+    int id = -1;
+    int channels = 0;
+};
+
+struct StreamRequest
+{
+    StreamDevice output;
+    // channels 0: a stream without input (file playback).
+    StreamDevice input;
+    int sampleRate = 0;
+    // The frames of each callback: asked for, and what the interface granted after open.
+    unsigned int frames = 0;
+    int numberOfBuffers = 0;
+    RtAudioCallback callback = nullptr;
+    void *userData = nullptr;
+};
+
+// Why a stream could not be opened or ended under its owner.
+struct StreamFailure
+{
+    QString text;
+    // The name of the device that is not there (not listed at open, or gone while the stream
+    // ran); empty for any other failure.
+    QString missingDevice;
+};
+
+class AudioStream
+{
+public:
+    virtual ~AudioStream() = default;
+
+    // Opens the stream, not yet running; false with the reason when it cannot.
+    virtual bool open(StreamRequest &request, StreamFailure *why) = 0;
+
+    // Starts the opened stream; the callback comes from now on.
+    virtual bool start(StreamFailure *why) = 0;
+
+    // Whether the stream ended under its owner (its server went away, a device left).
+    virtual bool hasFailed() const = 0;
+
+    // What hasFailed() found; on the GUI thread, once hasFailed() is true.
+    virtual StreamFailure failure() const = 0;
+
+    // Whether the stream keeps the heard delay itself: input queued behind a stall is dropped,
+    // and clock drift between the devices corrected, without a reopen.
+    virtual bool keepsItsDelay() const = 0;
+
+    // Lets the stream go. When it returns the callback is not running and will not be called
+    // again; the stream is closed and freed on a thread of its own, so that no server can hold
+    // the caller. The object is gone afterwards.
+    virtual void release() = 0;
+
+protected:
+    AudioStream() = default;
+    AudioStream(const AudioStream &) = delete;
+    AudioStream &operator=(const AudioStream &) = delete;
+};

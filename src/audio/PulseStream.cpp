@@ -1,0 +1,749 @@
+#include "PulseStream.h"
+
+#include "CallbackGate.h"
+#include "LatencyKeeper.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::int64_t monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A device as the server lists it, in the order RtAudio numbers them.
+struct ListedDevice
+{
+    std::string name;
+    std::string description;
+    bool source = false;
+    std::uint32_t index = 0;
+};
+
+// Captured input kept at most this long: beyond it a stall's backlog is dropped as it comes.
+constexpr int RingSeconds = 2;
+
+// Below the sound server's own threads (PulseAudio takes 5), above everything else.
+constexpr int RealtimePriority = 4;
+
+// The output's target length, which sets how far ahead the device runs.
+constexpr int TargetLengthMs = 10;
+
+// The input comes in pieces of at most this long (and half a block).
+constexpr int FragmentMs = 10;
+
+} // namespace
+
+struct PulseStream::Core
+{
+    // Set by open before the thread starts, read only afterwards.
+    StreamRequest request;
+    int period = 0;
+    int inputChannels = 0;
+    int outputChannels = 0;
+    int queueTarget = 0;
+    int fragmentFrames = 0;
+
+    std::thread thread;
+
+    // The loop lives as long as the thread; the owner wakes it under this lock.
+    std::mutex lock;
+    std::condition_variable changed;
+    enum class Phase { Opening, Open, Refused };
+    Phase phase = Phase::Opening;
+    StreamFailure openFailure;
+    bool quitRequested = false;
+    bool startRequested = false;
+    pa_mainloop *loop = nullptr;
+
+    // Written on the stream's thread before failed is set; read by the owner after.
+    std::atomic<bool> failed{false};
+    StreamFailure runFailure;
+
+    CallbackGate gate;
+    std::atomic<int> underruns{0};
+    std::atomic<std::int64_t> framesDropped{0};
+    std::atomic<std::int64_t> framesRepeated{0};
+    std::atomic<int> jumps{0};
+    std::atomic<int> targetFrames{0};
+
+    // Stream thread only.
+    pa_context *context = nullptr;
+    pa_stream *record = nullptr;
+    pa_stream *playback = nullptr;
+    int pendingOperations = 0;
+    std::string defaultSink;
+    std::string defaultSource;
+    std::vector<ListedDevice> sinks;
+    std::vector<ListedDevice> sources;
+    std::string inputDescription;
+    std::string outputDescription;
+    int streamsReady = 0;
+    bool started = false;
+    bool playing = false;
+
+    std::vector<float> ring;
+    std::size_t ringFrames = 0;
+    std::size_t ringCapacity = 0;
+    std::vector<float> block;
+    std::vector<float> output;
+    std::vector<float> silence;
+    LatencyKeeper keeper;
+    // A correction larger than what the ring holds: the rest is made as input comes.
+    std::int64_t dropOwed = 0;
+    std::int64_t insertOwed = 0;
+
+    void run();
+    void refuse(const std::string &text, const QString &missing = QString());
+    void fail(const std::string &text, const QString &missing = QString());
+    void resolveDevices();
+    void connectStreams();
+    void onStreamState(pa_stream *s);
+    void readInput();
+    void pump();
+    void processBlock(int correction);
+    void observe();
+    void takeRequests();
+
+    std::vector<ListedDevice> listing() const;
+};
+
+namespace {
+
+PulseStream::Core *coreOf(void *p)
+{
+    return static_cast<PulseStream::Core *>(p);
+}
+
+std::size_t frameBytes(int channels)
+{
+    return sizeof(float) * static_cast<std::size_t>(channels);
+}
+
+} // namespace
+
+int PulseStream::queueFrames(int rate, int blockFrames, int numberOfBuffers)
+{
+    return std::max((std::max(numberOfBuffers, 2) - 1) * blockFrames, blockFrames + rate * FloorMs / 1000);
+}
+
+std::vector<ListedDevice> PulseStream::Core::listing() const
+{
+    // RtAudio's order: the default source, the default sink, then the other sinks and the
+    // other sources, each in the server's order.
+    std::vector<ListedDevice> all;
+    for (const ListedDevice &d : sources)
+        if (d.name == defaultSource)
+            all.push_back(d);
+    for (const ListedDevice &d : sinks)
+        if (d.name == defaultSink)
+            all.push_back(d);
+    for (const ListedDevice &d : sinks)
+        if (d.name != defaultSink)
+            all.push_back(d);
+    for (const ListedDevice &d : sources)
+        if (d.name != defaultSource)
+            all.push_back(d);
+    return all;
+}
+
+void PulseStream::Core::refuse(const std::string &text, const QString &missing)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (phase != Phase::Opening)
+        return;
+    phase = Phase::Refused;
+    openFailure.text = QString::fromStdString(text);
+    openFailure.missingDevice = missing;
+    changed.notify_all();
+}
+
+void PulseStream::Core::fail(const std::string &text, const QString &missing)
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (phase == Phase::Opening) {
+            phase = Phase::Refused;
+            openFailure.text = QString::fromStdString(text);
+            openFailure.missingDevice = missing;
+            changed.notify_all();
+            return;
+        }
+    }
+    if (failed.load())
+        return;
+    runFailure.text = QString::fromStdString(text);
+    runFailure.missingDevice = missing;
+    failed.store(true);
+}
+
+void PulseStream::Core::run()
+{
+    // Real-time scheduling where the system grants it (as it does to the sound server): a busy
+    // machine then cannot hold the blocks back. Without it the stream runs all the same.
+    sched_param param{};
+    param.sched_priority = RealtimePriority;
+    pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+    pa_mainloop *ml = pa_mainloop_new();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        loop = ml;
+    }
+    context = pa_context_new(pa_mainloop_get_api(ml), "Kalvoro");
+    pa_context_set_state_callback(
+        context,
+        [](pa_context *c, void *p) {
+            Core *core = coreOf(p);
+            switch (pa_context_get_state(c)) {
+            case PA_CONTEXT_READY:
+                core->pendingOperations = 3;
+                pa_operation_unref(pa_context_get_server_info(
+                    c,
+                    [](pa_context *, const pa_server_info *info, void *q) {
+                        Core *k = coreOf(q);
+                        if (info) {
+                            k->defaultSink = info->default_sink_name ? info->default_sink_name : "";
+                            k->defaultSource = info->default_source_name ? info->default_source_name : "";
+                        }
+                        if (--k->pendingOperations == 0)
+                            k->resolveDevices();
+                    },
+                    core));
+                pa_operation_unref(pa_context_get_sink_info_list(
+                    c,
+                    [](pa_context *, const pa_sink_info *info, int eol, void *q) {
+                        Core *k = coreOf(q);
+                        if (eol) {
+                            if (--k->pendingOperations == 0)
+                                k->resolveDevices();
+                            return;
+                        }
+                        k->sinks.push_back({info->name, info->description ? info->description : info->name, false,
+                                            info->index});
+                    },
+                    core));
+                pa_operation_unref(pa_context_get_source_info_list(
+                    c,
+                    [](pa_context *, const pa_source_info *info, int eol, void *q) {
+                        Core *k = coreOf(q);
+                        if (eol) {
+                            if (--k->pendingOperations == 0)
+                                k->resolveDevices();
+                            return;
+                        }
+                        k->sources.push_back({info->name, info->description ? info->description : info->name, true,
+                                              info->index});
+                    },
+                    core));
+                break;
+            case PA_CONTEXT_FAILED:
+            case PA_CONTEXT_TERMINATED:
+                core->fail(std::string("the sound server connection ended: ") + pa_strerror(pa_context_errno(c)));
+                break;
+            default:
+                break;
+            }
+        },
+        this);
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        fail(std::string("no sound server: ") + pa_strerror(pa_context_errno(context)));
+
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (quitRequested)
+                break;
+        }
+        takeRequests();
+        if (pa_mainloop_iterate(ml, 1, nullptr) < 0)
+            break;
+    }
+
+    // Letting go: the disconnects only tell the server, which may be frozen or gone.
+    for (pa_stream *s : {record, playback})
+        if (s) {
+            pa_stream_set_state_callback(s, nullptr, nullptr);
+            pa_stream_set_read_callback(s, nullptr, nullptr);
+            pa_stream_set_underflow_callback(s, nullptr, nullptr);
+            pa_stream_disconnect(s);
+            pa_stream_unref(s);
+        }
+    record = playback = nullptr;
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    context = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        loop = nullptr;
+    }
+    pa_mainloop_free(ml);
+}
+
+void PulseStream::Core::takeRequests()
+{
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        start = startRequested && !started;
+    }
+    if (!start)
+        return;
+    started = true;
+    // The output stays corked until its queue is filled with the first block.
+    if (record)
+        pa_operation_unref(pa_stream_cork(record, 0, nullptr, nullptr));
+    if (!record) {
+        // File playback: the output alone, its blocks as fast as the queue takes them.
+        pump();
+    }
+}
+
+void PulseStream::Core::resolveDevices()
+{
+    const std::vector<ListedDevice> all = listing();
+    // By name where there is one, preferring the place it was last seen; by place otherwise.
+    const auto find = [&all](const StreamDevice &d, bool source, int *at) -> const ListedDevice * {
+        const ListedDevice *found = nullptr;
+        const std::string name = d.name.toStdString();
+        for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+            const ListedDevice &l = all[static_cast<std::size_t>(i)];
+            if (l.source != source)
+                continue;
+            const bool match = d.name.isEmpty() ? i == d.id : l.description == name;
+            if (match && (!found || i == d.id)) {
+                found = &l;
+                *at = i;
+            }
+        }
+        return found;
+    };
+    int outputAt = -1;
+    const ListedDevice *out = find(request.output, false, &outputAt);
+    if (!out) {
+        refuse("the output device is not listed", request.output.name);
+        return;
+    }
+    const ListedDevice *in = nullptr;
+    int inputAt = -1;
+    if (inputChannels > 0) {
+        in = find(request.input, true, &inputAt);
+        if (!in) {
+            refuse("the input device is not listed", request.input.name);
+            return;
+        }
+    }
+    request.output.id = outputAt;
+    outputDescription = out->description;
+    if (in) {
+        request.input.id = inputAt;
+        inputDescription = in->description;
+    }
+    const std::string outName = out->name;
+    const std::string inName = in ? in->name : std::string();
+
+    const pa_sample_spec outSpec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(request.sampleRate),
+                                 static_cast<std::uint8_t>(outputChannels)};
+    if (!pa_sample_spec_valid(&outSpec)) {
+        refuse("the sample rate or channel count is not supported");
+        return;
+    }
+    pa_channel_map outMap;
+    pa_channel_map_init_auto(&outMap, static_cast<unsigned>(outputChannels), PA_CHANNEL_MAP_DEFAULT);
+    playback = pa_stream_new(context, "Kalvoro", &outSpec, &outMap);
+    if (in) {
+        const pa_sample_spec inSpec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(request.sampleRate),
+                                    static_cast<std::uint8_t>(inputChannels)};
+        pa_channel_map inMap;
+        pa_channel_map_init_auto(&inMap, static_cast<unsigned>(inputChannels), PA_CHANNEL_MAP_DEFAULT);
+        record = pa_stream_new(context, "Kalvoro", &inSpec, &inMap);
+    }
+    if (!playback || (in && !record)) {
+        refuse(std::string("the streams could not be made: ") + pa_strerror(pa_context_errno(context)));
+        return;
+    }
+
+    const auto stateChanged = [](pa_stream *s, void *p) { coreOf(p)->onStreamState(s); };
+    pa_stream_set_state_callback(playback, stateChanged, this);
+    pa_stream_set_underflow_callback(
+        playback, [](pa_stream *, void *p) { coreOf(p)->underruns.fetch_add(1); }, this);
+
+    const std::uint32_t outFrame = static_cast<std::uint32_t>(frameBytes(outputChannels));
+    pa_buffer_attr outAttr;
+    outAttr.maxlength = static_cast<std::uint32_t>(-1);
+    // The target length only sets how far ahead the server lets the device run (a quarter of
+    // it, about): short, so that the device takes little at a time. The queue itself is held at
+    // queueTarget by the stream, which writes past the target length.
+    // File playback, whose blocks the output's requests drive, asks for its whole queue.
+    const int targetLength = in ? std::min(queueTarget, request.sampleRate * TargetLengthMs / 1000) : queueTarget;
+    outAttr.tlength = static_cast<std::uint32_t>(targetLength) * outFrame;
+    // Never waiting for a refill: after an underrun the output plays on from where it should
+    // be, and the heard delay stays what it was.
+    outAttr.prebuf = 0;
+    outAttr.minreq = static_cast<std::uint32_t>(-1);
+    outAttr.fragsize = static_cast<std::uint32_t>(-1);
+    const pa_stream_flags_t flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | PA_STREAM_START_CORKED
+                                       | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
+    if (pa_stream_connect_playback(playback, outName.c_str(), &outAttr, flags, nullptr, nullptr) < 0) {
+        refuse(std::string("the output did not open: ") + pa_strerror(pa_context_errno(context)));
+        return;
+    }
+    if (record) {
+        pa_stream_set_state_callback(record, stateChanged, this);
+        pa_stream_set_read_callback(
+            record, [](pa_stream *, std::size_t, void *p) { coreOf(p)->readInput(); }, this);
+        pa_buffer_attr inAttr;
+        inAttr.maxlength = static_cast<std::uint32_t>(-1);
+        inAttr.tlength = static_cast<std::uint32_t>(-1);
+        inAttr.prebuf = static_cast<std::uint32_t>(-1);
+        inAttr.minreq = static_cast<std::uint32_t>(-1);
+        inAttr.fragsize = static_cast<std::uint32_t>(fragmentFrames) * static_cast<std::uint32_t>(frameBytes(inputChannels));
+        if (pa_stream_connect_record(record, inName.c_str(), &inAttr, flags) < 0) {
+            refuse(std::string("the input did not open: ") + pa_strerror(pa_context_errno(context)));
+            return;
+        }
+    } else {
+        pa_stream_set_write_callback(
+            playback, [](pa_stream *, std::size_t, void *p) { coreOf(p)->pump(); }, this);
+    }
+}
+
+void PulseStream::Core::onStreamState(pa_stream *s)
+{
+    switch (pa_stream_get_state(s)) {
+    case PA_STREAM_READY:
+        if (++streamsReady == (record ? 2 : 1)) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (phase == Phase::Opening) {
+                phase = Phase::Open;
+                changed.notify_all();
+            }
+        }
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED: {
+        // With the connection still up, the server ended this stream alone: its device left
+        // (the streams may not move to another).
+        const bool deviceLeft = pa_context_get_state(context) == PA_CONTEXT_READY;
+        const std::string &description = s == record ? inputDescription : outputDescription;
+        if (deviceLeft)
+            fail("the device " + description + " left", QString::fromStdString(description));
+        else
+            fail(std::string("the sound server connection ended: ") + pa_strerror(pa_context_errno(context)));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PulseStream::Core::readInput()
+{
+    const std::size_t bytesPerFrame = frameBytes(inputChannels);
+    for (;;) {
+        const void *data = nullptr;
+        std::size_t bytes = 0;
+        if (pa_stream_peek(record, &data, &bytes) < 0 || bytes == 0)
+            break;
+        std::size_t frames = bytes / bytesPerFrame;
+        if (started) {
+            // The oldest input goes when more came than the ring holds: it is a stall's
+            // backlog, which the keeper would drop all the same.
+            if (frames > ringCapacity) {
+                if (data)
+                    data = static_cast<const char *>(data) + (frames - ringCapacity) * bytesPerFrame;
+                frames = ringCapacity;
+            }
+            if (ringFrames + frames > ringCapacity) {
+                const std::size_t gone = ringFrames + frames - ringCapacity;
+                std::memmove(ring.data(), ring.data() + gone * static_cast<std::size_t>(inputChannels),
+                             (ringFrames - gone) * bytesPerFrame);
+                ringFrames -= gone;
+                framesDropped.fetch_add(static_cast<std::int64_t>(gone));
+            }
+            float *to = ring.data() + ringFrames * static_cast<std::size_t>(inputChannels);
+            if (data)
+                std::memcpy(to, data, frames * bytesPerFrame);
+            else
+                std::memset(to, 0, frames * bytesPerFrame);
+            ringFrames += frames;
+        }
+        pa_stream_drop(record);
+    }
+    pump();
+}
+
+void PulseStream::Core::pump()
+{
+    if (!started || gate.isClosed())
+        return;
+    if (!record) {
+        // File playback: fill the output queue up to its target, a block at a time.
+        for (;;) {
+            const std::size_t room = pa_stream_writable_size(playback);
+            if (room == static_cast<std::size_t>(-1) || room < static_cast<std::size_t>(period) * frameBytes(outputChannels))
+                break;
+            processBlock(0);
+        }
+        if (!playing) {
+            playing = true;
+            pa_operation_unref(pa_stream_cork(playback, 0, nullptr, nullptr));
+        }
+        return;
+    }
+    for (;;) {
+        // What a correction still owes is made as input comes.
+        if (dropOwed > 0) {
+            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(dropOwed), ringFrames);
+            std::memmove(ring.data(), ring.data() + n * static_cast<std::size_t>(inputChannels),
+                         (ringFrames - n) * frameBytes(inputChannels));
+            ringFrames -= n;
+            dropOwed -= static_cast<std::int64_t>(n);
+            if (dropOwed > 0)
+                return;
+        }
+        const std::size_t needed = static_cast<std::size_t>(period) - static_cast<std::size_t>(std::min<std::int64_t>(insertOwed, period));
+        if (ringFrames < needed + 2)
+            return;
+        int correction = 0;
+        if (insertOwed == 0 && playing) {
+            observe();
+            correction = keeper.correction();
+            if (correction > 2) {
+                dropOwed = correction;
+                framesDropped.fetch_add(correction);
+                jumps.store(keeper.jumps);
+                continue;
+            }
+            if (correction < -2) {
+                insertOwed = -correction;
+                framesRepeated.fetch_add(-correction);
+                jumps.store(keeper.jumps);
+                continue;
+            }
+        }
+        processBlock(correction);
+    }
+}
+
+void PulseStream::Core::processBlock(int correction)
+{
+    const std::size_t channels = static_cast<std::size_t>(inputChannels);
+    const std::size_t p = static_cast<std::size_t>(period);
+    std::size_t taken = 0;
+    if (record) {
+        if (insertOwed > 0) {
+            // Silence in front, the rest from the ring: after an underrun the output's queue
+            // is refilled at once.
+            const std::size_t quiet = std::min<std::size_t>(static_cast<std::size_t>(insertOwed), p);
+            std::fill(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(quiet * channels), 0.0f);
+            taken = p - quiet;
+            std::memcpy(block.data() + quiet * channels, ring.data(), taken * frameBytes(inputChannels));
+            insertOwed -= static_cast<std::int64_t>(quiet);
+        } else if (correction == 0) {
+            taken = p;
+            std::memcpy(block.data(), ring.data(), p * frameBytes(inputChannels));
+        } else {
+            // One or two frames out or in, where the first channel is nearest to silence.
+            const std::size_t k = static_cast<std::size_t>(std::abs(correction));
+            const std::size_t span = correction > 0 ? p + k : p - k;
+            std::size_t quietest = 1;
+            float least = 2.0f;
+            for (std::size_t i = 1; i + k < span; ++i) {
+                const float v = std::fabs(ring[i * channels]);
+                if (v < least) {
+                    least = v;
+                    quietest = i;
+                }
+            }
+            const float *from = ring.data();
+            float *to = block.data();
+            std::memcpy(to, from, quietest * frameBytes(inputChannels));
+            if (correction > 0) {
+                std::memcpy(to + quietest * channels, from + (quietest + k) * channels,
+                            (p - quietest) * frameBytes(inputChannels));
+                taken = p + k;
+                framesDropped.fetch_add(static_cast<std::int64_t>(k));
+            } else {
+                for (std::size_t r = 0; r < k; ++r)
+                    std::memcpy(to + (quietest + r) * channels, from + quietest * channels, frameBytes(inputChannels));
+                std::memcpy(to + (quietest + k) * channels, from + quietest * channels,
+                            (span - quietest) * frameBytes(inputChannels));
+                taken = span;
+                framesRepeated.fetch_add(static_cast<std::int64_t>(k));
+            }
+        }
+        ringFrames -= taken;
+        if (ringFrames > 0)
+            std::memmove(ring.data(), ring.data() + taken * channels, ringFrames * frameBytes(inputChannels));
+    }
+
+    if (!gate.enter())
+        return;
+    request.callback(output.data(), record ? block.data() : nullptr, static_cast<unsigned int>(period), 0.0, 0,
+                     request.userData);
+    gate.leave();
+
+    if (record && !playing) {
+        // The first block: the output's queue is filled to its target, then it plays. The
+        // device takes up to its own latency's worth at a time, which comes on top.
+        const pa_timing_info *timing = pa_stream_get_timing_info(playback);
+        const pa_usec_t deviceUsec = timing ? std::min<pa_usec_t>(timing->configured_sink_usec, 500000) : 0;
+        queueTarget += static_cast<int>(static_cast<std::int64_t>(deviceUsec) * request.sampleRate / 1000000);
+        keeper.reset(request.sampleRate, period, queueTarget);
+        const std::size_t fill = static_cast<std::size_t>(std::max(queueTarget - period, 0));
+        for (std::size_t done = 0; done < fill;) {
+            const std::size_t n = std::min(fill - done, silence.size() / static_cast<std::size_t>(outputChannels));
+            pa_stream_write(playback, silence.data(), n * frameBytes(outputChannels), nullptr, 0, PA_SEEK_RELATIVE);
+            done += n;
+        }
+    }
+    pa_stream_write(playback, output.data(), p * frameBytes(outputChannels), nullptr, 0, PA_SEEK_RELATIVE);
+    if (record && !playing) {
+        playing = true;
+        pa_operation_unref(pa_stream_cork(playback, 0, nullptr, nullptr));
+    }
+}
+
+// The path's frames before a block: what the output still has to play, and the input not yet
+// processed.
+void PulseStream::Core::observe()
+{
+    // What is written less where the output plays now, both by the stream's own clock: unlike
+    // the server's latency, which stops at 0, this goes below 0 once the output ran dry and
+    // played on (it never waits for a refill), so that the input a stall queued meanwhile is
+    // seen to fill the gap instead of adding to the delay.
+    const pa_timing_info *timing = pa_stream_get_timing_info(playback);
+    pa_usec_t playedUsec = 0;
+    if (!timing || timing->write_index_corrupt || pa_stream_get_time(playback, &playedUsec) < 0)
+        return;
+    const std::int64_t written = timing->write_index / static_cast<std::int64_t>(frameBytes(outputChannels));
+    const std::int64_t played = static_cast<std::int64_t>(playedUsec) * request.sampleRate / 1000000;
+    const std::int64_t latency = written - played;
+    keeper.observe(monotonicNs(), latency + static_cast<std::int64_t>(ringFrames));
+    if (keeper.learnt())
+        targetFrames.store(keeper.target(), std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool PulseStream::open(StreamRequest &request, StreamFailure *why)
+{
+    if (request.output.channels < 1 || request.input.channels < 0 || request.sampleRate < 1 || request.frames < 1
+        || (request.output.name.isEmpty() && request.output.id < 0)
+        || (request.input.channels > 0 && request.input.name.isEmpty() && request.input.id < 0)) {
+        why->text = QStringLiteral("invalid device, channel count or sample rate");
+        return false;
+    }
+    core = std::make_shared<Core>();
+    Core &c = *core;
+    c.request = request;
+    c.period = static_cast<int>(request.frames);
+    c.inputChannels = request.input.channels;
+    c.outputChannels = request.output.channels;
+    c.queueTarget = queueFrames(request.sampleRate, c.period, request.numberOfBuffers);
+    // Input in pieces of half a block, and no larger than 10 ms: a block is complete soon after
+    // its last frame was captured.
+    c.fragmentFrames = std::max(1, std::min(c.period / 2, request.sampleRate * FragmentMs / 1000));
+    c.ringCapacity = static_cast<std::size_t>(request.sampleRate) * RingSeconds + 4 * static_cast<std::size_t>(c.period);
+    if (c.inputChannels > 0)
+        c.ring.assign(c.ringCapacity * static_cast<std::size_t>(c.inputChannels), 0.0f);
+    c.block.assign(static_cast<std::size_t>(c.period) * static_cast<std::size_t>(std::max(c.inputChannels, 1)), 0.0f);
+    c.output.assign(static_cast<std::size_t>(c.period) * static_cast<std::size_t>(c.outputChannels), 0.0f);
+    c.silence.assign(static_cast<std::size_t>(c.period) * static_cast<std::size_t>(c.outputChannels), 0.0f);
+    c.keeper.reset(request.sampleRate, c.period, c.queueTarget);
+
+    std::shared_ptr<Core> shared = core;
+    c.thread = std::thread([shared] { shared->run(); });
+
+    std::unique_lock<std::mutex> hold(c.lock);
+    if (!c.changed.wait_for(hold, std::chrono::milliseconds(OpenWaitMs), [&] { return c.phase != Core::Phase::Opening; })) {
+        why->text = QStringLiteral("the sound server did not answer");
+        return false;
+    }
+    if (c.phase == Core::Phase::Refused) {
+        *why = c.openFailure;
+        return false;
+    }
+    hold.unlock();
+    // The stream's thread has finished with the request: the ids where the names were found.
+    request.output.id = c.request.output.id;
+    request.input.id = c.request.input.id;
+    return true;
+}
+
+bool PulseStream::start(StreamFailure *why)
+{
+    if (!core) {
+        why->text = QStringLiteral("the stream is not open");
+        return false;
+    }
+    if (core->failed.load()) {
+        *why = core->runFailure;
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(core->lock);
+    core->startRequested = true;
+    if (core->loop)
+        pa_mainloop_wakeup(core->loop);
+    return true;
+}
+
+bool PulseStream::hasFailed() const
+{
+    return core && core->failed.load();
+}
+
+StreamFailure PulseStream::failure() const
+{
+    return core && core->failed.load() ? core->runFailure : StreamFailure();
+}
+
+PulseStream::Counts PulseStream::counts() const
+{
+    Counts c;
+    if (core) {
+        c.underruns = core->underruns.load();
+        c.framesDropped = core->framesDropped.load();
+        c.framesRepeated = core->framesRepeated.load();
+        c.jumps = core->jumps.load();
+        c.targetFrames = core->targetFrames.load();
+    }
+    return c;
+}
+
+void PulseStream::release()
+{
+    if (core) {
+        core->gate.close();
+        {
+            std::lock_guard<std::mutex> hold(core->lock);
+            core->quitRequested = true;
+            if (core->loop)
+                pa_mainloop_wakeup(core->loop);
+        }
+        // The thread ends on its own and frees what it used; the last holder frees the rest.
+        if (core->thread.joinable())
+            core->thread.detach();
+    }
+    delete this;
+}
+
+PulseStream::~PulseStream() = default;

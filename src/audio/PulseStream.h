@@ -1,0 +1,67 @@
+#pragma once
+// The desktop interface's stream on Linux: PulseAudio through its asynchronous API, on a
+// thread of this stream's own.
+//
+// Why not RtAudio's PulseAudio back end: it drives a duplex stream with one blocking write and
+// one blocking read per callback and lets the server keep every captured frame, so that a late
+// callback becomes an underrun, the input captured meanwhile stays queued for good, and clock
+// drift between the two devices adds to the heard delay without end. Here the input drives the
+// output: every block of captured input is processed as soon as it is there and written to the
+// output queue, which is held at a fixed length; a LatencyKeeper drops or repeats a frame at a
+// quiet moment where the two clocks drift apart, and drops what queued up behind a stall at
+// once.
+//
+// Devices are found by their description (the name RtAudio's list of this interface shows, and
+// so what the settings keep), in RtAudio's order of that list: the default source, the default
+// sink, the other sinks, the other sources. The streams never move to another device: a device
+// that leaves ends the stream, which then reports it by name.
+//
+// Threads: open, start and release on the owner's thread; everything PulseAudio is done on the
+// stream's thread, which also calls the owner's callback (through a CallbackGate), once for
+// every block. The owner waits only in open, for at most OpenWaitMs.
+
+#include "AudioStream.h"
+
+#include <cstdint>
+#include <memory>
+
+class PulseStream final : public AudioStream
+{
+public:
+    // How long open waits for the server to answer.
+    static constexpr int OpenWaitMs = 2000;
+
+    PulseStream() = default;
+
+    bool open(StreamRequest &request, StreamFailure *why) override;
+    bool start(StreamFailure *why) override;
+    bool hasFailed() const override;
+    StreamFailure failure() const override;
+    bool keepsItsDelay() const override { return true; }
+    void release() override;
+
+    // What the stream did so far, for measurements: the output's underruns and the keeper's
+    // corrections.
+    struct Counts
+    {
+        int underruns = 0;
+        std::int64_t framesDropped = 0;
+        std::int64_t framesRepeated = 0;
+        int jumps = 0;
+        int targetFrames = 0;
+    };
+    Counts counts() const;
+
+    // The frames the output queue is held at for these settings, before the device's own
+    // latency: (buffers - 1) blocks, and at least a block and FloorMs, the least that kept a
+    // busy machine's server from running dry.
+    static int queueFrames(int rate, int blockFrames, int numberOfBuffers);
+    static constexpr int FloorMs = 15;
+
+    struct Core;
+
+private:
+    ~PulseStream() override;
+
+    std::shared_ptr<Core> core;
+};

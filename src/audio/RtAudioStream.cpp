@@ -1,0 +1,253 @@
+#include "RtAudioStream.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+// A failure RtAudio reports inside a call on the calling thread.
+struct RtAudioFailure
+{
+    bool failed = false;
+    std::string text;
+};
+
+thread_local RtAudioFailure callFailure;
+
+// A failure RtAudio reports while the stream runs, from a thread of its own.
+std::atomic<bool> runningFailure{false};
+
+void recordRtAudioError(RtAudioError::Type type, const std::string &text)
+{
+    if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING)
+        return;
+    callFailure.failed = true;
+    callFailure.text = text;
+    runningFailure.store(true);
+}
+
+void clearCallFailure()
+{
+    callFailure.failed = false;
+    callFailure.text.clear();
+}
+
+QString failureText(const std::string &fallback)
+{
+    return QString::fromStdString(callFailure.text.empty() ? fallback : callFailure.text);
+}
+
+// RtAudio's JACK back end opens a client of its own for every query, and the server now and
+// then refuses one while other clients come and go: a device then reads as absent. Asking
+// again costs a few milliseconds.
+constexpr int QueryAttempts = 3;
+
+// Where the list has the device of that name, on the side asked for: the id it was last seen
+// at first, as two devices may share a name. An empty name keeps the id as it is. False when
+// no such device is listed.
+bool findDevice(RtAudio *audio, StreamDevice *device, bool input)
+{
+    if (device->name.isEmpty())
+        return true;
+    const std::string name = device->name.toStdString();
+    for (int attempt = 0; attempt < QueryAttempts; ++attempt) {
+        unsigned int count = 0;
+        try {
+            count = audio->getDeviceCount();
+        } catch (RtAudioError &) {
+            count = 0;
+        }
+        int found = -1;
+        for (unsigned int i = 0; i < count; ++i) {
+            RtAudio::DeviceInfo info;
+            try {
+                info = audio->getDeviceInfo(i);
+            } catch (RtAudioError &) {
+                continue;
+            }
+            const bool side = input ? info.inputChannels >= 1 : info.outputChannels >= 1;
+            if (!info.probed || !side || info.name != name)
+                continue;
+            if (found < 0 || static_cast<int>(i) == device->id)
+                found = static_cast<int>(i);
+        }
+        if (found >= 0) {
+            device->id = found;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Stops a running stream at once: abortStream does not wait for the callback thread to drain
+// it, so a server that has gone silent cannot hold it up either.
+void stopNow(RtAudio *audio)
+{
+    try {
+        if (audio->isStreamOpen() && audio->isStreamRunning())
+            audio->abortStream();
+    } catch (RtAudioError &) {
+        // The deletion that follows closes it all the same.
+    }
+}
+
+// How long release() waits for the close; a healthy server closes in milliseconds.
+constexpr int CloseWaitMs = 250;
+// How long the closing thread lets RtAudio finish a close of its own (JACK, its server gone).
+constexpr int OwnCloseWaitMs = 2000;
+
+} // namespace
+
+RtAudioStream::RtAudioStream(RtAudio::Api interfaceApi) : api(interfaceApi) {}
+
+bool RtAudioStream::open(StreamRequest &request, StreamFailure *why)
+{
+    clearCallFailure();
+    try {
+        audio = new RtAudio(api);
+    } catch (RtAudioError &e) {
+        why->text = QString::fromStdString(e.getMessage());
+        return false;
+    }
+    const bool withInput = request.input.channels > 0;
+    // A negative id or count would wrap to a huge unsigned value; RtAudio refuses those as
+    // well, but say so plainly.
+    if ((request.output.name.isEmpty() && request.output.id < 0) || request.output.channels < 1
+        || (withInput && request.input.name.isEmpty() && request.input.id < 0) || request.sampleRate < 1) {
+        why->text = QStringLiteral("invalid device, channel count or sample rate");
+        return false;
+    }
+    if (!findDevice(audio, &request.output, false)) {
+        why->text = QStringLiteral("the output device is not listed");
+        why->missingDevice = request.output.name;
+        return false;
+    }
+    if (withInput && !findDevice(audio, &request.input, true)) {
+        why->text = QStringLiteral("the input device is not listed");
+        why->missingDevice = request.input.name;
+        return false;
+    }
+
+    link = new Link;
+    link->callback = request.callback;
+    link->userData = request.userData;
+    link->outputChannels = static_cast<unsigned int>(request.output.channels);
+
+    RtAudio::StreamParameters output;
+    output.deviceId = static_cast<unsigned int>(request.output.id);
+    output.nChannels = static_cast<unsigned int>(request.output.channels);
+    output.firstChannel = 0;
+    RtAudio::StreamParameters input;
+    input.deviceId = static_cast<unsigned int>(std::max(request.input.id, 0));
+    input.nChannels = static_cast<unsigned int>(std::max(request.input.channels, 0));
+    input.firstChannel = 0;
+    RtAudio::StreamOptions options;
+    options.flags = 0;
+    options.numberOfBuffers = static_cast<unsigned int>(request.numberOfBuffers);
+    options.streamName = std::string();
+
+    clearCallFailure();
+    try {
+        audio->openStream(&output, withInput ? &input : nullptr, RTAUDIO_FLOAT32,
+                          static_cast<unsigned int>(request.sampleRate), &request.frames, &RtAudioStream::relay, link,
+                          &options, &recordRtAudioError);
+    } catch (RtAudioError &e) {
+        why->text = QString::fromStdString(e.getMessage());
+        return false;
+    }
+    if (callFailure.failed || !audio->isStreamOpen()) {
+        why->text = failureText("the stream did not open");
+        return false;
+    }
+    return true;
+}
+
+bool RtAudioStream::start(StreamFailure *why)
+{
+    clearCallFailure();
+    runningFailure = false;
+    try {
+        audio->startStream();
+    } catch (RtAudioError &e) {
+        why->text = QString::fromStdString(e.getMessage());
+        return false;
+    }
+    if (callFailure.failed || !audio->isStreamRunning()) {
+        // Without a message RtAudio has closed the stream on its own, as it does when the
+        // server drops the client.
+        why->text = failureText("the stream stopped as it started");
+        return false;
+    }
+    runningFailure = false;
+    return true;
+}
+
+bool RtAudioStream::hasFailed() const
+{
+    return runningFailure.load();
+}
+
+StreamFailure RtAudioStream::failure() const
+{
+    StreamFailure f;
+    f.text = QStringLiteral("the audio interface reported that the stream failed");
+    return f;
+}
+
+int RtAudioStream::relay(void *output, void *input, unsigned int frames, double time, RtAudioStreamStatus status,
+                         void *p)
+{
+    Link *l = static_cast<Link *>(p);
+    if (!l->gate.enter()) {
+        if (output)
+            std::memset(output, 0, sizeof(float) * frames * l->outputChannels);
+        return 0;
+    }
+    const int result = l->callback(output, input, frames, time, status, l->userData);
+    l->gate.leave();
+    return result;
+}
+
+void RtAudioStream::release()
+{
+    if (link)
+        link->gate.close();
+    // The closing thread owns what RtAudio may still touch; the stream itself is done with.
+    struct Closing
+    {
+        std::mutex lock;
+        std::condition_variable closed;
+        bool done = false;
+    };
+    auto closing = std::make_shared<Closing>();
+    RtAudio *rt = audio;
+    Link *l = link;
+    const bool failed = hasFailed();
+    std::thread([closing, rt, l, failed] {
+        if (rt) {
+            // A stream that failed under RtAudio may be being closed by RtAudio itself.
+            for (int waited = 0; failed && waited < OwnCloseWaitMs && rt->isStreamOpen(); waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stopNow(rt);
+            delete rt;
+        }
+        delete l;
+        std::lock_guard<std::mutex> hold(closing->lock);
+        closing->done = true;
+        closing->closed.notify_all();
+    }).detach();
+    {
+        std::unique_lock<std::mutex> hold(closing->lock);
+        closing->closed.wait_for(hold, std::chrono::milliseconds(CloseWaitMs), [&] { return closing->done; });
+    }
+    delete this;
+}

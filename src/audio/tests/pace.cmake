@@ -1,0 +1,11 @@
+# The pace of a stream judged from made-up timelines: the desktop stream's latency keeper and
+# the engine watch's pace estimate, with no audio server.
+kalvoro_add_test(latency_keeper_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LatencyKeeperTest.cpp
+  LIBS kalvoro_audio GTest::gtest GTest::gtest_main
+  LABELS unit)
+
+kalvoro_add_test(stream_pace_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StreamPaceTest.cpp
+  LIBS kalvoro_audio GTest::gtest GTest::gtest_main
+  LABELS unit)
