@@ -197,7 +197,7 @@ int run(const Options &o, double *start)
     // A player that fell behind leaves gaps in the input itself: no fault of the program's.
     const size_t inputDrops = o.ppm == 0.0 ? analysis.inputDropouts(rig.input, firstSeconds, o.seconds).size() : 0;
     if (rig.readerShortfall() > 0)
-        std::printf("the headphones' reader found the pipe empty for %lld frames\n",
+        std::printf("the headphones' sink fell behind their reader by up to %lld frames\n",
                     static_cast<long long>(rig.readerShortfall()));
     double lost = 0.0;
     for (const SessionAnalysis::Dropout &d : drops)

@@ -14,8 +14,11 @@
 // rate / (1 + ppm / 1e6) frames a second by the monotonic clock, which the daemon's null sinks
 // follow too: a pipe sink writes as fast as its reader takes, so the reader's pace is the
 // headphones' clock. (A pipe source would not do for the microphone: the daemon reads it at the
-// pace of its own clock, whatever the writer's.) The output is then what the reader took, each
-// frame placed at the time it took it; the input stays on the hub's recording.
+// pace of its own clock, whatever the writer's.) The output is then what the reader took, in
+// order: silence where the sink gave nothing before the session's signal began, and from then
+// on every frame at its place on the reader's clock, a sink that fell behind giving the rest
+// when it can (a device does not wait, but neither does its clock lose the time); the input
+// stays on the hub's recording.
 //
 // Link with kalvoro_testsupport; a QCoreApplication must exist.
 
@@ -28,6 +31,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -95,6 +99,7 @@ public:
         file.write(reinterpret_cast<const char *>(signal.samples.data()),
                    static_cast<qint64>(signal.samples.size() * sizeof(float)));
         file.close();
+        owing = true;
         player.setStandardInputFile(path);
         player.setStandardErrorFile(QProcess::nullDevice());
         player.start(QStringLiteral("pacat"), clientArguments(QStringLiteral("--playback"), QStringLiteral("src"), 1));
@@ -160,8 +165,8 @@ public:
     // The name of the device the program records from.
     QString inputDevice() const { return QLatin1String(MicrophoneInput); }
 
-    // With a clock offset: frames the reader wanted and did not find (the sink fell behind its
-    // reader), which it took as silence.
+    // With a clock offset: the most frames the reader wanted and did not find at once while the
+    // signal played (the sink fell behind it), which it took later.
     std::int64_t readerShortfall() const { return shortfall.load(); }
 
     const int rate;
@@ -248,10 +253,19 @@ private:
                 const size_t ask = std::min<size_t>(static_cast<size_t>(wanted) * FrameBytes, bytes.size()) - held;
                 const ssize_t n = ::read(fd, bytes.data() + held, ask);
                 if (n <= 0) {
-                    // Nothing there: the sink fell behind its reader, which a device would hear as silence.
-                    shortfall += wanted;
-                    got += wanted;
-                    taken.insert(taken.end(), static_cast<size_t>(wanted), 0.0f);
+                    if (!owing.load()) {
+                        // Nothing there before the session's signal: the sink is not writing
+                        // yet, or waits for the program's stream. That time is silence.
+                        got += wanted;
+                        taken.insert(taken.end(), static_cast<size_t>(wanted), 0.0f);
+                        break;
+                    }
+                    // Once the signal plays, the sink that fell behind its reader owes what it
+                    // did not give, and the reader takes it as it comes: in the long run the sink
+                    // goes at the reader's pace, as a device's clock does, and the daemon's count
+                    // of what was played stays that of the frames taken (silence put in their
+                    // place would be played time the daemon never counted).
+                    shortfall.store(std::max(shortfall.load(), wanted));
                     break;
                 }
                 held += static_cast<size_t>(n);
@@ -296,6 +310,7 @@ private:
     std::thread reader;
     std::atomic<bool> reading{false};
     std::atomic<std::int64_t> shortfall{0};
+    std::atomic<bool> owing{false};
     std::vector<float> taken;
     std::chrono::steady_clock::time_point readerStartedAt;
     QByteArray recordingPath;
