@@ -16,6 +16,7 @@
 //        Also counts the stops of the machine itself (bench/MachineStops.h) and the dropouts
 //        right after one.
 
+#include "CountingFeed.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "EffectChain.h"
@@ -42,13 +43,6 @@
 #include <unistd.h>
 
 namespace {
-
-class CountingFeed : public PlotFeed
-{
-public:
-    void feedSamples(unsigned int, const float *, float) override { calls.fetch_add(1); }
-    std::atomic<int> calls{0};
-};
 
 struct Options
 {

@@ -2,6 +2,7 @@
 // tone into the engine's input, a libjack sink records both output channels. The delay is
 // measured to the sample on the server's frame clock, the tone's pitch by its spectrum.
 
+#include "CountingFeed.h"
 #include "TestWaits.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
@@ -63,13 +64,6 @@ float dominantFrequency(const std::vector<float> &x, size_t from, size_t count)
     }
     return best;
 }
-
-class CountingFeed : public PlotFeed
-{
-public:
-    void feedSamples(unsigned int, const float *, float) override { calls.fetch_add(1); }
-    std::atomic<int> calls{0};
-};
 
 struct Capture
 {

@@ -6,6 +6,7 @@
 // program's streams sit is what the daemon itself says (pactl). A player keeps "In" sounding,
 // as a microphone would be.
 
+#include "CountingFeed.h"
 #include "TestWaits.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
@@ -27,13 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-class CountingFeed : public PlotFeed
-{
-public:
-    void feedSamples(unsigned int, const float *, float) override { calls.fetch_add(1); }
-    std::atomic<int> calls{0};
-};
 
 const QString InputName = QStringLiteral("Monitor of In");
 const QString OutputName = QStringLiteral("Out");

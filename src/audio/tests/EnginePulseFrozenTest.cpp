@@ -4,6 +4,7 @@
 // out meanwhile too, and once the server goes on the next start works. On a private PulseAudio
 // daemon; the GUI thread's turns are counted, never timed.
 
+#include "CountingFeed.h"
 #include "GuiTurns.h"
 #include "ProcessFreeze.h"
 #include "TestWaits.h"
@@ -25,13 +26,6 @@
 #include <vector>
 
 namespace {
-
-class CountingFeed : public PlotFeed
-{
-public:
-    void feedSamples(unsigned int, const float *, float) override { calls.fetch_add(1); }
-    std::atomic<int> calls{0};
-};
 
 constexpr int FreezeMs = 10000;
 constexpr int SliceMs = 1000;

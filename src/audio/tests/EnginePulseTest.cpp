@@ -1,6 +1,7 @@
 // The engine on the desktop interface (stored number 6, PulseAudio here) against a private
 // daemon with null sinks: device tests and one live stream started and stopped.
 
+#include "CountingFeed.h"
 #include "TestWaits.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
@@ -18,13 +19,6 @@
 #include <functional>
 
 namespace {
-
-class CountingFeed : public PlotFeed
-{
-public:
-    void feedSamples(unsigned int, const float *, float) override { calls.fetch_add(1); }
-    std::atomic<int> calls{0};
-};
 
 class EnginePulse : public ::testing::Test
 {

@@ -2,6 +2,7 @@
 // impulse and a steady voice into the engine's input, a libjack sink records the output. The
 // shifter's block of delay is measured to the sample, the voice's period on the output.
 
+#include "CountingFeed.h"
 #include "TestWaits.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
@@ -42,13 +43,6 @@ std::vector<float> testSignal()
     s.insert(s.end(), voice.begin(), voice.end());
     return s;
 }
-
-class CountingFeed : public PlotFeed
-{
-public:
-    void feedSamples(unsigned int, const float *, float) override { calls.fetch_add(1); }
-    std::atomic<int> calls{0};
-};
 
 struct Capture
 {
