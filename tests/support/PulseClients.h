@@ -23,24 +23,14 @@ struct Stream
     QString device;
 };
 
-// pactl against the daemon, in the C locale so that its words are the ones parsed here; false
-// when it failed.
+// pactl against the daemon; false when it failed.
 inline bool pactl(const PulseServer &server, const QStringList &arguments, QString *output = nullptr)
 {
-    QProcess client;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PULSE_SERVER"), server.serverAddress());
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    client.setProcessEnvironment(env);
-    client.start(QStringLiteral("pactl"), arguments);
-    if (!client.waitForFinished(10000)) {
-        client.kill();
-        client.waitForFinished();
-        return false;
-    }
+    QByteArray printed;
+    const bool ok = server.runClient(QStringLiteral("pactl"), arguments, &printed) == 0;
     if (output)
-        *output = QString::fromUtf8(client.readAllStandardOutput());
-    return client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
+        *output = QString::fromUtf8(printed);
+    return ok;
 }
 
 // The names of the sinks or sources by their index.

@@ -103,20 +103,22 @@ public:
 
     bool isRunning() const { return process.state() == QProcess::Running; }
 
-    // Runs a PulseAudio command-line client (pactl, parec, ...) against this daemon.
+    // Runs a PulseAudio command-line client (pactl, parec, ...) against this daemon, in the C
+    // locale so that what it prints can be parsed; output gets its standard output.
     int runClient(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) const
     {
         QProcess client;
-        client.setProcessEnvironment(environment());
-        client.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        client.setProcessEnvironment(env);
         client.start(program, arguments);
-        if (!client.waitForFinished(5000)) {
+        if (!client.waitForFinished(10000)) {
             client.kill();
             client.waitForFinished();
             return -1;
         }
         if (output)
-            *output = client.readAll();
+            *output = client.readAllStandardOutput();
         return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
     }
 
