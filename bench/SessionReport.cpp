@@ -16,21 +16,14 @@
 //        Also counts the stops of the machine itself (bench/MachineStops.h) and the dropouts
 //        right after one.
 
-#include "CountingFeed.h"
-#include "AudioInterfaces.h"
-#include "AudioOperations.h"
-#include "EffectChain.h"
 #include "MachineStops.h"
-#include "PlotFeed.h"
-#include "PulseStream.h"
+#include "PulseSessionEngine.h"
 #include "PulseSessionRig.h"
-#include "TestWaits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSemaphore>
 #include <QStringList>
 
 #include <algorithm>
@@ -86,41 +79,18 @@ int run(const Options &o, double *start)
         std::fprintf(stderr, "the PulseAudio daemon or the recorder did not start: %s\n", rig.server.log().constData());
         return 1;
     }
-    const int input = pulseDevice(rig.inputDevice().toStdString());
-    const int output = pulseDevice(PulseSessionRig::Headphones);
-    if (input < 0 || output < 0) {
-        std::fprintf(stderr, "the devices are not listed\n");
-        return 1;
-    }
-
-    EffectChain chain;
-    chain.sampleRate = o.rate;
-    chain.bufferSize = o.buffer;
-    chain.minDelayMs = 40.0f;
-    chain.maxDelayMs = 200.0f;
-    chain.delayMs = 40.0f;
-    chain.configure(o.algorithm);
-    chain.setPitch(0);
-    CountingFeed feed;
-    AudioOperations engine;
-    engine.effectChain = &chain;
-    engine.plots = &feed;
-    engine.apiNumber = AudioInterfaces::Desktop;
-    engine.inputDeviceId = input;
-    engine.outputDeviceId = output;
-    engine.inputDeviceName = rig.inputDevice();
-    engine.outputDeviceName = QString::fromLatin1(PulseSessionRig::Headphones);
-    engine.inputChannels = 1;
-    engine.outputChannels = 2;
-    engine.sampleRate = o.rate;
-    engine.bufferSize = o.buffer;
-    engine.numberOfBuffers = o.buffers;
-    engine.targetGain = 0.5f;
-    engine.bypass = o.bypass;
+    PulseSessionEngine::Settings settings;
+    settings.algorithm = o.algorithm;
+    settings.bypass = o.bypass;
+    settings.buffer = o.buffer;
+    settings.buffers = o.buffers;
+    PulseSessionEngine session(rig, settings);
+    AudioOperations &engine = session.engine;
     int errors = 0;
     QObject::connect(&engine, &AudioOperations::throwErrorSignal, [&] { ++errors; });
-    if (!engine.startProcessing()) {
-        std::fprintf(stderr, "the stream did not start: %s\n", qPrintable(engine.streamErrorText));
+    QString why;
+    if (!session.start(&why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
     // The daemon takes a moment to bring a new stream to its full rate.
@@ -153,12 +123,9 @@ int run(const Options &o, double *start)
         stress.terminate();
         stress.waitForFinished(5000);
     }
-    const bool running = engine.state.load() == AudioOperations::Running;
-    PulseStream::Counts counts;
-    if (auto *stream = dynamic_cast<PulseStream *>(engine.audio))
-        counts = stream->counts();
-    engine.state = AudioOperations::Stopped;
-    waitFor([&] { return engine.streamLock->available() == 1; }, 5000);
+    const bool running = session.running();
+    const PulseStream::Counts counts = session.counts();
+    session.stop();
     rig.stop();
 
     if (!o.keep.isEmpty()) {
@@ -190,9 +157,9 @@ int run(const Options &o, double *start)
     const std::vector<SessionAnalysis::Dropout> drops = analysis.dropouts(firstSeconds + (std::isnan(first) ? 0.0 : first / 1000.0), o.seconds);
     // A player that fell behind leaves gaps in the input itself: no fault of the program's.
     const size_t inputDrops = o.ppm == 0.0 ? analysis.inputDropouts(rig.input, firstSeconds, o.seconds).size() : 0;
-    if (rig.readerShortfall() > 0)
-        std::printf("the headphones' sink fell behind their reader by up to %lld frames\n",
-                    static_cast<long long>(rig.readerShortfall()));
+    if (rig.writerBacklog() > 0)
+        std::printf("the daemon fell behind reading the microphone by up to %lld frames\n",
+                    static_cast<long long>(rig.writerBacklog()));
     double lost = 0.0;
     for (const SessionAnalysis::Dropout &d : drops)
         lost += d.ms;
@@ -220,10 +187,11 @@ int run(const Options &o, double *start)
                 running ? "" : " (the stream had stopped)");
     if (errors > 0)
         std::printf("errors reported: %d\n", errors);
-    std::printf("stream: %d underruns, %lld frames dropped, %lld repeated, %d jumps, held at %d frames (%.1f ms)\n",
+    std::printf("stream: %d underruns, %lld frames dropped, %lld repeated, %d jumps (%lld frames), held at %d frames "
+                "(%.1f ms)\n",
                 counts.underruns, static_cast<long long>(counts.framesDropped),
-                static_cast<long long>(counts.framesRepeated), counts.jumps, counts.targetFrames,
-                1000.0 * counts.targetFrames / o.rate);
+                static_cast<long long>(counts.framesRepeated), counts.jumps, static_cast<long long>(counts.framesJumped),
+                counts.targetFrames, 1000.0 * counts.targetFrames / o.rate);
     if (inputDrops > 0)
         std::printf("the input itself dropped out %zu times: the rig fell behind\n", inputDrops);
     // The longest stop of the machine just before each dropout (the recording's time and this

@@ -81,6 +81,7 @@ struct PulseStream::Core
     std::atomic<std::int64_t> framesDropped{0};
     std::atomic<std::int64_t> framesRepeated{0};
     std::atomic<int> jumps{0};
+    std::atomic<std::int64_t> framesJumped{0};
     std::atomic<int> targetFrames{0};
 
     // Stream thread only.
@@ -529,12 +530,14 @@ void PulseStream::Core::pump()
             if (correction > 2) {
                 dropOwed = correction;
                 framesDropped.fetch_add(correction);
+                framesJumped.fetch_add(correction);
                 jumps.store(keeper.jumps);
                 continue;
             }
             if (correction < -2) {
                 insertOwed = -correction;
                 framesRepeated.fetch_add(-correction);
+                framesJumped.fetch_add(correction);
                 jumps.store(keeper.jumps);
                 continue;
             }
@@ -724,6 +727,7 @@ PulseStream::Counts PulseStream::counts() const
         c.framesDropped = core->framesDropped.load();
         c.framesRepeated = core->framesRepeated.load();
         c.jumps = core->jumps.load();
+        c.framesJumped = core->framesJumped.load();
         c.targetFrames = core->targetFrames.load();
     }
     return c;

@@ -41,13 +41,15 @@ public:
     void release() override;
 
     // What the stream did so far, for measurements: the output's underruns and the keeper's
-    // corrections.
+    // corrections. The frames dropped and repeated count the jumps' too; framesJumped is what
+    // the jumps moved, out (positive) less in.
     struct Counts
     {
         int underruns = 0;
         std::int64_t framesDropped = 0;
         std::int64_t framesRepeated = 0;
         int jumps = 0;
+        std::int64_t framesJumped = 0;
         int targetFrames = 0;
     };
     Counts counts() const;

@@ -10,15 +10,13 @@
 // and the program's output side by side, with no offset between two recorders.
 //
 // With a clock offset (ppm: the microphone's clock that much faster than the headphones'), the
-// headphones are instead a pipe sink that a thread of this process empties at
-// rate / (1 + ppm / 1e6) frames a second by the monotonic clock, which the daemon's null sinks
-// follow too: a pipe sink writes as fast as its reader takes, so the reader's pace is the
-// headphones' clock. (A pipe source would not do for the microphone: the daemon reads it at the
-// pace of its own clock, whatever the writer's.) The output is then what the reader took, in
-// order: silence where the sink gave nothing before the session's signal began, and from then
-// on every frame at its place on the reader's clock, a sink that fell behind giving the rest
-// when it can (a device does not wait, but neither does its clock lose the time); the input
-// stays on the hub's recording.
+// microphone is instead a pipe source ("Microfone") that a thread of this process fills at
+// rate * (1 + ppm / 1e6) frames a second by the monotonic clock: silence, then the session's
+// signal, then silence. A pipe source passes on what its writer gives as it comes, so the
+// writer's pace is the microphone's clock, as a sound card's is. The headphones are a null sink
+// of their own, which keeps the monotonic clock (see ExactClockRate), and the recording is of
+// their monitor: the output on the headphones' clock, the input where the writer put it, each
+// of its frames at a known time of the same clock.
 //
 // Link with kalvoro_testsupport; a QCoreApplication must exist.
 
@@ -41,6 +39,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,24 +66,36 @@ public:
     PulseSessionRig(const PulseSessionRig &) = delete;
     PulseSessionRig &operator=(const PulseSessionRig &) = delete;
 
-    // Starts the daemon and the recorder; with a clock offset also the headphones' reader.
+    // Starts the daemon and the recorder; with a clock offset also the microphone's writer.
     bool start()
     {
         if (!folder.isValid() || !server.start())
             return false;
-        if (ppm != 0.0 && !loadPipeSink())
+        if (ppm != 0.0 && !loadPipeSource())
             return false;
         recordingPath = QFile::encodeName(folder.filePath(QStringLiteral("recorded.raw")));
         recorder.setStandardOutputFile(folder.filePath(QStringLiteral("recorded.raw")));
         recorder.setStandardErrorFile(QProcess::nullDevice());
         recorder.start(QStringLiteral("pacat"),
-                       clientArguments(QStringLiteral("--record"), QStringLiteral("hub.monitor"), HubChannels)
+                       clientArguments(QStringLiteral("--record"), ppm == 0.0 ? QStringLiteral("hub.monitor") : QStringLiteral("out.monitor"),
+                                       recordedChannels())
                            << QStringLiteral("--latency-msec=20"));
         if (!recorder.waitForStarted(10000))
             return false;
+        recorderStartedAt = std::chrono::steady_clock::now();
         if (ppm != 0.0) {
-            reading = true;
-            reader = std::thread([this] { read(); });
+            // Silence into the headphones from the start, as a desktop's other sounds keep a
+            // device busy. A null sink that starts to play renders up to two seconds ahead
+            // before the streams' latency reaches it, and a stream that came meanwhile would
+            // wait those out unheard: the program starts once the sink plays near real time.
+            player.setStandardInputFile(QStringLiteral("/dev/zero"));
+            player.setStandardErrorFile(QProcess::nullDevice());
+            player.start(QStringLiteral("pacat"), clientArguments(QStringLiteral("--playback"), QStringLiteral("out"), 2)
+                                                      << QStringLiteral("--latency-msec=10"));
+            if (!player.waitForStarted(10000) || !waitForHeadphonesNearRealTime())
+                return false;
+            writing = true;
+            writer = std::thread([this] { write(); });
         }
         return true;
     }
@@ -92,6 +103,10 @@ public:
     // Plays the session's signal into the microphone.
     bool play()
     {
+        if (ppm != 0.0) {
+            signalWanted = true;
+            return true;
+        }
         const QString path = folder.filePath(QStringLiteral("signal.raw"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
@@ -99,7 +114,6 @@ public:
         file.write(reinterpret_cast<const char *>(signal.samples.data()),
                    static_cast<qint64>(signal.samples.size() * sizeof(float)));
         file.close();
-        owing = true;
         player.setStandardInputFile(path);
         player.setStandardErrorFile(QProcess::nullDevice());
         player.start(QStringLiteral("pacat"), clientArguments(QStringLiteral("--playback"), QStringLiteral("src"), 1));
@@ -109,9 +123,9 @@ public:
     // Ends the clients and reads the recording into input and output.
     void stop()
     {
-        reading = false;
-        if (reader.joinable())
-            reader.join();
+        writing = false;
+        if (writer.joinable())
+            writer.join();
         for (QProcess *p : {&player, &recorder}) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
@@ -124,50 +138,52 @@ public:
         QFile file(folder.filePath(QStringLiteral("recorded.raw")));
         if (input.empty() && file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
-            const size_t frames = static_cast<size_t>(bytes.size()) / (HubChannels * sizeof(float));
+            const size_t channels = recordedChannels();
+            const size_t frames = static_cast<size_t>(bytes.size()) / (channels * sizeof(float));
             const float *v = reinterpret_cast<const float *>(bytes.constData());
-            input.resize(frames);
             if (ppm == 0.0)
-                output.resize(frames);
+                input.resize(frames);
+            output.resize(frames);
             for (size_t i = 0; i < frames; ++i) {
-                input[i] = v[HubChannels * i];
                 if (ppm == 0.0)
-                    output[i] = v[HubChannels * i + 2];
+                    input[i] = v[channels * i];
+                output[i] = v[channels * i + (ppm == 0.0 ? 2 : 0)];
             }
         }
-        if (ppm != 0.0 && output.empty())
-            output.swap(taken);
     }
 
     // The output's index of the input's first sample, for SessionAnalysis: on one clock where
-    // the input lies in the recording. With a clock offset, where the reader was when the input
-    // began on the hub, early by a margin (the recorder's first frame came some milliseconds
-    // after its process started), so that the delays found are too large by a constant; -1 when
-    // the input is not in the recording.
+    // the input lies in the recording. With a clock offset, where the headphones were when the
+    // writer put the signal's first frame into the microphone, by the recorder's file: the file
+    // grows some milliseconds after they played, so that the delays found are too large by that
+    // constant. -1 when the input is not in the recording.
     std::int64_t inputStart() const
     {
-        const std::int64_t located = SessionAnalysis::locateInput(signal, input);
-        if (ppm == 0.0 || located < 0)
-            return located;
-        // When the hub's recorder had that frame: its file grew at the hub's rate, so the last
-        // growth seen, less the frames since, dates any frame of it.
-        if (grownAt.time_since_epoch().count() == 0)
+        if (ppm == 0.0)
+            return SessionAnalysis::locateInput(signal, input);
+        if (grownAt.time_since_epoch().count() == 0 || signalBegan.time_since_epoch().count() == 0)
             return -1;
-        const double recordedBegan = std::chrono::duration<double>(grownAt - readerStartedAt).count()
-                                     - static_cast<double>(grownFrames - located) / rate;
-        const double inputBegan = recordedBegan - 0.2;
-        return static_cast<std::int64_t>(inputBegan * readerRate());
+        // The headphones run on the monotonic clock: the last growth seen, less the time since
+        // the signal began, dates their frame of that moment.
+        const double before = std::chrono::duration<double>(grownAt - signalBegan).count();
+        return grownFrames - static_cast<std::int64_t>(before * rate);
     }
 
     // Input frames per output frame, for SessionAnalysis.
-    double inputScale() const { return ppm == 0.0 ? 1.0 : rate / readerRate(); }
+    double inputScale() const { return 1.0 + ppm / 1e6; }
 
     // The name of the device the program records from.
-    QString inputDevice() const { return QLatin1String(MicrophoneInput); }
+    QString inputDevice() const { return QLatin1String(ppm == 0.0 ? MicrophoneInput : Microphone); }
 
-    // With a clock offset: the most frames the reader wanted and did not find at once while the
-    // signal played (the sink fell behind it), which it took later.
-    std::int64_t readerShortfall() const { return shortfall.load(); }
+    // Once the whole signal went into the microphone, and a second of silence after it.
+    bool played() const
+    {
+        return ppm == 0.0 ? player.state() == QProcess::NotRunning : signalGiven.load();
+    }
+
+    // With a clock offset: the most frames the microphone's pipe did not take at once (the
+    // daemon fell behind reading it), which the writer gave later.
+    std::int64_t writerBacklog() const { return backlog.load(); }
 
     const int rate;
     const double ppm;
@@ -177,49 +193,71 @@ public:
     std::vector<float> output;
 
 private:
-    static constexpr int PageBytes = 4096;
+    // A null sink keeps time by adding up what each piece it plays lasts, in whole microseconds
+    // rounded down: at most rates it runs some hundred ppm fast of the monotonic clock, the more
+    // the smaller its pieces (400 ppm at 22050 Hz behind a low-latency stream). At a rate whose
+    // frames last whole microseconds it keeps the clock exactly, which the drift mode needs: the
+    // daemon resamples the streams to and from it.
+    static constexpr int ExactClockRate = 50000;
     // The hub's channels: the microphone on the first, the headphones' two on the third and fourth.
     static constexpr size_t HubChannels = 4;
 
+    size_t recordedChannels() const { return ppm == 0.0 ? HubChannels : 2; }
+
     static QStringList modules(int rate, double ppm)
     {
-        QStringList m{QStringLiteral("module-null-sink sink_name=hub format=float32le rate=%1 channels=4 "
-                                     "channel_map=front-left,front-right,rear-left,rear-right "
-                                     "sink_properties=device.description=Hub")
-                          .arg(rate),
-                      QStringLiteral("module-remap-sink sink_name=src master=hub channels=1 master_channel_map=front-left "
-                                     "channel_map=mono sink_properties=device.description=%1")
-                          .arg(QLatin1String(Microphone))};
-        if (ppm == 0.0)
-            m << QStringLiteral("module-remap-sink sink_name=out master=hub channels=2 "
-                                "master_channel_map=rear-left,rear-right channel_map=front-left,front-right "
-                                "sink_properties=device.description=%1")
-                     .arg(QLatin1String(Headphones));
-        return m;
+        if (ppm != 0.0)
+            return {QStringLiteral("module-null-sink sink_name=out format=float32le rate=%1 channels=2 "
+                                   "sink_properties=device.description=%2")
+                        .arg(ExactClockRate)
+                        .arg(QLatin1String(Headphones))};
+        return {QStringLiteral("module-null-sink sink_name=hub format=float32le rate=%1 channels=4 "
+                               "channel_map=front-left,front-right,rear-left,rear-right "
+                               "sink_properties=device.description=Hub")
+                    .arg(rate),
+                QStringLiteral("module-remap-sink sink_name=src master=hub channels=1 master_channel_map=front-left "
+                               "channel_map=mono sink_properties=device.description=%1")
+                    .arg(QLatin1String(Microphone)),
+                QStringLiteral("module-remap-sink sink_name=out master=hub channels=2 "
+                               "master_channel_map=rear-left,rear-right channel_map=front-left,front-right "
+                               "sink_properties=device.description=%1")
+                    .arg(QLatin1String(Headphones))};
     }
 
-    double readerRate() const { return rate / (1.0 + ppm / 1e6); }
+    double writerRate() const { return rate * (1.0 + ppm / 1e6); }
 
-    // The headphones of the drift mode, a pipe sink in the daemon's folder. The pipe holds one
-    // page, as much as the sink takes it to hold and writes at a time (its latency): with
-    // Linux's usual 64 KiB it would run that far ahead of its reader, more than any device does.
-    // The reader takes a whole page at a time, like a device taking a period.
-    bool loadPipeSink()
+    // The microphone of the drift mode, a pipe source in the daemon's folder (which makes the
+    // pipe), written without blocking: a daemon that falls behind takes the rest later.
+    bool loadPipeSource()
     {
-        pipePath = server.folder() + QStringLiteral("/headphones.fifo");
-        const QByteArray path = pipePath.toLocal8Bit();
-        if (::mkfifo(path.constData(), 0600) != 0)
-            return false;
-        pipe = ::open(path.constData(), O_RDWR | O_NONBLOCK);
-        if (pipe < 0 || ::fcntl(pipe, F_SETPIPE_SZ, PageBytes) < 0)
-            return false;
+        pipePath = server.folder() + QStringLiteral("/microphone.fifo");
         const int r = server.runClient(
             QStringLiteral("pactl"),
-            {QStringLiteral("load-module"), QStringLiteral("module-pipe-sink"), QStringLiteral("sink_name=out"),
+            {QStringLiteral("load-module"), QStringLiteral("module-pipe-source"), QStringLiteral("source_name=mic"),
              QStringLiteral("file=") + pipePath, QStringLiteral("format=float32le"),
-             QStringLiteral("rate=%1").arg(rate), QStringLiteral("channels=2"),
-             QStringLiteral("sink_properties=device.description=%1").arg(QLatin1String(Headphones))});
-        return r == 0;
+             QStringLiteral("rate=%1").arg(rate), QStringLiteral("channels=1"),
+             QStringLiteral("source_properties=device.description=%1").arg(QLatin1String(Microphone))});
+        if (r != 0)
+            return false;
+        pipe = ::open(pipePath.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        return pipe >= 0;
+    }
+
+    // Until the headphones' latency is below 50 ms, at most 10 s.
+    bool waitForHeadphonesNearRealTime() const
+    {
+        for (int i = 0; i < 100; ++i) {
+            QByteArray listing;
+            if (server.runClient(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sinks")}, &listing) == 0) {
+                const int at = listing.indexOf("\tLatency: ");
+                bool ok = false;
+                const long usec = at < 0 ? -1 : listing.mid(at + 10, listing.indexOf(' ', at + 10) - at - 10).toLong(&ok);
+                if (ok && usec >= 0 && usec < 50000)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
 
     QStringList clientArguments(const QString &mode, const QString &device, int channels) const
@@ -228,74 +266,70 @@ private:
                 QStringLiteral("--channels=%1").arg(channels), QStringLiteral("--device=") + device};
     }
 
-    // Takes the headphones' frames from the pipe at the offset clock's pace, 2 ms at a time by
-    // the monotonic clock, keeping the first channel. A device's clock does not wait for the
-    // machine: the reader runs above the stream's real-time priority where the system grants
-    // it, so that a busy or stalling machine delays it as little as it can.
-    void read()
+    // Gives the microphone its frames at the offset clock's pace, every 2 ms by the monotonic
+    // clock. A device's clock does not wait for the machine: the writer runs above the
+    // stream's real-time priority where the system grants it, and after a stop of the machine
+    // gives at once all the frames that fell due meanwhile.
+    void write()
     {
         sched_param priority{};
         priority.sched_priority = 6;
         pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
+        // A daemon gone from under the pipe makes a write fail, not end the process.
+        sigset_t broken;
+        sigemptyset(&broken);
+        sigaddset(&broken, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &broken, nullptr);
         using Clock = std::chrono::steady_clock;
-        const int fd = pipe;
-        readerStartedAt = Clock::now();
-        const double framesPerSecond = readerRate();
-        constexpr size_t FrameBytes = 2 * sizeof(float);
-        std::vector<char> bytes(static_cast<size_t>(rate) * FrameBytes);
-        size_t held = 0; // bytes of a frame not yet whole
-        std::int64_t got = 0;
-        while (reading.load()) {
-            const double due = std::chrono::duration<double>(Clock::now() - readerStartedAt).count() * framesPerSecond;
-            const std::int64_t page = PageBytes / static_cast<std::int64_t>(FrameBytes);
-            std::int64_t wanted = (static_cast<std::int64_t>(due) - got) / page * page;
-            while (wanted > 0) {
-                const size_t ask = std::min<size_t>(static_cast<size_t>(wanted) * FrameBytes, bytes.size()) - held;
-                const ssize_t n = ::read(fd, bytes.data() + held, ask);
-                if (n <= 0) {
-                    if (!owing.load()) {
-                        // Nothing there before the session's signal: the sink is not writing
-                        // yet, or waits for the program's stream. That time is silence.
-                        got += wanted;
-                        taken.insert(taken.end(), static_cast<size_t>(wanted), 0.0f);
-                        break;
-                    }
-                    // Once the signal plays, the sink that fell behind its reader owes what it
-                    // did not give, and the reader takes it as it comes: in the long run the sink
-                    // goes at the reader's pace, as a device's clock does, and the daemon's count
-                    // of what was played stays that of the frames taken (silence put in their
-                    // place would be played time the daemon never counted).
-                    shortfall.store(std::max(shortfall.load(), wanted));
-                    break;
+        const Clock::time_point began = Clock::now();
+        const double framesPerSecond = writerRate();
+        std::vector<float> frames(static_cast<size_t>(rate), 0.0f);
+        std::int64_t given = 0;    // frames the pipe took
+        std::int64_t signalAt = -1; // the writer's frame of the signal's first
+        size_t heldBytes = 0;      // of a frame the pipe took only in part
+        while (writing.load()) {
+            const std::int64_t due =
+                static_cast<std::int64_t>(std::chrono::duration<double>(Clock::now() - began).count() * framesPerSecond);
+            if (signalAt < 0 && signalWanted.load()) {
+                signalAt = given;
+                signalBegan = began + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(static_cast<double>(given) / framesPerSecond));
+            }
+            if (signalAt >= 0 && given - signalAt >= static_cast<std::int64_t>(signal.samples.size()) + rate)
+                signalGiven = true;
+            std::int64_t wanted = std::min<std::int64_t>(due - given, static_cast<std::int64_t>(frames.size()));
+            if (wanted > 0) {
+                for (std::int64_t i = 0; i < wanted; ++i) {
+                    const std::int64_t k = given + i - signalAt;
+                    frames[static_cast<size_t>(i)] =
+                        signalAt >= 0 && k < static_cast<std::int64_t>(signal.samples.size()) ? signal.samples[static_cast<size_t>(k)]
+                                                                                            : 0.0f;
                 }
-                held += static_cast<size_t>(n);
-                const size_t whole = held / FrameBytes;
-                for (size_t i = 0; i < whole; ++i) {
-                    float left;
-                    std::memcpy(&left, bytes.data() + i * FrameBytes, sizeof left);
-                    taken.push_back(left);
+                const char *bytes = reinterpret_cast<const char *>(frames.data()) + heldBytes;
+                const ssize_t n = ::write(pipe, bytes, static_cast<size_t>(wanted) * sizeof(float) - heldBytes);
+                if (n > 0) {
+                    heldBytes += static_cast<size_t>(n);
+                    given += static_cast<std::int64_t>(heldBytes / sizeof(float));
+                    heldBytes %= sizeof(float);
                 }
-                std::memmove(bytes.data(), bytes.data() + whole * FrameBytes, held - whole * FrameBytes);
-                held -= whole * FrameBytes;
-                got += static_cast<std::int64_t>(whole);
-                wanted -= static_cast<std::int64_t>(whole);
+                backlog.store(std::max(backlog.load(), due - given));
             }
             noteRecorderGrowth();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
 
-    // The frames of the hub's recording and when they were there: the first time its file is
+    // The frames of the recording and when they were there: the first time its file is
     // seen larger, after a while of steady growth (the recorder's start is no such time).
     void noteRecorderGrowth()
     {
         const auto now = std::chrono::steady_clock::now();
-        if (now - readerStartedAt < std::chrono::seconds(1))
+        if (now - recorderStartedAt < std::chrono::seconds(1))
             return;
         struct stat info;
         if (::stat(recordingPath.constData(), &info) != 0)
             return;
-        const std::int64_t frames = static_cast<std::int64_t>(info.st_size) / static_cast<std::int64_t>(HubChannels * sizeof(float));
+        const std::int64_t frames = static_cast<std::int64_t>(info.st_size) / static_cast<std::int64_t>(recordedChannels() * sizeof(float));
         if (frames != grownFrames) {
             grownFrames = frames;
             grownAt = now;
@@ -307,12 +341,14 @@ private:
     QProcess player;
     QString pipePath;
     int pipe = -1;
-    std::thread reader;
-    std::atomic<bool> reading{false};
-    std::atomic<std::int64_t> shortfall{0};
-    std::atomic<bool> owing{false};
-    std::vector<float> taken;
-    std::chrono::steady_clock::time_point readerStartedAt;
+    std::thread writer;
+    std::atomic<bool> writing{false};
+    std::atomic<bool> signalWanted{false};
+    std::atomic<bool> signalGiven{false};
+    std::atomic<std::int64_t> backlog{0};
+    // Set by the writer before the signal's first frame; read once it has stopped.
+    std::chrono::steady_clock::time_point signalBegan;
+    std::chrono::steady_clock::time_point recorderStartedAt;
     QByteArray recordingPath;
     std::int64_t grownFrames = 0;
     std::chrono::steady_clock::time_point grownAt;

@@ -48,6 +48,14 @@ kalvoro_add_test(engine_pulse_delay_test
   LABELS audio
   TIMEOUT 900)
 
+# The delay heard on the desktop interface while the microphone's clock runs fast or slow
+# against the headphones', end to end through a private PulseAudio daemon.
+kalvoro_add_test(engine_pulse_drift_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/EnginePulseDriftTest.cpp
+  LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
+  LABELS audio
+  TIMEOUT 900)
+
 # The desktop interface's devices by name: renumbered, missing at the start, leaving under a
 # running stream, on a private PulseAudio daemon.
 kalvoro_add_test(engine_pulse_devices_test
