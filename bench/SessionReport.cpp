@@ -212,7 +212,7 @@ int run(const Options &o, double *start)
     int dropsAfterStops = 0;
     for (const SessionAnalysis::Dropout &d : drops)
         dropsAfterStops += stopBefore(d.seconds) > 10.0;
-    std::printf("machine: %d stops of a real-time thread over 10 ms (the longest %.1f ms); dropouts right after "
+    std::printf("machine: %d stops of a processor over 10 ms (the longest %.1f ms); dropouts right after "
                 "one: %d of %zu\n",
                 stopsOver10, longestStop, dropsAfterStops, drops.size());
     if (!o.quiet) {
