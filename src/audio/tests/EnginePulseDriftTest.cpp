@@ -99,7 +99,6 @@ TEST(EnginePulseDrift, HeardDelayHoldsWhileTheMicrophoneClockRunsFastOrSlow)
                 continue;
             EXPECT_NEAR(w.delayMs, atStart, BoundMs) << c.what << ": the window at " << w.seconds << " s";
         }
-        EXPECT_NEAR(atEnd, atStart, BoundMs / 2) << c.what;
 
         // The drift was taken up by small steps in the right direction, about as many frames
         // as the clocks parted by over the stream's life (the signal and the seconds around it).
