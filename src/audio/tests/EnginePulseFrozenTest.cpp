@@ -88,7 +88,9 @@ TEST(EnginePulseFrozen, ServerStoppedForTenSecondsHoldsNeitherTheGuiThreadNorThe
     const Case cases[] = {{"left alone", 0}, {"Parar pressed", 1000}};
     for (const Case &c : cases) {
         ASSERT_TRUE(engine.startProcessing()) << c.what << ": " << engine.streamErrorText.toStdString();
-        ASSERT_TRUE(runsCallbacks()) << c.what;
+        ASSERT_TRUE(runsCallbacks()) << c.what << ": " << feed.calls.load() << " callbacks in all, the engine's state "
+                                     << engine.state.load() << ", error " << engine.errorCode << ", stops " << stops
+                                     << ", errors " << errors << " (" << engine.streamErrorText.toStdString() << ")";
         stops = errors = stopsWhileStopped = errorsWhileStopped = 0;
 
         GuiTurns turns;
