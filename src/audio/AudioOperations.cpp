@@ -342,6 +342,7 @@ bool AudioOperations::openAndStartStream(bool withInput)
         return false;
     }
     watchedCount = callbackCount.load(std::memory_order_relaxed);
+    startedCount = watchedCount;
     lastCallbackSeenMs = monotonicMs();
     streamWatch->start();
     return true;
@@ -375,7 +376,8 @@ void AudioOperations::watchStream()
     }
 
     const qint64 silentFor = now - lastCallbackSeenMs;
-    if (silentFor > std::max<qint64>(StreamWaitMs, 8 * periodMs)) {
+    const int waitMs = count == startedCount ? FirstCallbackWaitMs : StreamWaitMs;
+    if (silentFor > std::max<qint64>(waitMs, 8 * periodMs)) {
         reportLostStream(QStringLiteral("the audio interface stopped calling back"), QString());
         return;
     }

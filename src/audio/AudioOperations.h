@@ -87,6 +87,12 @@ public:
     // How often the GUI thread looks at the running stream and its progress.
     static constexpr int StreamWatchMs = 50;
 
+    // How long a started stream may take to its first callback before it counts as lost. A
+    // device that was idle may still be playing out the long latency it had, up to two seconds
+    // on PulseAudio, before the stream's own reaches it; after the first callback the wait is
+    // StreamWaitMs.
+    static constexpr int FirstCallbackWaitMs = 5000;
+
     // A stop the GUI asked for that no callback has carried out after this long (its server
     // froze) is carried out by letting the stream go.
     static constexpr int StopWaitMs = 250;
@@ -251,6 +257,8 @@ private:
     qint64 lastCallNs = 0;
     bool firstGapPassed = false;
     unsigned int watchedCount = 0;
+    // The count when the stream started: until it moves, the first callback is awaited.
+    unsigned int startedCount = 0;
     qint64 lastCallbackSeenMs = 0;
     float publishedProgress = -1.0f;
     QTimer *streamWatch = nullptr;

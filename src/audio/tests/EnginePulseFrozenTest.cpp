@@ -139,7 +139,9 @@ TEST(EnginePulseFrozen, ServerStoppedForTenSecondsHoldsNeitherTheGuiThreadNorThe
         // The server goes on: the next start works.
         ASSERT_TRUE(engine.startProcessing()) << c.what << ": " << engine.streamErrorText.toStdString();
         EXPECT_EQ(engine.errorCode, AudioOperations::NoError) << c.what;
-        EXPECT_TRUE(runsCallbacks()) << c.what;
+        EXPECT_TRUE(runsCallbacks()) << c.what << ": " << feed.calls.load() << " callbacks in all, the engine's state "
+                                     << engine.state.load() << ", error " << engine.errorCode << " ("
+                                     << engine.streamErrorText.toStdString() << ")";
         engine.state = AudioOperations::Stopped;
         ASSERT_TRUE(waitFor([&] { return engine.streamLock->available() == 1 && engine.audio == nullptr; })) << c.what;
     }
