@@ -26,7 +26,6 @@ public:
     {
         double seconds; // since the start, by the clock given to start()
         double ms;      // how much later than asked the thread woke
-        int processor;
     };
 
     // Begins at origin, the moment that seconds count from.
@@ -77,7 +76,7 @@ private:
             const auto woke = std::chrono::steady_clock::now();
             const double late = std::chrono::duration<double, std::milli>(woke - asked).count() - 1.0;
             if (late > LateMs && mine.size() < mine.capacity())
-                mine.push_back({std::chrono::duration<double>(asked - from).count(), late, cpu});
+                mine.push_back({std::chrono::duration<double>(asked - from).count(), late});
         }
     }
 

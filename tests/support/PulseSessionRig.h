@@ -32,7 +32,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -136,7 +135,7 @@ public:
             }
         }
         QFile file(folder.filePath(QStringLiteral("recorded.raw")));
-        if (input.empty() && file.open(QIODevice::ReadOnly)) {
+        if (output.empty() && file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
             const size_t channels = recordedChannels();
             const size_t frames = static_cast<size_t>(bytes.size()) / (channels * sizeof(float));
@@ -175,11 +174,9 @@ public:
     // The name of the device the program records from.
     QString inputDevice() const { return QLatin1String(ppm == 0.0 ? MicrophoneInput : Microphone); }
 
-    // Once the whole signal went into the microphone, and a second of silence after it.
-    bool played() const
-    {
-        return ppm == 0.0 ? player.state() == QProcess::NotRunning : signalGiven.load();
-    }
+    // With a clock offset: once the whole signal went into the microphone, and a second of
+    // silence after it.
+    bool played() const { return signalGiven.load(); }
 
     // With a clock offset: the most frames the microphone's pipe did not take at once (the
     // daemon fell behind reading it), which the writer gave later.
@@ -230,7 +227,7 @@ private:
     // pipe), written without blocking: a daemon that falls behind takes the rest later.
     bool loadPipeSource()
     {
-        pipePath = server.folder() + QStringLiteral("/microphone.fifo");
+        const QString pipePath = server.folder() + QStringLiteral("/microphone.fifo");
         const int r = server.runClient(
             QStringLiteral("pactl"),
             {QStringLiteral("load-module"), QStringLiteral("module-pipe-source"), QStringLiteral("source_name=mic"),
@@ -339,7 +336,6 @@ private:
     QTemporaryDir folder;
     QProcess recorder;
     QProcess player;
-    QString pipePath;
     int pipe = -1;
     std::thread writer;
     std::atomic<bool> writing{false};
