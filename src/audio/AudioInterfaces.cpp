@@ -1,7 +1,10 @@
 #include "AudioInterfaces.h"
 
+#include "DeviceListing.h"
+#include "RtAudioListing.h"
 #include "RtAudioStream.h"
 #if defined(KALVORO_HAVE_PULSE)
+#include "PulseListing.h"
 #include "PulseStream.h"
 #endif
 
@@ -91,6 +94,17 @@ AudioStream *createStream(int number)
         return new PulseStream;
 #endif
     return new RtAudioStream(api);
+}
+
+DeviceList listDevices(int number, int waitMs)
+{
+    const RtAudio::Api api = rtAudioApi(number);
+#if defined(KALVORO_HAVE_PULSE)
+    if (api == RtAudio::LINUX_PULSE)
+        return PulseListing::list(waitMs);
+#endif
+    (void)waitMs;
+    return RtAudioListing::list(api);
 }
 
 } // namespace AudioInterfaces

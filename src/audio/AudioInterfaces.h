@@ -10,6 +10,7 @@
 #include <QString>
 
 class AudioStream;
+struct DeviceList;
 
 namespace AudioInterfaces {
 
@@ -46,5 +47,11 @@ bool queuesLateInput(int storedNumber);
 // interface has a stream of its own on PulseAudio, every other interface goes through RtAudio.
 // Let go of it with AudioStream::release().
 AudioStream *createStream(int storedNumber);
+
+// The devices of the interface behind a stored number, as its server lists them: on Linux
+// PulseAudio's client API for the desktop interface, RtAudio's probing for the others. Called
+// on a DeviceListing's thread; it may block where the server froze, for at most waitMs where
+// the client library lets it give up.
+DeviceList listDevices(int storedNumber, int waitMs);
 
 } // namespace AudioInterfaces

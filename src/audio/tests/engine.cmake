@@ -71,3 +71,11 @@ kalvoro_add_test(engine_pulse_frozen_test
   LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
   LABELS audio
   TIMEOUT 900)
+
+# The desktop interface's own listing: look-ups of a stored choice, and what a private
+# PulseAudio daemon lists.
+kalvoro_add_test(device_listing_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeviceListingTest.cpp
+  LIBS kalvoro_audio kalvoro_testsupport GTest::gtest GTest::gtest_main
+  LABELS audio
+  TIMEOUT 300)
