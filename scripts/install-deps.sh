@@ -11,6 +11,9 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqwt-qt5-dev librtaudio-dev qt6-l10n-tools qt5-style-plugins
   # audio servers the program talks to (and the tests start)
   jackd2 libjack-jackd2-dev pulseaudio
+  # Debian's desktop sound (tests start a private session): PipeWire, its session manager, its
+  # PulseAudio server and JACK library. Never pipewire-alsa, which takes ALSA's default device.
+  pipewire pipewire-bin pipewire-pulse wireplumber pipewire-jack dbus
   # the faces that stand in for the fonts the fixed forms ask for (src/app/InterfaceLook.cpp)
   fonts-liberation
   # tests and pictures: displays, tray, pressing buttons, fonts, fuzzing, test frameworks
