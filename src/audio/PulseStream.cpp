@@ -62,15 +62,17 @@ struct PulseStream::Core
 
     std::thread thread;
 
-    // The loop lives as long as the thread; the owner wakes it under this lock.
+    // The handshake of open, and the loop, which lives as long as the thread: the owner wakes
+    // it under this lock. The stream's thread takes it only at its start and end and while
+    // opening, never while blocks run; the owner's requests reach it through the flags.
     std::mutex lock;
     std::condition_variable changed;
     enum class Phase { Opening, Open, Refused };
     Phase phase = Phase::Opening;
     StreamFailure openFailure;
-    bool quitRequested = false;
-    bool startRequested = false;
     pa_mainloop *loop = nullptr;
+    std::atomic<bool> quitRequested{false};
+    std::atomic<bool> startRequested{false};
 
     // Written on the stream's thread before failed is set; read by the owner after.
     std::atomic<bool> failed{false};
@@ -98,6 +100,8 @@ struct PulseStream::Core
     int streamsReady = 0;
     bool started = false;
     bool playing = false;
+    // The callback asked for no more calls (a result of 1 or 2).
+    bool callbackDone = false;
 
     std::vector<float> ring;
     std::size_t ringFrames = 0;
@@ -118,7 +122,8 @@ struct PulseStream::Core
     void onStreamState(pa_stream *s);
     void readInput();
     void pump();
-    void processBlock(int correction);
+    bool processBlock(int correction);
+    void callbackAskedToStop(int result);
     void observe();
     void takeRequests();
 
@@ -135,6 +140,16 @@ PulseStream::Core *coreOf(void *p)
 std::size_t frameBytes(int channels)
 {
     return sizeof(float) * static_cast<std::size_t>(channels);
+}
+
+// Corks or uncorks a stream that is ready. One that is not (a device that left fails its
+// stream at any moment) gets no operation from libpulse, and there is nothing to do.
+void setCorked(pa_stream *s, bool corked)
+{
+    if (!s || pa_stream_get_state(s) != PA_STREAM_READY)
+        return;
+    if (pa_operation *o = pa_stream_cork(s, corked ? 1 : 0, nullptr, nullptr))
+        pa_operation_unref(o);
 }
 
 } // namespace
@@ -265,12 +280,7 @@ void PulseStream::Core::run()
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         fail(std::string("no sound server: ") + pa_strerror(pa_context_errno(context)));
 
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            if (quitRequested)
-                break;
-        }
+    while (!quitRequested.load()) {
         takeRequests();
         if (pa_mainloop_iterate(ml, 1, nullptr) < 0)
             break;
@@ -299,18 +309,13 @@ void PulseStream::Core::run()
 
 void PulseStream::Core::takeRequests()
 {
-    bool start = false;
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        start = startRequested && !started;
-    }
-    if (!start)
+    if (started || !startRequested.load())
         return;
     started = true;
     // The output stays corked until its queue is filled with the first block.
     if (record)
-        pa_operation_unref(pa_stream_cork(record, 0, nullptr, nullptr));
-    if (!record) {
+        setCorked(record, false);
+    else {
         // File playback: the output alone, its blocks as fast as the queue takes them.
         pump();
     }
@@ -493,19 +498,21 @@ void PulseStream::Core::readInput()
 
 void PulseStream::Core::pump()
 {
-    if (!started || gate.isClosed())
+    if (!started || callbackDone || failed.load() || gate.isClosed())
         return;
     if (!record) {
-        // File playback: fill the output queue up to its target, a block at a time.
+        // File playback: fill the output queue up to its target, a block at a time, for as
+        // long as the blocks are written (the owner may let the stream go in the middle).
         for (;;) {
             const std::size_t room = pa_stream_writable_size(playback);
             if (room == static_cast<std::size_t>(-1) || room < static_cast<std::size_t>(period) * frameBytes(outputChannels))
                 break;
-            processBlock(0);
+            if (!processBlock(0))
+                break;
         }
-        if (!playing) {
+        if (!playing && !callbackDone) {
             playing = true;
-            pa_operation_unref(pa_stream_cork(playback, 0, nullptr, nullptr));
+            setCorked(playback, false);
         }
         return;
     }
@@ -542,11 +549,13 @@ void PulseStream::Core::pump()
                 continue;
             }
         }
-        processBlock(correction);
+        if (!processBlock(correction))
+            return;
     }
 }
 
-void PulseStream::Core::processBlock(int correction)
+// False when no block was written: the owner let the stream go, or its callback is done.
+bool PulseStream::Core::processBlock(int correction)
 {
     const std::size_t channels = static_cast<std::size_t>(inputChannels);
     const std::size_t p = static_cast<std::size_t>(period);
@@ -599,10 +608,27 @@ void PulseStream::Core::processBlock(int correction)
     }
 
     if (!gate.enter())
-        return;
-    request.callback(output.data(), record ? block.data() : nullptr, static_cast<unsigned int>(period), 0.0, 0,
-                     request.userData);
+        return false;
+    float *out = output.data();
+    const std::size_t outBytes = p * frameBytes(outputChannels);
+    // Straight into the server's buffer where it gives one that large, saving a copy.
+    void *direct = nullptr;
+    std::size_t directBytes = outBytes;
+    if (playing && pa_stream_begin_write(playback, &direct, &directBytes) == 0 && direct) {
+        if (directBytes >= outBytes)
+            out = static_cast<float *>(direct);
+        else
+            pa_stream_cancel_write(playback);
+    }
+    const int result = request.callback(out, record ? block.data() : nullptr, static_cast<unsigned int>(period), 0.0,
+                                        0, request.userData);
     gate.leave();
+    if (result != 0) {
+        if (out != output.data())
+            pa_stream_cancel_write(playback);
+        callbackAskedToStop(result);
+        return false;
+    }
 
     if (record && !playing) {
         // The first block: the output's queue is filled to its target, then it plays. The
@@ -618,10 +644,24 @@ void PulseStream::Core::processBlock(int correction)
             done += n;
         }
     }
-    pa_stream_write(playback, output.data(), p * frameBytes(outputChannels), nullptr, 0, PA_SEEK_RELATIVE);
+    pa_stream_write(playback, out, outBytes, nullptr, 0, PA_SEEK_RELATIVE);
     if (record && !playing) {
         playing = true;
-        pa_operation_unref(pa_stream_cork(playback, 0, nullptr, nullptr));
+        setCorked(playback, false);
+    }
+    return true;
+}
+
+// As RtAudio's streams: 1 lets what is queued play out, 2 ends the output at once; either way
+// the callback is not called again and the input stops.
+void PulseStream::Core::callbackAskedToStop(int result)
+{
+    callbackDone = true;
+    setCorked(record, true);
+    if (result != 1 && playback && pa_stream_get_state(playback) == PA_STREAM_READY) {
+        if (pa_operation *o = pa_stream_flush(playback, nullptr, nullptr))
+            pa_operation_unref(o);
+        setCorked(playback, true);
     }
 }
 
@@ -702,8 +742,8 @@ bool PulseStream::start(StreamFailure *why)
         *why = core->runFailure;
         return false;
     }
-    std::lock_guard<std::mutex> hold(core->lock);
     core->startRequested = true;
+    std::lock_guard<std::mutex> hold(core->lock);
     if (core->loop)
         pa_mainloop_wakeup(core->loop);
     return true;
@@ -737,9 +777,9 @@ void PulseStream::release()
 {
     if (core) {
         core->gate.close();
+        core->quitRequested = true;
         {
             std::lock_guard<std::mutex> hold(core->lock);
-            core->quitRequested = true;
             if (core->loop)
                 pa_mainloop_wakeup(core->loop);
         }
