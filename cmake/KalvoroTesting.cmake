@@ -1,20 +1,21 @@
 find_package(GTest REQUIRED)
 
+set(KALVORO_FRESH_HOME_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/run-in-fresh-home.sh)
+
 # kalvoro_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [ENV ...])
 #
-# One executable per test. Every test gets its own HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR
-# under the build tree, so settings, caches and audio servers of parallel tests stay apart
-# and never touch the developer's own. Widgets run on the offscreen platform.
+# One executable per test. Every run of a test gets a HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR
+# made fresh for it under <build>/testhome (run-in-fresh-home.sh), so settings, caches and audio
+# servers of parallel tests stay apart, never touch the developer's own, and no run sees what an
+# earlier one left. Widgets run on the offscreen platform.
 # Label "unit" marks tests that need no audio server or display: the sanitizer build runs those.
 function(kalvoro_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   kalvoro_warnings(${name})
-  set(home ${CMAKE_BINARY_DIR}/testhome/${name})
-  file(MAKE_DIRECTORY ${home}/config ${home}/runtime)
-  file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name}
+    COMMAND sh ${KALVORO_FRESH_HOME_LAUNCHER} ${CMAKE_BINARY_DIR}/testhome ${name} $<TARGET_FILE:${name}>)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -27,5 +28,5 @@ function(kalvoro_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;QT_QPA_PLATFORM=offscreen;JACK_NO_AUDIO_RESERVATION=1;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;JACK_NO_AUDIO_RESERVATION=1;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;${T_ENV}")
 endfunction()
