@@ -1,7 +1,7 @@
 #include "PulseStream.h"
 
 #include "CallbackGate.h"
-#include "LatencyKeeper.h"
+#include "StreamPump.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -50,7 +50,7 @@ constexpr int FragmentMs = 10;
 
 } // namespace
 
-struct PulseStream::Core
+struct PulseStream::Core final : StreamPump::Output
 {
     // Set by open before the thread starts, read only afterwards.
     StreamRequest request;
@@ -103,29 +103,42 @@ struct PulseStream::Core
     // The callback asked for no more calls (a result of 1 or 2).
     bool callbackDone = false;
 
-    std::vector<float> ring;
-    std::size_t ringFrames = 0;
+    StreamPump pump;
     std::size_t ringCapacity = 0;
-    std::vector<float> block;
     std::vector<float> output;
     std::vector<float> silence;
-    LatencyKeeper keeper;
-    // A correction larger than what the ring holds: the rest is made as input comes.
-    std::int64_t dropOwed = 0;
-    std::int64_t insertOwed = 0;
 
     void run();
-    void refuse(const std::string &text, const QString &missing = QString());
+    // While opening, the open fails with this; true then. Afterwards false.
+    bool refuse(const std::string &text, const QString &missing = QString());
+    // A failure while opening fails the open; one afterwards ends the stream.
     void fail(const std::string &text, const QString &missing = QString());
     void resolveDevices();
     void connectStreams();
-    void onStreamState(pa_stream *s);
-    void readInput();
-    void pump();
-    bool processBlock(int correction);
-    void callbackAskedToStop(int result);
-    void observe();
     void takeRequests();
+
+    // libpulse's callbacks, on the stream's thread.
+    static void onContextState(pa_context *c, void *core);
+    static void onServerInfo(pa_context *, const pa_server_info *info, void *core);
+    static void onSinkInfo(pa_context *, const pa_sink_info *info, int eol, void *core);
+    static void onSourceInfo(pa_context *, const pa_source_info *info, int eol, void *core);
+    static void onStreamState(pa_stream *s, void *core);
+    static void onReadable(pa_stream *, std::size_t, void *core);
+    static void onWritable(pa_stream *, std::size_t, void *core);
+    static void onUnderflow(pa_stream *, void *core);
+
+    void streamStateChanged(pa_stream *s);
+    void listed();
+    void readInput();
+    void fillFilePlayback();
+    bool mayRun() const;
+    void publishCounts();
+
+    // The pump's output: the path's frames, and a block through the owner's callback.
+    bool queued(std::int64_t *frames) override;
+    bool write(const float *input) override;
+    void prefill();
+    void callbackAskedToStop(int result);
 
     std::vector<ListedDevice> listing() const;
 };
@@ -179,34 +192,101 @@ std::vector<ListedDevice> PulseStream::Core::listing() const
     return all;
 }
 
-void PulseStream::Core::refuse(const std::string &text, const QString &missing)
+bool PulseStream::Core::refuse(const std::string &text, const QString &missing)
 {
     std::lock_guard<std::mutex> hold(lock);
     if (phase != Phase::Opening)
-        return;
+        return false;
     phase = Phase::Refused;
     openFailure.text = QString::fromStdString(text);
     openFailure.missingDevice = missing;
     changed.notify_all();
+    return true;
 }
 
 void PulseStream::Core::fail(const std::string &text, const QString &missing)
 {
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        if (phase == Phase::Opening) {
-            phase = Phase::Refused;
-            openFailure.text = QString::fromStdString(text);
-            openFailure.missingDevice = missing;
-            changed.notify_all();
-            return;
-        }
-    }
-    if (failed.load())
+    if (refuse(text, missing) || failed.load())
         return;
     runFailure.text = QString::fromStdString(text);
     runFailure.missingDevice = missing;
     failed.store(true);
+}
+
+void PulseStream::Core::onContextState(pa_context *c, void *p)
+{
+    Core *core = coreOf(p);
+    switch (pa_context_get_state(c)) {
+    case PA_CONTEXT_READY:
+        core->pendingOperations = 3;
+        pa_operation_unref(pa_context_get_server_info(c, &Core::onServerInfo, core));
+        pa_operation_unref(pa_context_get_sink_info_list(c, &Core::onSinkInfo, core));
+        pa_operation_unref(pa_context_get_source_info_list(c, &Core::onSourceInfo, core));
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        core->fail(std::string("the sound server connection ended: ") + pa_strerror(pa_context_errno(c)));
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseStream::Core::onServerInfo(pa_context *, const pa_server_info *info, void *p)
+{
+    Core *core = coreOf(p);
+    if (info) {
+        core->defaultSink = info->default_sink_name ? info->default_sink_name : "";
+        core->defaultSource = info->default_source_name ? info->default_source_name : "";
+    }
+    core->listed();
+}
+
+void PulseStream::Core::onSinkInfo(pa_context *, const pa_sink_info *info, int eol, void *p)
+{
+    Core *core = coreOf(p);
+    if (eol) {
+        core->listed();
+        return;
+    }
+    core->sinks.push_back({info->name, info->description ? info->description : info->name, false, info->index});
+}
+
+void PulseStream::Core::onSourceInfo(pa_context *, const pa_source_info *info, int eol, void *p)
+{
+    Core *core = coreOf(p);
+    if (eol) {
+        core->listed();
+        return;
+    }
+    core->sources.push_back({info->name, info->description ? info->description : info->name, true, info->index});
+}
+
+// One of the three answers about the devices came: with the last, the streams open.
+void PulseStream::Core::listed()
+{
+    if (--pendingOperations == 0)
+        resolveDevices();
+}
+
+void PulseStream::Core::onStreamState(pa_stream *s, void *p)
+{
+    coreOf(p)->streamStateChanged(s);
+}
+
+void PulseStream::Core::onReadable(pa_stream *, std::size_t, void *p)
+{
+    coreOf(p)->readInput();
+}
+
+void PulseStream::Core::onWritable(pa_stream *, std::size_t, void *p)
+{
+    coreOf(p)->fillFilePlayback();
+}
+
+void PulseStream::Core::onUnderflow(pa_stream *, void *p)
+{
+    coreOf(p)->underruns.fetch_add(1);
 }
 
 void PulseStream::Core::run()
@@ -222,61 +302,7 @@ void PulseStream::Core::run()
         loop = ml;
     }
     context = pa_context_new(pa_mainloop_get_api(ml), "Kalvoro");
-    pa_context_set_state_callback(
-        context,
-        [](pa_context *c, void *p) {
-            Core *core = coreOf(p);
-            switch (pa_context_get_state(c)) {
-            case PA_CONTEXT_READY:
-                core->pendingOperations = 3;
-                pa_operation_unref(pa_context_get_server_info(
-                    c,
-                    [](pa_context *, const pa_server_info *info, void *q) {
-                        Core *k = coreOf(q);
-                        if (info) {
-                            k->defaultSink = info->default_sink_name ? info->default_sink_name : "";
-                            k->defaultSource = info->default_source_name ? info->default_source_name : "";
-                        }
-                        if (--k->pendingOperations == 0)
-                            k->resolveDevices();
-                    },
-                    core));
-                pa_operation_unref(pa_context_get_sink_info_list(
-                    c,
-                    [](pa_context *, const pa_sink_info *info, int eol, void *q) {
-                        Core *k = coreOf(q);
-                        if (eol) {
-                            if (--k->pendingOperations == 0)
-                                k->resolveDevices();
-                            return;
-                        }
-                        k->sinks.push_back({info->name, info->description ? info->description : info->name, false,
-                                            info->index});
-                    },
-                    core));
-                pa_operation_unref(pa_context_get_source_info_list(
-                    c,
-                    [](pa_context *, const pa_source_info *info, int eol, void *q) {
-                        Core *k = coreOf(q);
-                        if (eol) {
-                            if (--k->pendingOperations == 0)
-                                k->resolveDevices();
-                            return;
-                        }
-                        k->sources.push_back({info->name, info->description ? info->description : info->name, true,
-                                              info->index});
-                    },
-                    core));
-                break;
-            case PA_CONTEXT_FAILED:
-            case PA_CONTEXT_TERMINATED:
-                core->fail(std::string("the sound server connection ended: ") + pa_strerror(pa_context_errno(c)));
-                break;
-            default:
-                break;
-            }
-        },
-        this);
+    pa_context_set_state_callback(context, &Core::onContextState, this);
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         fail(std::string("no sound server: ") + pa_strerror(pa_context_errno(context)));
 
@@ -317,7 +343,7 @@ void PulseStream::Core::takeRequests()
         setCorked(record, false);
     else {
         // File playback: the output alone, its blocks as fast as the queue takes them.
-        pump();
+        fillFilePlayback();
     }
 }
 
@@ -385,10 +411,8 @@ void PulseStream::Core::resolveDevices()
         return;
     }
 
-    const auto stateChanged = [](pa_stream *s, void *p) { coreOf(p)->onStreamState(s); };
-    pa_stream_set_state_callback(playback, stateChanged, this);
-    pa_stream_set_underflow_callback(
-        playback, [](pa_stream *, void *p) { coreOf(p)->underruns.fetch_add(1); }, this);
+    pa_stream_set_state_callback(playback, &Core::onStreamState, this);
+    pa_stream_set_underflow_callback(playback, &Core::onUnderflow, this);
 
     const std::uint32_t outFrame = static_cast<std::uint32_t>(frameBytes(outputChannels));
     pa_buffer_attr outAttr;
@@ -412,9 +436,8 @@ void PulseStream::Core::resolveDevices()
         return;
     }
     if (record) {
-        pa_stream_set_state_callback(record, stateChanged, this);
-        pa_stream_set_read_callback(
-            record, [](pa_stream *, std::size_t, void *p) { coreOf(p)->readInput(); }, this);
+        pa_stream_set_state_callback(record, &Core::onStreamState, this);
+        pa_stream_set_read_callback(record, &Core::onReadable, this);
         pa_buffer_attr inAttr;
         inAttr.maxlength = static_cast<std::uint32_t>(-1);
         inAttr.tlength = static_cast<std::uint32_t>(-1);
@@ -426,12 +449,11 @@ void PulseStream::Core::resolveDevices()
             return;
         }
     } else {
-        pa_stream_set_write_callback(
-            playback, [](pa_stream *, std::size_t, void *p) { coreOf(p)->pump(); }, this);
+        pa_stream_set_write_callback(playback, &Core::onWritable, this);
     }
 }
 
-void PulseStream::Core::onStreamState(pa_stream *s)
+void PulseStream::Core::streamStateChanged(pa_stream *s)
 {
     switch (pa_stream_get_state(s)) {
     case PA_STREAM_READY:
@@ -468,149 +490,74 @@ void PulseStream::Core::readInput()
         std::size_t bytes = 0;
         if (pa_stream_peek(record, &data, &bytes) < 0 || bytes == 0)
             break;
-        std::size_t frames = bytes / bytesPerFrame;
-        if (started) {
-            // The oldest input goes when more came than the ring holds: it is a stall's
-            // backlog, which the keeper would drop all the same.
-            if (frames > ringCapacity) {
-                if (data)
-                    data = static_cast<const char *>(data) + (frames - ringCapacity) * bytesPerFrame;
-                frames = ringCapacity;
-            }
-            if (ringFrames + frames > ringCapacity) {
-                const std::size_t gone = ringFrames + frames - ringCapacity;
-                std::memmove(ring.data(), ring.data() + gone * static_cast<std::size_t>(inputChannels),
-                             (ringFrames - gone) * bytesPerFrame);
-                ringFrames -= gone;
-                framesDropped.fetch_add(static_cast<std::int64_t>(gone));
-            }
-            float *to = ring.data() + ringFrames * static_cast<std::size_t>(inputChannels);
-            if (data)
-                std::memcpy(to, data, frames * bytesPerFrame);
-            else
-                std::memset(to, 0, frames * bytesPerFrame);
-            ringFrames += frames;
-        }
+        if (started)
+            pump.take(static_cast<const float *>(data), bytes / bytesPerFrame);
         pa_stream_drop(record);
     }
-    pump();
+    if (mayRun()) {
+        pump.run(*this, monotonicNs());
+        publishCounts();
+    }
 }
 
-void PulseStream::Core::pump()
+bool PulseStream::Core::mayRun() const
 {
-    if (!started || callbackDone || failed.load() || gate.isClosed())
+    return started && !callbackDone && !failed.load() && !gate.isClosed();
+}
+
+void PulseStream::Core::publishCounts()
+{
+    framesDropped.store(pump.framesDropped, std::memory_order_relaxed);
+    framesRepeated.store(pump.framesRepeated, std::memory_order_relaxed);
+    jumps.store(pump.jumps, std::memory_order_relaxed);
+    framesJumped.store(pump.framesJumped, std::memory_order_relaxed);
+    if (pump.keeper().learnt())
+        targetFrames.store(pump.keeper().target(), std::memory_order_relaxed);
+}
+
+// File playback: the output queue filled up to its target, a block at a time, for as long as
+// the blocks are written (the owner may let the stream go in the middle).
+void PulseStream::Core::fillFilePlayback()
+{
+    if (!mayRun())
         return;
-    if (!record) {
-        // File playback: fill the output queue up to its target, a block at a time, for as
-        // long as the blocks are written (the owner may let the stream go in the middle).
-        for (;;) {
-            const std::size_t room = pa_stream_writable_size(playback);
-            if (room == static_cast<std::size_t>(-1) || room < static_cast<std::size_t>(period) * frameBytes(outputChannels))
-                break;
-            if (!processBlock(0))
-                break;
-        }
-        if (!playing && !callbackDone) {
-            playing = true;
-            setCorked(playback, false);
-        }
-        return;
-    }
     for (;;) {
-        // What a correction still owes is made as input comes.
-        if (dropOwed > 0) {
-            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(dropOwed), ringFrames);
-            std::memmove(ring.data(), ring.data() + n * static_cast<std::size_t>(inputChannels),
-                         (ringFrames - n) * frameBytes(inputChannels));
-            ringFrames -= n;
-            dropOwed -= static_cast<std::int64_t>(n);
-            if (dropOwed > 0)
-                return;
-        }
-        const std::size_t needed = static_cast<std::size_t>(period) - static_cast<std::size_t>(std::min<std::int64_t>(insertOwed, period));
-        if (ringFrames < needed + 2)
-            return;
-        int correction = 0;
-        if (insertOwed == 0 && playing) {
-            observe();
-            correction = keeper.correction();
-            if (correction > 2) {
-                dropOwed = correction;
-                framesDropped.fetch_add(correction);
-                framesJumped.fetch_add(correction);
-                jumps.store(keeper.jumps);
-                continue;
-            }
-            if (correction < -2) {
-                insertOwed = -correction;
-                framesRepeated.fetch_add(-correction);
-                framesJumped.fetch_add(correction);
-                jumps.store(keeper.jumps);
-                continue;
-            }
-        }
-        if (!processBlock(correction))
-            return;
+        const std::size_t room = pa_stream_writable_size(playback);
+        if (room == static_cast<std::size_t>(-1) || room < static_cast<std::size_t>(period) * frameBytes(outputChannels))
+            break;
+        if (!write(nullptr))
+            break;
+    }
+    if (!playing && !callbackDone) {
+        playing = true;
+        setCorked(playback, false);
     }
 }
 
-// False when no block was written: the owner let the stream go, or its callback is done.
-bool PulseStream::Core::processBlock(int correction)
+// The path's frames before a block: what the output still has to play. What is written less
+// where the output plays now, both by the stream's own clock: unlike the server's latency,
+// which stops at 0, this goes below 0 once the output ran dry and played on (it never waits
+// for a refill), so that the input a stall queued meanwhile is seen to fill the gap instead of
+// adding to the delay. The pump adds the input not yet processed.
+bool PulseStream::Core::queued(std::int64_t *frames)
 {
-    const std::size_t channels = static_cast<std::size_t>(inputChannels);
-    const std::size_t p = static_cast<std::size_t>(period);
-    std::size_t taken = 0;
-    if (record) {
-        if (insertOwed > 0) {
-            // Silence in front, the rest from the ring: after an underrun the output's queue
-            // is refilled at once.
-            const std::size_t quiet = std::min<std::size_t>(static_cast<std::size_t>(insertOwed), p);
-            std::fill(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(quiet * channels), 0.0f);
-            taken = p - quiet;
-            std::memcpy(block.data() + quiet * channels, ring.data(), taken * frameBytes(inputChannels));
-            insertOwed -= static_cast<std::int64_t>(quiet);
-        } else if (correction == 0) {
-            taken = p;
-            std::memcpy(block.data(), ring.data(), p * frameBytes(inputChannels));
-        } else {
-            // One or two frames out or in, where the first channel is nearest to silence.
-            const std::size_t k = static_cast<std::size_t>(std::abs(correction));
-            const std::size_t span = correction > 0 ? p + k : p - k;
-            std::size_t quietest = 1;
-            float least = 2.0f;
-            for (std::size_t i = 1; i + k < span; ++i) {
-                const float v = std::fabs(ring[i * channels]);
-                if (v < least) {
-                    least = v;
-                    quietest = i;
-                }
-            }
-            const float *from = ring.data();
-            float *to = block.data();
-            std::memcpy(to, from, quietest * frameBytes(inputChannels));
-            if (correction > 0) {
-                std::memcpy(to + quietest * channels, from + (quietest + k) * channels,
-                            (p - quietest) * frameBytes(inputChannels));
-                taken = p + k;
-                framesDropped.fetch_add(static_cast<std::int64_t>(k));
-            } else {
-                for (std::size_t r = 0; r < k; ++r)
-                    std::memcpy(to + (quietest + r) * channels, from + quietest * channels, frameBytes(inputChannels));
-                std::memcpy(to + (quietest + k) * channels, from + quietest * channels,
-                            (span - quietest) * frameBytes(inputChannels));
-                taken = span;
-                framesRepeated.fetch_add(static_cast<std::int64_t>(k));
-            }
-        }
-        ringFrames -= taken;
-        if (ringFrames > 0)
-            std::memmove(ring.data(), ring.data() + taken * channels, ringFrames * frameBytes(inputChannels));
-    }
+    const pa_timing_info *timing = pa_stream_get_timing_info(playback);
+    pa_usec_t playedUsec = 0;
+    if (!timing || timing->write_index_corrupt || pa_stream_get_time(playback, &playedUsec) < 0)
+        return false;
+    const std::int64_t written = timing->write_index / static_cast<std::int64_t>(frameBytes(outputChannels));
+    *frames = written - static_cast<std::int64_t>(playedUsec) * request.sampleRate / 1000000;
+    return true;
+}
 
+// One block through the owner's callback to the output (input null for file playback). False
+// when no block was written: the owner let the stream go, or its callback is done.
+bool PulseStream::Core::write(const float *input)
+{
     if (!gate.enter())
         return false;
     float *out = output.data();
-    const std::size_t outBytes = p * frameBytes(outputChannels);
+    const std::size_t outBytes = static_cast<std::size_t>(period) * frameBytes(outputChannels);
     // Straight into the server's buffer where it gives one that large, saving a copy.
     void *direct = nullptr;
     std::size_t directBytes = outBytes;
@@ -620,8 +567,8 @@ bool PulseStream::Core::processBlock(int correction)
         else
             pa_stream_cancel_write(playback);
     }
-    const int result = request.callback(out, record ? block.data() : nullptr, static_cast<unsigned int>(period), 0.0,
-                                        0, request.userData);
+    const int result = request.callback(out, const_cast<float *>(input), static_cast<unsigned int>(period), 0.0, 0,
+                                        request.userData);
     gate.leave();
     if (result != 0) {
         if (out != output.data())
@@ -629,27 +576,30 @@ bool PulseStream::Core::processBlock(int correction)
         callbackAskedToStop(result);
         return false;
     }
-
-    if (record && !playing) {
-        // The first block: the output's queue is filled to its target, then it plays. The
-        // device takes up to its own latency's worth at a time, which comes on top.
-        const pa_timing_info *timing = pa_stream_get_timing_info(playback);
-        const pa_usec_t deviceUsec = timing ? std::min<pa_usec_t>(timing->configured_sink_usec, 500000) : 0;
-        queueTarget += static_cast<int>(static_cast<std::int64_t>(deviceUsec) * request.sampleRate / 1000000);
-        keeper.reset(request.sampleRate, period, queueTarget);
-        const std::size_t fill = static_cast<std::size_t>(std::max(queueTarget - period, 0));
-        for (std::size_t done = 0; done < fill;) {
-            const std::size_t n = std::min(fill - done, silence.size() / static_cast<std::size_t>(outputChannels));
-            pa_stream_write(playback, silence.data(), n * frameBytes(outputChannels), nullptr, 0, PA_SEEK_RELATIVE);
-            done += n;
-        }
-    }
+    if (record && !playing)
+        prefill();
     pa_stream_write(playback, out, outBytes, nullptr, 0, PA_SEEK_RELATIVE);
     if (record && !playing) {
         playing = true;
         setCorked(playback, false);
     }
     return true;
+}
+
+// Before the first block: the output's queue filled with silence to its target, then it plays.
+// The device takes up to its own latency's worth at a time, which comes on top.
+void PulseStream::Core::prefill()
+{
+    const pa_timing_info *timing = pa_stream_get_timing_info(playback);
+    const pa_usec_t deviceUsec = timing ? std::min<pa_usec_t>(timing->configured_sink_usec, 500000) : 0;
+    queueTarget += static_cast<int>(static_cast<std::int64_t>(deviceUsec) * request.sampleRate / 1000000);
+    pump.retarget(queueTarget);
+    const std::size_t fill = static_cast<std::size_t>(std::max(queueTarget - period, 0));
+    for (std::size_t done = 0; done < fill;) {
+        const std::size_t n = std::min(fill - done, silence.size() / static_cast<std::size_t>(outputChannels));
+        pa_stream_write(playback, silence.data(), n * frameBytes(outputChannels), nullptr, 0, PA_SEEK_RELATIVE);
+        done += n;
+    }
 }
 
 // As RtAudio's streams: 1 lets what is queued play out, 2 ends the output at once; either way
@@ -663,26 +613,6 @@ void PulseStream::Core::callbackAskedToStop(int result)
             pa_operation_unref(o);
         setCorked(playback, true);
     }
-}
-
-// The path's frames before a block: what the output still has to play, and the input not yet
-// processed.
-void PulseStream::Core::observe()
-{
-    // What is written less where the output plays now, both by the stream's own clock: unlike
-    // the server's latency, which stops at 0, this goes below 0 once the output ran dry and
-    // played on (it never waits for a refill), so that the input a stall queued meanwhile is
-    // seen to fill the gap instead of adding to the delay.
-    const pa_timing_info *timing = pa_stream_get_timing_info(playback);
-    pa_usec_t playedUsec = 0;
-    if (!timing || timing->write_index_corrupt || pa_stream_get_time(playback, &playedUsec) < 0)
-        return;
-    const std::int64_t written = timing->write_index / static_cast<std::int64_t>(frameBytes(outputChannels));
-    const std::int64_t played = static_cast<std::int64_t>(playedUsec) * request.sampleRate / 1000000;
-    const std::int64_t latency = written - played;
-    keeper.observe(monotonicNs(), latency + static_cast<std::int64_t>(ringFrames));
-    if (keeper.learnt())
-        targetFrames.store(keeper.target(), std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -707,11 +637,9 @@ bool PulseStream::open(StreamRequest &request, StreamFailure *why)
     c.fragmentFrames = std::max(1, std::min(c.period / 2, request.sampleRate * FragmentMs / 1000));
     c.ringCapacity = static_cast<std::size_t>(request.sampleRate) * RingSeconds + 4 * static_cast<std::size_t>(c.period);
     if (c.inputChannels > 0)
-        c.ring.assign(c.ringCapacity * static_cast<std::size_t>(c.inputChannels), 0.0f);
-    c.block.assign(static_cast<std::size_t>(c.period) * static_cast<std::size_t>(std::max(c.inputChannels, 1)), 0.0f);
+        c.pump.reset(request.sampleRate, c.period, c.inputChannels, c.queueTarget, c.ringCapacity);
     c.output.assign(static_cast<std::size_t>(c.period) * static_cast<std::size_t>(c.outputChannels), 0.0f);
     c.silence.assign(static_cast<std::size_t>(c.period) * static_cast<std::size_t>(c.outputChannels), 0.0f);
-    c.keeper.reset(request.sampleRate, c.period, c.queueTarget);
 
     std::shared_ptr<Core> shared = core;
     c.thread = std::thread([shared] { shared->run(); });

@@ -1,11 +1,10 @@
-// The latency keeper on made-up timelines of a stream whose input and output devices run on
-// clocks of their own: the input comes in pieces at its device's pace, a block is processed as
-// soon as one is there and queued for the output, which its device drains at its own pace. The
-// keeper's corrections are applied as the desktop stream applies them, and the frames the path
-// holds (the output queue and the input not yet processed) are what the listener's delay
-// follows.
+// The desktop stream's pump and its latency keeper on made-up timelines of a stream whose input
+// and output devices run on clocks of their own: the input comes in pieces at its device's
+// pace and goes to the pump, which processes a block as soon as one is there and queues it for
+// the output, which its device drains at its own pace. The frames the path holds (the output
+// queue and the input not yet processed) are what the listener's delay follows.
 
-#include "LatencyKeeper.h"
+#include "StreamPump.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +33,16 @@ struct Timeline
     // The output waits for what is written late (instead of playing on without it): a stall's
     // input then stays queued in front of the output.
     bool outputWaits = false;
+    // Seconds at which the input device holds its pieces back for burstMs, then gives them all
+    // at once.
+    std::vector<double> burstsAt;
+    int burstMs = 0;
+    // The output's device stops playing for that long (the path's frames step up by as much).
+    double outputPauseAt = -1.0;
+    int outputPauseMs = 0;
+    // The output's device plays at this pace over the first seconds (a device settling).
+    double slowStartSeconds = 0.0;
+    double slowStartPace = 1.0;
     double seconds = 120.0;
 };
 
@@ -53,21 +62,60 @@ struct Outcome
     double dryMs = 0.0;
 };
 
+// The output as the pump sees it: filled to the queue's length with the first block, then a
+// block for each the pump writes; the timeline drains it.
+struct SimulatedOutput final : StreamPump::Output
+{
+    SimulatedOutput(const Timeline &timeline, const StreamPump &streamPump, Outcome &outcome)
+        : t(timeline), pump(streamPump), out(outcome)
+    {
+    }
+
+    bool queued(std::int64_t *frames) override
+    {
+        *frames = static_cast<std::int64_t>(queue);
+        out.held.emplace_back(now, *frames + static_cast<std::int64_t>(pump.heldInput()));
+        return true;
+    }
+
+    bool write(const float *) override
+    {
+        if (!playing) {
+            queue = t.queue - t.period;
+            playing = true;
+        }
+        queue += t.period;
+        return true;
+    }
+
+    const Timeline &t;
+    const StreamPump &pump;
+    Outcome &out;
+    double queue = 0.0;  // output frames not yet played
+    bool playing = false;
+    double now = 0.0;
+};
+
+// How long of the time from..to the output's device played.
+double playedSeconds(const Timeline &t, double from, double to)
+{
+    const auto overlap = [&](double a, double b) { return std::max(0.0, std::min(to, b) - std::max(from, a)); };
+    return (to - from) - overlap(t.outputPauseAt, t.outputPauseAt + t.outputPauseMs / 1000.0)
+           - (1.0 - t.slowStartPace) * overlap(0.0, t.slowStartSeconds);
+}
+
 // Runs the timeline: events at the input's pieces; between them the output drains.
 Outcome run(const Timeline &t)
 {
     Outcome out;
-    LatencyKeeper keeper;
-    keeper.reset(t.rate, t.period, t.queue);
+    StreamPump pump;
+    pump.reset(t.rate, t.period, 1, t.queue, static_cast<std::size_t>(t.rate) * 2);
+    SimulatedOutput output(t, pump, out);
+    double &queued = output.queue;
     std::mt19937 random(7);
     std::uniform_real_distribution<double> late(0.0, t.jitterMs / 1000.0);
 
     const double inputRate = t.rate * (1.0 + t.inputPpm / 1e6);
-    double queued = 0.0;      // output frames not yet played
-    std::int64_t ring = 0;    // input frames not yet processed
-    std::int64_t dropOwed = 0;
-    std::int64_t insertOwed = 0;
-    bool playing = false;
     double clock = 0.0;
     std::int64_t piece = 0;
     size_t nextStall = 0;
@@ -76,8 +124,8 @@ Outcome run(const Timeline &t)
     // Dry, the output plays silence and goes on (as the desktop stream's output does, which
     // never waits for a refill): what is written later for the time it missed is not played.
     const auto drainTo = [&](double now) {
-        if (playing) {
-            queued -= (now - clock) * t.rate;
+        if (output.playing) {
+            queued -= playedSeconds(t, clock, now) * t.rate;
             if (queued < 0.0)
                 out.dryMs = std::max(out.dryMs, -1000.0 * queued / t.rate);
             if (queued < 0.0 && t.outputWaits)
@@ -106,58 +154,25 @@ Outcome run(const Timeline &t)
         // What came during a stall reaches the stream in its pieces, one after the other within
         // a few milliseconds, as the server's messages do; otherwise the stream reads everything
         // there is at once.
+        // A burst: what came while the device held back is read in one go at its end.
+        for (double b : t.burstsAt)
+            if (at >= b && at < b + t.burstMs / 1000.0)
+                at = b + t.burstMs / 1000.0;
         const bool backlog = at < resumeAt;
         at = backlog ? std::max(resumeAt, clock + 0.0002) : at;
         at = std::max(at, clock);
         drainTo(at);
         do {
-            ring += t.fragment;
+            pump.take(nullptr, static_cast<std::size_t>(t.fragment));
             ++piece;
         } while (!backlog && arrival(piece) <= at);
-
-        for (;;) {
-            if (dropOwed > 0) {
-                const std::int64_t n = std::min(dropOwed, ring);
-                ring -= n;
-                dropOwed -= n;
-                if (dropOwed > 0)
-                    break;
-            }
-            const std::int64_t needed = t.period - std::min<std::int64_t>(insertOwed, t.period);
-            if (ring < needed + 2)
-                break;
-            int k = 0;
-            if (insertOwed == 0 && playing) {
-                keeper.observe(static_cast<std::int64_t>(at * 1e9), static_cast<std::int64_t>(queued) + ring);
-                out.held.emplace_back(at, static_cast<std::int64_t>(queued) + ring);
-                k = keeper.correction();
-                if (k > 2) {
-                    dropOwed = k;
-                    continue;
-                }
-                if (k < -2) {
-                    insertOwed = -k;
-                    continue;
-                }
-            }
-            if (insertOwed > 0) {
-                const std::int64_t quiet = std::min<std::int64_t>(insertOwed, t.period);
-                ring -= t.period - quiet;
-                insertOwed -= quiet;
-            } else {
-                ring -= t.period + k;
-            }
-            if (!playing) {
-                queued = t.queue - t.period;
-                playing = true;
-            }
-            queued += t.period;
-        }
+        output.now = at;
+        pump.run(output, static_cast<std::int64_t>(at * 1e9));
     }
-    out.target = keeper.target();
-    out.jumps = keeper.jumps;
-    out.dropped = keeper.framesDropped;
-    out.repeated = keeper.framesRepeated;
+    out.target = pump.keeper().target();
+    out.jumps = pump.keeper().jumps;
+    out.dropped = pump.keeper().framesDropped;
+    out.repeated = pump.keeper().framesRepeated;
     return out;
 }
 
@@ -285,6 +300,85 @@ TEST(LatencyKeeper, StallBacklogGoesInOneJump)
         }
     ASSERT_GE(backWithin, 0.0);
     EXPECT_LT(backWithin, 0.5);
+}
+
+// The frames held from the given second on, for a second.
+std::vector<std::int64_t> heldWithin(const Outcome &o, double from, double seconds = 1.0)
+{
+    std::vector<std::int64_t> held;
+    for (const auto &[at, frames] : o.held)
+        if (at >= from && at < from + seconds)
+            held.push_back(frames);
+    return held;
+}
+
+// After the input arrived in a burst (the device held a tenth of a second back, then gave it
+// at once) the path is back at its start within a second, and stays there.
+TEST(LatencyKeeper, DelayReturnsAfterABurstOfInput)
+{
+    // Whether the output plays on dry meanwhile or waits for what comes late.
+    for (bool waits : {false, true})
+        for (int ms : {60, 150, 400}) {
+        Timeline t = timeline("burst", 0.0, 2.0);
+        t.burstsAt = {20.0, 50.0};
+        t.burstMs = ms;
+        t.outputWaits = waits;
+        t.seconds = 80.0;
+        const Outcome o = run(t);
+        const std::int64_t bound = t.period + t.rate / 100;
+        for (double b : t.burstsAt) {
+            const std::vector<std::int64_t> after = heldWithin(o, b + ms / 1000.0 + 1.0, 8.0);
+            ASSERT_FALSE(after.empty()) << ms;
+            for (std::int64_t held : after)
+                ASSERT_LE(std::llabs(held - o.target), bound) << ms << " ms burst at " << b << " s, waits " << waits;
+        }
+    }
+}
+
+// A step of the path beyond the jump margin that lasts longer than the jump's wait (the output
+// stopped for 40 ms, the frames it did not play now queued in front of the input) is jumped at
+// once, not walked back a frame or two a block over seconds.
+TEST(LatencyKeeper, StepBeyondTheMarginIsJumpedAtOnce)
+{
+    Timeline t = timeline("step", 0.0, 1.0);
+    t.outputPauseAt = 20.0;
+    t.outputPauseMs = 40;
+    t.seconds = 30.0;
+    const Outcome o = run(t);
+    EXPECT_EQ(o.jumps, 1);
+    // Within a tenth of a second of the step's end the path is where it was.
+    const std::vector<std::int64_t> after = heldWithin(o, 20.04 + 0.1, 5.0);
+    ASSERT_FALSE(after.empty());
+    for (std::int64_t held : after)
+        ASSERT_LE(std::llabs(held - o.target), t.period / 2 + t.rate / 500);
+}
+
+// The start is learnt over the whole first second: a device that settles over its first 0.3 s
+// (it plays 5 % slow, the path's frames rising by 15 ms) gives the target the second's
+// average, not the first looks'.
+TEST(LatencyKeeper, StartIsLearntOverTheWholeFirstSecond)
+{
+    Timeline t = timeline("settling", 0.0);
+    t.slowStartSeconds = 0.3;
+    t.slowStartPace = 0.95;
+    t.seconds = 5.0;
+    const Outcome o = run(t);
+    std::vector<std::int64_t> first;
+    double firstAt = -1.0;
+    for (const auto &[at, frames] : o.held) {
+        if (firstAt < 0.0)
+            firstAt = at;
+        if (at < firstAt + 1.0)
+            first.push_back(frames);
+    }
+    ASSERT_GT(first.size(), 10u);
+    double sum = 0.0;
+    for (std::int64_t f : first)
+        sum += static_cast<double>(f);
+    const double average = sum / static_cast<double>(first.size());
+    // The rise is well beyond what the average and the first looks may share.
+    ASSERT_GT(average - static_cast<double>(first.front()), t.rate * 0.006);
+    EXPECT_NEAR(o.target, average, t.rate * 0.002) << "first look " << first.front();
 }
 
 // Nothing to correct where the clocks agree and the pieces come on time.
