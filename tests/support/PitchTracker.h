@@ -1,6 +1,6 @@
 #pragma once
 // YIN fundamental-frequency estimator (cumulative mean normalised difference, absolute
-// threshold, parabolic interpolation), for the pitch-accuracy report.
+// threshold, parabolic interpolation), for the pitch reports and the shifters' quality tests.
 
 #include <vector>
 
