@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-constexpr double Threshold = 0.12;
-} // namespace
-
-PitchTracker::PitchTracker(int sampleRate, double lowestHz, double highestHz)
+PitchTracker::PitchTracker(int sampleRate, double lowestHz, double highestHz, double windowSeconds,
+                           double largestDifference)
     : rate(sampleRate),
-      window(static_cast<int>(0.04 * sampleRate)),
+      threshold(largestDifference),
+      window(static_cast<int>(windowSeconds * sampleRate)),
       hop(std::max(1, static_cast<int>(0.0116 * sampleRate / 2))),
       minLag(std::max(2, static_cast<int>(sampleRate / highestHz))),
       maxLag(static_cast<int>(sampleRate / lowestHz) + 1)
@@ -17,6 +15,16 @@ PitchTracker::PitchTracker(int sampleRate, double lowestHz, double highestHz)
 }
 
 std::vector<double> PitchTracker::track(const std::vector<float> &x) const
+{
+    return run(x, false);
+}
+
+std::vector<double> PitchTracker::trackBest(const std::vector<float> &x) const
+{
+    return run(x, true);
+}
+
+std::vector<double> PitchTracker::run(const std::vector<float> &x, bool fallback) const
 {
     std::vector<double> pitches;
     const size_t span = static_cast<size_t>(window + maxLag + 2);
@@ -49,12 +57,18 @@ std::vector<double> PitchTracker::track(const std::vector<float> &x) const
         }
         int best = -1;
         for (int lag = minLag; lag <= maxLag; ++lag) {
-            if (d[size_t(lag)] < Threshold) {
+            if (d[size_t(lag)] < threshold) {
                 while (lag + 1 <= maxLag && d[size_t(lag + 1)] < d[size_t(lag)])
                     ++lag;
                 best = lag;
                 break;
             }
+        }
+        if (best < 0 && fallback) {
+            best = minLag;
+            for (int lag = minLag + 1; lag <= maxLag; ++lag)
+                if (d[size_t(lag)] < d[size_t(best)])
+                    best = lag;
         }
         if (best < 0) {
             pitches.push_back(0.0);
