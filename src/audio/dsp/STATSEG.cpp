@@ -198,16 +198,13 @@ int STATSEG::insertPeak(double *values, double *freqIndex, int count, double val
     return count;
 }
 
-int STATSEG::startLag(float sampleRate, int frameLength)
+int STATSEG::startLag(float sampleRate)
 {
-    const double binWidth = double(sampleRate) / frameLength;
-    int bins = static_cast<int>(std::floor(2100.0 / binWidth + 0.5));
-    // Only a rate thousands of times the frame length gets no bin below 2100 Hz; search from the
-    // lowest lag then rather than divide by zero.
-    if (bins < 1)
-        bins = 1;
-    const int lag = frameLength / bins;
-    return lag < 18 ? 18 : lag;
+    // Shorter lags hold the cepstral peaks of the formants, which at 44100 Hz outscore the
+    // voice's own: bounded in samples, the search would let them in at any rate above the one
+    // the bound was chosen for. Two lags at least, for the smoothing's neighbours.
+    const int lag = static_cast<int>(std::floor(double(sampleRate) / highestPitch + 0.5));
+    return lag < 2 ? 2 : lag;
 }
 
 
@@ -262,7 +259,7 @@ void STATSEG::pitchpeaks(const TRANSFORM &transform, float sampleRate, int frame
 {
     const int N = frameLength;
     const int half = N / 2;
-    const int start = startLag(sampleRate, N);
+    const int start = startLag(sampleRate);
 
     double values[maxPeaks];
     double freqIndex[maxPeaks];

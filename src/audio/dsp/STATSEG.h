@@ -1,7 +1,7 @@
 #pragma once
 // Segment analysis of the time-domain pitch shifter: windows a frame of N samples, takes its
 // odd-frequency spectrum, its power in decibels and from that a cepstrum, whose eight strongest
-// peaks above a minimum lag become the pitch candidates.
+// peaks from one period of the highest voice on become the pitch candidates.
 //
 // Per frame: fill frame with N samples, dirsegtrans(), logspec(N), read power if needed,
 // pitchpeaks(), read the candidates. Everything is allocated by the constructor; the analysis
@@ -44,8 +44,12 @@ public:
     static int insertPeak(double *values, double *freqIndex, int count, double value, int lag,
                           int frameLength);
 
-    // First lag searched: the number of samples in one period of 2100 Hz, at least 18.
-    static int startLag(float sampleRate, int frameLength);
+    // The highest pitch a human voice speaks at, in Hz: a child's voice reaches about 500 Hz.
+    static constexpr double highestPitch = 500.0;
+
+    // First lag searched: the number of samples in one period of highestPitch, rounded, at any
+    // rate (22 at 11025 Hz, 44 at 22050, 64 at 32000, 88 at 44100), at least 2.
+    static int startLag(float sampleRate);
 
     int subSegments = 1;
     std::vector<double> frame;       // the frame; afterwards the powers, then the cepstrum

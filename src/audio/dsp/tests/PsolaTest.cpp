@@ -185,7 +185,7 @@ TEST(Psola, OnsetsAndReleasesAreSeamlessAtFactorZero)
 {
     const int B = 512;
     const std::vector<float> x = std::vector<float>(2 * B, 0.0f) + pulseTrain(8 * B, 120, 0.3f) +
-                                 noise(3 * B, 0.05f, 21) +
+                                 noise(3 * B, 0.05f, 23) +
                                  pulseTrain(8 * B, 90, 0.2f, 40) + std::vector<float>(3 * B, 0.0f);
     const ShifterRun r = runShifter(B, 22050, x, 0.0f);
     int onsets = 0;

@@ -71,7 +71,8 @@ TEST_P(StatsegPulseTrains, PeriodIsTheFirstCandidate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Periods, StatsegPulseTrains,
-                         ::testing::Values(PulseCase{1024, 22050.0f, 40},
+                         ::testing::Values(PulseCase{1024, 11025.0f, 40},
+                                           PulseCase{1024, 22050.0f, 45},
                                            PulseCase{1024, 22050.0f, 93},
                                            PulseCase{1024, 22050.0f, 99},
                                            PulseCase{1024, 22050.0f, 105},
@@ -82,19 +83,17 @@ INSTANTIATE_TEST_SUITE_P(Periods, StatsegPulseTrains,
 
 struct StartCase {
     float sampleRate;
-    int frameLength;
     int start;
 };
 
-TEST(Statseg, SearchStartsAtOnePeriodOf2100Hertz)
+// The same time at every rate: one period of 500 Hz.
+TEST(Statseg, SearchStartsAtOnePeriodOfTheHighestVoice)
 {
     const StartCase cases[] = {
-        {8000.0f, 512, 18},   {11025.0f, 512, 18},  {11025.0f, 1024, 18}, {22050.0f, 1024, 18},
-        {22050.0f, 2048, 18}, {32000.0f, 2048, 18}, {44100.0f, 2048, 20},
+        {8000.0f, 16}, {11025.0f, 22}, {22050.0f, 44}, {32000.0f, 64}, {44100.0f, 88}, {48000.0f, 96},
     };
     for (const StartCase &c : cases)
-        EXPECT_EQ(STATSEG::startLag(c.sampleRate, c.frameLength), c.start)
-            << c.sampleRate << " Hz, N " << c.frameLength;
+        EXPECT_EQ(STATSEG::startLag(c.sampleRate), c.start) << c.sampleRate << " Hz";
 }
 
 // A log spectrum whose cepstrum is zero but for spikes of the given values at the given lags.
@@ -117,7 +116,8 @@ TEST(Statseg, MoreThanEightPeaksKeepTheEightLargestInOrder)
         {40, 3.0}, {60, 1.0}, {80, 7.0}, {100, 10.0}, {120, 5.0},
         {140, 8.0}, {160, 4.0}, {180, 9.0}, {200, 6.0}, {220, 2.0}};
     a.segment.logPower = logSpectrumWithCepstrum(N, spikes);
-    a.segment.pitchpeaks(a.transform, 22050.0f, N);
+    // At 11025 Hz the search starts at lag 22, below every bump.
+    a.segment.pitchpeaks(a.transform, 11025.0f, N);
 
     const int expectedLags[8] = {100, 180, 140, 80, 200, 120, 160, 40};
     ASSERT_EQ(a.segment.peakCount, 8);
@@ -129,15 +129,24 @@ TEST(Statseg, MoreThanEightPeaksKeepTheEightLargestInOrder)
     }
 }
 
+// A strong bump at a lag shorter than a voice's period, as a formant gives (30 samples at
+// 22050 Hz and 60 at 44100 Hz are both 1.4 ms, 735 Hz), never outscores the period.
 TEST(Statseg, LagsBelowTheStartAreNotCandidates)
 {
-    const int N = 2048;
-    Analyser a(N);
-    a.segment.logPower = logSpectrumWithCepstrum(N, {{12, 9.0}, {300, 2.0}});
-    a.segment.pitchpeaks(a.transform, 44100.0f, N);
-    ASSERT_GE(a.segment.peakCount, 1);
-    EXPECT_EQ(a.segment.peakFreqIndex[0], N / 300.0);
-    EXPECT_NEAR(a.segment.peakValue[0], 6.0, 1e-9);
+    const struct {
+        float rate;
+        int frameLength;
+        int shortLag;
+    } cases[] = {{44100.0f, 2048, 12}, {44100.0f, 2048, 60}, {22050.0f, 1024, 30}, {11025.0f, 512, 15}};
+    for (const auto &c : cases) {
+        const int N = c.frameLength;
+        Analyser a(N);
+        a.segment.logPower = logSpectrumWithCepstrum(N, {{c.shortLag, 9.0}, {200, 2.0}});
+        a.segment.pitchpeaks(a.transform, c.rate, N);
+        ASSERT_GE(a.segment.peakCount, 1) << c.rate << " Hz, lag " << c.shortLag;
+        EXPECT_EQ(a.segment.peakFreqIndex[0], N / 200.0) << c.rate << " Hz, lag " << c.shortLag;
+        EXPECT_NEAR(a.segment.peakValue[0], 6.0, 1e-9) << c.rate << " Hz, lag " << c.shortLag;
+    }
 }
 
 // The candidates as the plain passes find them: smoothing, dip filling and the peak walk one
@@ -150,7 +159,7 @@ struct PlainCandidates {
 
 PlainCandidates plainPitchPeaks(const TRANSFORM &transform, const std::vector<double> &logPower, float rate, int N)
 {
-    const int half = N / 2, start = STATSEG::startLag(rate, N), last = half - 2;
+    const int half = N / 2, start = STATSEG::startLag(rate), last = half - 2;
     std::vector<double> re(logPower), im(half, 0.0), c(N);
     transform.inverse(re.data(), im.data(), 1);
     for (int m = 0; m < half; ++m)
