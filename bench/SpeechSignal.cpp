@@ -1,5 +1,7 @@
 #include "SpeechSignal.h"
 
+#include "TestVoices.h"
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -53,16 +55,6 @@ double pulse(double phase, double f0, double rate)
     return v;
 }
 
-void normalise(std::vector<float> &s, double peak)
-{
-    float m = 0.0f;
-    for (float v : s)
-        m = std::max(m, std::fabs(v));
-    if (m > 0.0f)
-        for (float &v : s)
-            v = static_cast<float>(v * peak / m);
-}
-
 } // namespace
 
 namespace SpeechSignal {
@@ -83,7 +75,7 @@ std::vector<float> steadyVowel(int sampleRate, double f0, double seconds)
         const double edge = std::min({1.0, double(n) / fade, double(length - 1 - n) / fade});
         s[n] = static_cast<float>(v * edge);
     }
-    normalise(s, 0.5);
+    TestVoices::normalise(s, 0.5);
     return s;
 }
 
@@ -121,7 +113,7 @@ std::vector<float> speechLike(int sampleRate, double seconds)
         phase = std::fmod(phase + TwoPi * f0 / sampleRate, TwoPi);
         s[n] = static_cast<float>(v);
     }
-    normalise(s, 0.5);
+    TestVoices::normalise(s, 0.5);
     return s;
 }
 

@@ -12,16 +12,6 @@ constexpr double TwoPi = 6.283185307179586;
 constexpr int SpokenRate = 22050;
 constexpr const char *Sentence = "O rato roeu a roupa do rei de Roma, e a rainha ficou muito zangada.";
 
-void normalise(std::vector<float> &s, double peak)
-{
-    float m = 0.0f;
-    for (float v : s)
-        m = std::max(m, std::fabs(v));
-    if (m > 0.0f)
-        for (float &v : s)
-            v = static_cast<float>(v * peak / m);
-}
-
 // espeak-ng streams a 16-bit mono WAV to its standard output; the data chunk's length is left
 // open, so everything after its header is samples.
 std::vector<float> readStreamedWave(FILE *pipe)
@@ -76,6 +66,16 @@ std::vector<float> doubleRate(const std::vector<float> &x)
 } // namespace
 
 namespace TestVoices {
+
+void normalise(std::vector<float> &s, double peak)
+{
+    float m = 0.0f;
+    for (float v : s)
+        m = std::max(m, std::fabs(v));
+    if (m > 0.0f)
+        for (float &v : s)
+            v = static_cast<float>(v * peak / m);
+}
 
 std::vector<float> spoken(const std::string &voice, int sampleRate)
 {

@@ -8,6 +8,9 @@
 
 namespace TestVoices {
 
+// Scales s so that its largest magnitude is peak (silence stays silent).
+void normalise(std::vector<float> &s, double peak);
+
 // The sentence spoken by espeak-ng with the voice given ("pt", "pt+m3", "pt+f3"), at
 // sampleRate (espeak-ng speaks at 22050 Hz; 44100 Hz is made by a half-band interpolator,
 // other rates are refused), peak 0.5. Empty when espeak-ng is missing or fails.
