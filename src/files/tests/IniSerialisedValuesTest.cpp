@@ -96,6 +96,10 @@ TEST_F(IniSerialisedValuesTest, FindsEveryValueQtReadsAsAnObject)
         "\\x10040Variant(" + emptyList,     // hex escapes keep 16 bits
         "\\0100Variant(" + emptyList,
         "@\\x56\\x61riant(" + emptyList,    // escaped letters of the tag
+        "@Varia\\x6Et(" + emptyList,         // hex digits in upper case
+        "@\\x56\\x61\\x72\\x69\\x61\\x6E\\x74(" + emptyList,
+        "@Variant(\\0\\0\\0\\x0B\\0\\0\\0\\0\\0)",
+        "@Variant(\\x0\\x0\\x0\\xB\\0\\0\\0\\0\\0)",
         "@\\qVariant(" + emptyList,         // an unknown escape stands for nothing
         "\\ @Variant(" + emptyList,
         "@\\xVariant(" + emptyList,         // so does a bare \x
@@ -204,6 +208,13 @@ TEST_F(IniSerialisedValuesTest, TheValuesThatEndAProgram)
         {"Key=@DateTime(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)", IniSerialisedValues::Tag::DateTime, 9},
         {"Key=@Variant(\\x100)", IniSerialisedValues::Tag::Variant, -1},   // not a byte, and short
         {"Key=@Variant(\\0\\0\\0\\x2040)", IniSerialisedValues::Tag::Variant, -1},
+        // Hex digits in upper case, in the tag, the type word and the counts.
+        {"Key=@Varia\\x6Et(\\0\\0\\0\\t\\x7F\\xFF\\xFF\\xFF)", IniSerialisedValues::Tag::Variant, 9},
+        {"Key=@DateTi\\x6D\\x65(\\0\\0\\0\\t\\x7F\\xFF\\xFF\\xFF)", IniSerialisedValues::Tag::DateTime, 9},
+        {"Key=@Variant(\\0\\0\\0\\x0B\\0\\x7F\\xFF\\xFF\\xFF)", IniSerialisedValues::Tag::Variant, 11},
+        {"Key=@Variant(\\0\\0\\0\\x0C\\x7F\\xFF\\xFF\\xFF)", IniSerialisedValues::Tag::Variant, 12},
+        {"Key=@Variant(\\0\\0\\0\\x7F\\x7F\\xFF\\xFF\\xFF)", IniSerialisedValues::Tag::Variant, 127},
+        {"Key=@Variant(\\xFFFF\\0\\0\\x40)", IniSerialisedValues::Tag::Variant, -1},
     };
     for (const Case &c : cases) {
         const QList<IniSerialisedValues::Value> found = IniSerialisedValues::find(QByteArray("[4.3]\n") + c.line + "\n");

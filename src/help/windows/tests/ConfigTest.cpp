@@ -41,6 +41,7 @@ private slots:
     void damagedSettingsDoNotBreakTheLoad();
     void damagedSettingsFileIsSetAside_data();
     void damagedSettingsFileIsSetAside();
+    void settingsFileThatCannotBeSetAsideIsNeitherReadNorWritten();
     void settingsWithOddFontsAreKept();
     void fontsTheHelpCannotStoreCountAsAbsent_data();
     void fontsTheHelpCannotStoreCountAsAbsent();
@@ -238,6 +239,17 @@ void ConfigTest::damagedSettingsFileIsSetAside_data()
     // run of text begins.
     QTest::newRow("after a byte-order mark")
         << QByteArray("\xef\xbb\xbf[4.3]\nSideBarPage=2\nKey=\xef\xbb\xbf") + hugeList + "\n";
+    // Qt reads hex escapes in either case.
+    QTest::newRow("tag and count in upper-case escapes")
+        << QByteArray("[4.3]\nSideBarPage=2\nKey=@Varia\\x6Et(\\0\\0\\0\\t\\x7F\\xFF\\xFF\\xFF)\n");
+    QTest::newRow("type word in an upper-case escape")
+        << QByteArray("[4.3]\nSideBarPage=2\nKey=@Variant(\\0\\0\\0\\x0B\\0\\x7F\\xFF\\xFF\\xFF)\n");
+    // A font is the one serialised value the help keeps: one before a list must not vouch for it.
+    const QByteArray font = storedFontValue(QStringLiteral("DejaVu Sans"), 10);
+    QTest::newRow("a font, then a huge list")
+        << QByteArray("[4.3]\nSideBarPage=2\nwindowfont=") + font + "\nKey=" + hugeList + "\n";
+    QTest::newRow("a font, then a huge list in the same value")
+        << QByteArray("[4.3]\nSideBarPage=2\nKey=") + font + ", " + hugeStringList + "\n";
     QTest::newRow("a pipe") << QByteArray();
 }
 
@@ -287,6 +299,47 @@ void ConfigTest::damagedSettingsFileIsSetAside()
     QCOMPARE(config->sideBarTab, 3);
     QCOMPARE(config->rebuildCaches, false);
     QFile::remove(aside);
+}
+
+// A damaged file whose copy cannot be made (here its ".damaged" name is longer than the file
+// system takes, while the name itself, its lock and Qt's temporary file still fit): the help
+// starts with its defaults, and nothing it does writes over the file the user may still want.
+void ConfigTest::settingsFileThatCannotBeSetAsideIsNeitherReadNorWritten()
+{
+    const QString application = QCoreApplication::applicationName();
+    struct RestoreName
+    {
+        QString name;
+        ~RestoreName() { QCoreApplication::setApplicationName(name); }
+    } restore{application};
+    // 255 bytes a name: "<name>.conf" takes 248, its temporary file 255, ".damaged" 256.
+    QCoreApplication::setApplicationName(QString(243, QLatin1Char('k')));
+    const QString file = HelpSettingsFile::path();
+    QCOMPARE(QFileInfo(file).fileName().size(), 248);
+    const QString folder = QFileInfo(file).path();
+    QVERIFY(QDir().mkpath(folder));
+    // Dangerous only where Qt reads the other group, which the help does at a save.
+    const QByteArray content = "[4.3]\nSideBarPage=2\nRebuildDocDB=false\n[Other]\n"
+                               "Key=@Variant(\\0\\0\\0\\v\\0\\x7f\\xff\\xff\\xff)\n";
+    QVERIFY(HelpDocTree::writeFile(file, content));
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QString profile = HelpDocTree::writeProfile(dir.path(), "kalvoro");
+
+    StderrCapture capture;
+    Config *config = Config::loadConfig(profile);
+    QVERIFY(config);
+    QCOMPARE(config->sideBarTab, 0);
+    QCOMPARE(config->rebuildCaches, true);
+    config->sideBarTab = 3;
+    config->writeSettings();
+    config->writeRebuildFlag();
+    config->saveAll();
+    delete config;
+    const QByteArray errors = capture.text();
+    QVERIFY2(errors.contains("cannot be moved aside") && errors.contains(QFile::encodeName(file)), errors.constData());
+    QCOMPARE(TestFiles::readAll(file), content);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    QVERIFY(QFile::remove(file));
 }
 
 // The organisation-wide file beside the help's own is where a default QSettings falls back to:
@@ -367,6 +420,13 @@ void ConfigTest::fontsTheHelpCannotStoreCountAsAbsent_data()
     QTest::newRow("page size of 10000 points") << QByteArray("FontSize=10000") << true << true << false;
     QTest::newRow("page size of NaN points") << QByteArray("FontSize=nan") << true << true << false;
     QTest::newRow("page size of 0 points") << QByteArray("FontSize=0") << true << true << false;
+    // Just outside the dialog's sizes: a size rounded or cut to a whole number would pass.
+    QTest::newRow("window font of 5.5 points") << window + storedFontValue(family, 5.5) << false << true << true;
+    QTest::newRow("window font of 72.5 points") << window + storedFontValue(family, 72.5) << false << true << true;
+    QTest::newRow("browser font of 5.5 points") << browser + storedFontValue(family, 5.5) << true << false << true;
+    QTest::newRow("browser font of 72.5 points") << browser + storedFontValue(family, 72.5) << true << false << true;
+    QTest::newRow("page size of 5.5 points") << QByteArray("FontSize=5.5") << true << true << false;
+    QTest::newRow("page size of 72.5 points") << QByteArray("FontSize=72.5") << true << true << false;
     QTest::newRow("the smallest size the dialog offers")
         << window + storedFontValue(family, 6) + "\nFontSize=6\nbrowserfont=" + storedFontValue(family, 6) << true << true << true;
     QTest::newRow("the largest size the dialog offers")

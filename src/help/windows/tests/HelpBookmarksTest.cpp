@@ -4,6 +4,7 @@
 
 #include "PanelTesting.h"
 
+#include "FileSizeLimit.h"
 #include "HelpWindow.h"
 #include "ModalAnswerer.h"
 #include "TabbedBrowser.h"
@@ -31,9 +32,13 @@ private slots:
     void missingFolderIsMadeForANewBookmark();
     void changeThatCannotBeWrittenIsReported_data();
     void changeThatCannotBeWrittenIsReported();
+    void saveThatFailsOnAFullDiskIsReported_data();
+    void saveThatFailsOnAFullDiskIsReported();
 
 private:
     void show(MainWindow *window, const QString &page);
+    // A window started on the stored bookmarks "One" and "Two", its bookmarks tab shown.
+    std::unique_ptr<MainWindow> startWithTwoBookmarks();
     QByteArray fileContent() const;
     static QStringList menuEntries(MainWindow *window);
 
@@ -64,6 +69,14 @@ void HelpBookmarksTest::show(MainWindow *window, const QString &page)
 {
     window->showLink(docs->url(page));
     QTRY_COMPARE(window->browsers()->currentPage()->source(), QUrl(docs->url(page)));
+}
+
+std::unique_ptr<MainWindow> HelpBookmarksTest::startWithTwoBookmarks()
+{
+    writeText(cacheFile(QStringLiteral("bookmarks.")), "One\nfile:/one.html\nTwo\nfile:/two.html\n");
+    std::unique_ptr<MainWindow> window = makeWindow();
+    child<QTabWidget>(window->helpDialog(), "tabWidget")->setCurrentIndex(2);
+    return window;
 }
 
 QByteArray HelpBookmarksTest::fileContent() const
@@ -201,10 +214,8 @@ void HelpBookmarksTest::changeThatCannotBeWrittenIsReported()
 {
     QFETCH(bool, adding);
     QFETCH(bool, folderIsAFile);
-    QVERIFY(writeText(cacheFile(QStringLiteral("bookmarks.")), "One\nfile:/one.html\nTwo\nfile:/two.html\n"));
-    std::unique_ptr<MainWindow> window = makeWindow();
+    std::unique_ptr<MainWindow> window = startWithTwoBookmarks();
     HelpDialog *panel = window->helpDialog();
-    child<QTabWidget>(panel, "tabWidget")->setCurrentIndex(2);
     auto *tree = child<QTreeWidget>(panel, "listBookmarks");
     const QStringList before = {"One", "Two"};
     QCOMPARE(outline(tree), before);
@@ -248,6 +259,68 @@ void HelpBookmarksTest::changeThatCannotBeWrittenIsReported()
     QCOMPARE(outline(tree), after);
     QCOMPARE(menuEntries(window.get()), after);
     QCOMPARE(answers.seen().count(), 1);
+}
+
+// The file opens, and the new content does not fit when it is committed (a full disk): the
+// change is said and undone as above, the bookmarks keep their order, whichever one could not
+// be removed, and no half-written file is left beside them.
+void HelpBookmarksTest::saveThatFailsOnAFullDiskIsReported_data()
+{
+    QTest::addColumn<int>("removed"); // the row whose removal fails, or -1: a bookmark is added
+    QTest::newRow("adding") << -1;
+    QTest::newRow("removing the first") << 0;
+    QTest::newRow("removing the second") << 1;
+}
+
+void HelpBookmarksTest::saveThatFailsOnAFullDiskIsReported()
+{
+    QFETCH(int, removed);
+    std::unique_ptr<MainWindow> window = startWithTwoBookmarks();
+    const QByteArray stored = fileContent();
+    const QString file = cacheFile(QStringLiteral("bookmarks."));
+    HelpDialog *panel = window->helpDialog();
+    auto *tree = child<QTreeWidget>(panel, "listBookmarks");
+    const QStringList before = {"One", "Two"};
+    QCOMPARE(outline(tree), before);
+    if (removed < 0)
+        show(window.get(), QStringLiteral("plain.html"));
+    const QStringList filesBefore = QDir(cacheFolder()).entryList(QDir::Files | QDir::Hidden);
+
+    ModalAnswerer answers;
+    {
+        // Less than any of the new contents takes.
+        FileSizeLimit fullDisk(8);
+        QVERIFY(fullDisk.isActive());
+        if (removed < 0) {
+            QTest::mouseClick(child<QPushButton>(panel, "buttonAdd"), Qt::LeftButton);
+        } else {
+            tree->setCurrentItem(tree->topLevelItem(removed));
+            QTest::mouseClick(child<QPushButton>(panel, "buttonRemove"), Qt::LeftButton);
+        }
+    }
+    QCOMPARE(answers.seen().count(), 1);
+    QCOMPARE(answers.seen().first().icon, QMessageBox::Warning);
+    QVERIFY2(answers.seen().first().text.contains(file), qPrintable(answers.seen().first().text));
+    QCOMPARE(outline(tree), before);
+    QCOMPARE(tree->topLevelItem(0)->data(0, LinkRole).toString(), QStringLiteral("file:/one.html"));
+    QCOMPARE(tree->topLevelItem(1)->data(0, LinkRole).toString(), QStringLiteral("file:/two.html"));
+    QCOMPARE(menuEntries(window.get()), before);
+    if (removed >= 0)
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(removed));
+    QCOMPARE(fileContent(), stored);
+    QCOMPARE(QDir(cacheFolder()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+
+    // With room on the disk again, the same change goes through.
+    if (removed < 0)
+        QTest::mouseClick(child<QPushButton>(panel, "buttonAdd"), Qt::LeftButton);
+    else
+        QTest::mouseClick(child<QPushButton>(panel, "buttonRemove"), Qt::LeftButton);
+    QCOMPARE(answers.seen().count(), 1);
+    const QStringList after = removed < 0 ? QStringList{"One", "Two", "Plain page"}
+                              : removed == 0 ? QStringList{"Two"}
+                                             : QStringList{"One"};
+    QCOMPARE(outline(tree), after);
+    QCOMPARE(menuEntries(window.get()), after);
 }
 
 QTEST_MAIN(HelpBookmarksTest)

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -58,6 +59,28 @@ const QByteArray setA = "  <section ref=\"s1.html\" title=\"S1\">\n"
                         "  </section>\n";
 const QByteArray setB = "  <section ref=\"b1.html\" title=\"B1\"><keyword ref=\"b1.html\">beta</keyword></section>\n";
 
+// A content file of 150 keywords, so that the keyword build processes events after the 100th,
+// and one more keyword and section that tell its versions apart.
+QByteArray manyKeywords(const QByteArray &version)
+{
+    QByteArray text = "  <section ref=\"m.html\" title=\"M\">\n";
+    for (int i = 0; i < 150; ++i)
+        text += "    <keyword ref=\"m.html#" + QByteArray::number(i) + "\">k" + QByteArray::number(i) + "</keyword>\n";
+    text += "    <keyword ref=\"m.html\">" + version + "</keyword>\n  </section>\n"
+            "  <section ref=\"" + version + ".html\" title=\"" + version + "\"/>\n";
+    return text;
+}
+
+// Rewrites the content file as that version, a minute later than it was.
+void editManyKeywords(Docs *docs, const QString &file, const QByteArray &version)
+{
+    const QDateTime time = QFileInfo(file).lastModified();
+    docs->contentFile(QFileInfo(file).fileName(), QStringLiteral("Many"), manyKeywords(version));
+    QFile edited(file);
+    QVERIFY(edited.open(QIODevice::ReadWrite));
+    QVERIFY(edited.setFileTime(time.addSecs(60), QFileDevice::FileModificationTime));
+}
+
 const QString openHere = QString::fromUtf8("Abrir ligação no separador actual");
 const QString openInWindow = QString::fromUtf8("Abrir ligação em nova janela");
 const QString openInTab = QStringLiteral("Abrir link em novo separador");
@@ -81,6 +104,8 @@ private slots:
     void cachesOfAnotherAgeAreRebuilt_data();
     void cachesOfAnotherAgeAreRebuilt();
     void editDuringTheBuildLeavesTheCachesStale();
+    void editDuringTheKeywordBuildIsSeenAtTheNextStart_data();
+    void editDuringTheKeywordBuildIsSeenAtTheNextStart();
     void oddFilesInPlaceOfTheCaches_data();
     void oddFilesInPlaceOfTheCaches();
     void cutShortCachesAreBuiltAgain_data();
@@ -368,27 +393,11 @@ void HelpDialogTest::cachesOfAnotherAgeAreRebuilt()
 // time the file had when it was read, so the edit makes them stale.
 void HelpDialogTest::editDuringTheBuildLeavesTheCachesStale()
 {
-    // 150 keywords, so that the keyword build processes events after the 100th, and one more
-    // keyword and section that tell the versions apart.
-    auto body = [](const QByteArray &version) {
-        QByteArray text = "  <section ref=\"m.html\" title=\"M\">\n";
-        for (int i = 0; i < 150; ++i)
-            text += "    <keyword ref=\"m.html#" + QByteArray::number(i) + "\">k" + QByteArray::number(i) + "</keyword>\n";
-        text += "    <keyword ref=\"m.html\">" + version + "</keyword>\n  </section>\n"
-                "  <section ref=\"" + version + ".html\" title=\"" + version + "\"/>\n";
-        return text;
-    };
-    const QString edited = docs->contentFile(QStringLiteral("many.dcf"), QStringLiteral("Many"), body("first"));
+    const QString edited = docs->contentFile(QStringLiteral("many.dcf"), QStringLiteral("Many"), manyKeywords("first"));
     const QString broken = docs->path(QStringLiteral("broken.dcf"));
     writeText(broken, "<DCF ref=\"x.html\" title=\"Broken\"><section ref=\"y.html\" title=\"Y\">\n");
     const QStringList list = {edited, broken};
-    auto edit = [&](const QByteArray &version) {
-        const QDateTime time = QFileInfo(edited).lastModified();
-        docs->contentFile(QStringLiteral("many.dcf"), QStringLiteral("Many"), body(version));
-        QFile file(edited);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(time.addSecs(60), QFileDevice::FileModificationTime));
-    };
+    auto edit = [&](const QByteArray &version) { editManyKeywords(docs.get(), edited, version); };
     config.reset();
     config = makeConfig(list);
 
@@ -423,6 +432,51 @@ void HelpDialogTest::editDuringTheBuildLeavesTheCachesStale()
     openWindow();
     panel()->insertContents();
     QVERIFY(outline(child<QTreeWidget>(panel(), "listContents")).contains(QStringLiteral("  third")));
+}
+
+// The content file edited while the keyword index is built, after the build has read it: the
+// cache it writes carries the file's time from before the edit, so the next start builds the
+// index again and shows the edit, whether this start found the cache missing or stale.
+void HelpDialogTest::editDuringTheKeywordBuildIsSeenAtTheNextStart_data()
+{
+    QTest::addColumn<bool>("staleAtTheStart"); // else missing
+    QTest::newRow("cache missing at the start") << false;
+    QTest::newRow("cache stale at the start") << true;
+}
+
+void HelpDialogTest::editDuringTheKeywordBuildIsSeenAtTheNextStart()
+{
+    QFETCH(bool, staleAtTheStart);
+    const QString edited = docs->contentFile(QStringLiteral("many.dcf"), QStringLiteral("Many"), manyKeywords("first"));
+    const QStringList list = {edited};
+    config.reset();
+    config = makeConfig(list);
+    openWindow();
+    panel()->insertContents();
+    const QString cache = cacheFile(QStringLiteral("indexdb40."));
+    if (staleAtTheStart)
+        QVERIFY(KeywordIndexCache::write(cache, HelpDialog::docFilesAge(list) - 1, {{"stale", "file:/s.html"}}));
+
+    bool editedDuringBuild = false;
+    connect(child<QProgressBar>(panel(), "progressPrepare"), &QProgressBar::valueChanged, panel(), [&](int value) {
+        if (value == 100 && !editedDuringBuild) {
+            editedDuringBuild = true;
+            editManyKeywords(docs.get(), edited, "second");
+        }
+    });
+    panel()->loadIndexFile();
+    QVERIFY(editedDuringBuild);
+    const QStringList shown = rows(child<QListView>(panel(), "listIndex"));
+    QVERIFY(!shown.contains(QStringLiteral("stale")));
+    QVERIFY(shown.contains(QStringLiteral("first")) || shown.contains(QStringLiteral("second")));
+
+    openWindow();
+    panel()->loadIndexFile();
+    const QStringList next = rows(child<QListView>(panel(), "listIndex"));
+    QVERIFY2(next.contains(QStringLiteral("second")) && !next.contains(QStringLiteral("first")),
+             qPrintable(next.filter(QRegularExpression("^[a-z]+$")).join(' ')));
+    QList<KeywordLink> records;
+    QCOMPARE(KeywordIndexCache::read(cache, HelpDialog::docFilesAge(list), &records), KeywordIndexCache::Read);
 }
 
 // Odd things in place of the caches: the panel must neither wait on a pipe at start-up nor

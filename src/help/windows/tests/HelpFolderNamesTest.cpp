@@ -20,6 +20,20 @@
 using namespace assistantLib;
 using namespace PanelTesting;
 
+namespace {
+
+// The full-text search tab set up, the terms typed and Return pressed: its list of results.
+QListWidget *searchFor(HelpDialog *panel, const QString &words)
+{
+    panel->setupFullTextIndex();
+    auto *terms = child<QLineEdit>(panel, "termsEdit");
+    terms->setText(words);
+    QTest::keyClick(terms, Qt::Key_Return);
+    return child<QListWidget>(panel, "resultBox");
+}
+
+} // namespace
+
 class HelpFolderNamesTest : public QObject
 {
     Q_OBJECT
@@ -31,6 +45,8 @@ private slots:
 
     void documentationUnderTheFolder_data();
     void documentationUnderTheFolder();
+    void searchResultsAndRestoredTabsShowTheirPages_data() { documentationUnderTheFolder_data(); }
+    void searchResultsAndRestoredTabsShowTheirPages();
 };
 
 void HelpFolderNamesTest::documentationUnderTheFolder_data()
@@ -94,11 +110,7 @@ void HelpFolderNamesTest::documentationUnderTheFolder()
 
     // The full-text search: every page read, each result opens.
     tabs->setCurrentIndex(3);
-    panel->setupFullTextIndex();
-    auto *terms = child<QLineEdit>(panel, "termsEdit");
-    terms->setText(QStringLiteral("page"));
-    QTest::keyClick(terms, Qt::Key_Return);
-    auto *results = child<QListWidget>(panel, "resultBox");
+    QListWidget *results = searchFor(panel, QStringLiteral("page"));
     QCOMPARE(results->count(), 3);
     QStringList found;
     for (int row = 0; row < results->count(); ++row) {
@@ -115,6 +127,62 @@ void HelpFolderNamesTest::documentationUnderTheFolder()
     QTRY_COMPARE(answers.seen().size(), 1);
     QVERIFY2(answers.seen().first().text.contains(QStringLiteral("Page 1")), qPrintable(answers.seen().first().text));
 
+    window.reset();
+}
+
+// Each page is shown with its own text, not merely named: a full-text result, and the tabs a
+// window had open, restored at the next start (one tab is shown at once, more one by one).
+void HelpFolderNamesTest::searchResultsAndRestoredTabsShowTheirPages()
+{
+    QFETCH(QString, folderName);
+    QTemporaryDir root;
+    const QString folder = root.path() + QLatin1Char('/') + folderName;
+    const QString profile = HelpDocTree::writeProfile(folder, QStringLiteral("pasta"), 3);
+    const auto file = [&](int n) { return folder + QStringLiteral("/page%1.html").arg(n); };
+    const auto showsPage = [](HelpWindow *page, int n) {
+        const QString text = page->toPlainText();
+        return text.contains(QStringLiteral("Page %1").arg(n)) && !text.contains(QStringLiteral("could not be found"));
+    };
+
+    ModalAnswerer answers;
+    std::unique_ptr<Config> config(Config::loadConfig(profile));
+    QVERIFY(config);
+    std::unique_ptr<MainWindow> window = makeWindow();
+    HelpDialog *panel = window->helpDialog();
+    window->showLinks(config->openPages());
+
+    child<QTabWidget>(panel, "tabWidget")->setCurrentIndex(3);
+    QListWidget *results = searchFor(panel, QStringLiteral("page"));
+    QCOMPARE(results->count(), 3);
+    for (int row = 0; row < results->count(); ++row) {
+        emit results->itemActivated(results->item(row));
+        HelpWindow *page = window->browsers()->currentPage();
+        const QString shown = page->source().toLocalFile();
+        const int n = QFileInfo(shown).completeBaseName().mid(4).toInt();
+        QVERIFY2(n >= 1 && n <= 3 && shown == file(n), qPrintable(shown));
+        QVERIFY2(showsPage(page, n), qPrintable(page->toPlainText()));
+    }
+
+    for (const QList<int> &open : {QList<int>{2}, QList<int>{2, 3}}) {
+        window->showLink(QUrl::fromLocalFile(file(open.first())).toString());
+        for (int k = 1; k < open.size(); ++k)
+            window->browsers()->newTab(QUrl::fromLocalFile(file(open.at(k))).toString());
+        window->saveSettings();
+        window.reset();
+        config.reset();
+
+        config.reset(Config::loadConfig(profile));
+        QVERIFY(config);
+        window = makeWindow();
+        window->showLinks(config->openPages());
+        const auto pages = [&] { return window->browsers()->pageList(); };
+        QTRY_COMPARE(pages().size(), open.size());
+        for (int k = 0; k < open.size(); ++k) {
+            QTRY_COMPARE(pages().at(k)->source().toLocalFile(), file(open.at(k)));
+            QVERIFY2(showsPage(pages().at(k), open.at(k)), qPrintable(pages().at(k)->toPlainText()));
+        }
+    }
+    QVERIFY(answers.seen().isEmpty());
     window.reset();
 }
 

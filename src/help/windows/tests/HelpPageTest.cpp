@@ -44,6 +44,8 @@ private slots:
     void anchorOnlyLinkResolvesToThePage();
     void oddFilesAreNeverRead_data();
     void oddFilesAreNeverRead();
+    void pictureOverTheCapShowsAsMissing_data();
+    void pictureOverTheCapShowsAsMissing();
 
     void middleClickOpensANewTab();
     void shiftClickOpensANewWindow();
@@ -212,6 +214,54 @@ void HelpPageTest::oddFilesAreNeverRead()
     QVERIFY2(page->toPlainText().contains("The page could not be found"), qPrintable(page->toPlainText().left(200)));
     QVERIFY(page->toPlainText().contains(link));
     QCOMPARE(t.window->statusBar()->currentMessage(), QString("Failed to open link: '%1'").arg(link));
+}
+
+void HelpPageTest::pictureOverTheCapShowsAsMissing_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("at the cap") << Index::maxPageBytes << true;
+    QTest::newRow("a byte over the cap") << Index::maxPageBytes + 1 << false;
+}
+
+// A real picture made as large as the cap, or a byte larger, by a sparse tail that its reader
+// never gets to: the first is shown, the second shows as a missing picture. (A tail of zeros
+// alone would decode as nothing either way.)
+void HelpPageTest::pictureOverTheCapShowsAsMissing()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, shown);
+    HelpTestWindow t;
+    const QString picture = t.docs.image("green.png", QColor(0, 255, 0), 40);
+    {
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.size() < 4096 && file.resize(size));
+    }
+    const QString link = QUrl::fromLocalFile(picture).toString();
+    QVERIFY(t.load(t.docs.page("a.html", "A", QString("<p>imagem</p><p><img src=\"%1\"></p>").arg(link))));
+    t.window->resize(600, 400);
+    t.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+    HelpWindow *page = t.page();
+    page->document()->documentLayout()->documentSize();
+
+    const QImage view = page->viewport()->grab().toImage();
+    int green = 0;
+    for (int y = 0; y < view.height(); ++y) {
+        for (int x = 0; x < view.width(); ++x)
+            green += view.pixel(x, y) == qRgb(0, 255, 0);
+    }
+    const QImage resource = page->document()->resource(QTextDocument::ImageResource, QUrl(link)).value<QImage>();
+    if (shown) {
+        QVERIFY2(green >= 40 * 40, qPrintable(QString::number(green)));
+        QCOMPARE(resource.size(), QSize(40, 40));
+    } else {
+        QCOMPARE(green, 0);
+        const QImage missing(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+        QVERIFY(!resource.isNull());
+        if (!missing.isNull())
+            QCOMPARE(resource, missing);
+    }
 }
 
 void HelpPageTest::middleClickOpensANewTab()
