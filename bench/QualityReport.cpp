@@ -188,7 +188,7 @@ void report(const Setting &setting)
             // The tone's delay: that of the shifter on the first voice at the same setting.
             std::unique_ptr<Shifter> again = e.make(rate, setting.buffer);
             const int delay = alignment(voices[0].samples, shift(*again, slider, voices[0].samples, rate).out, rate);
-            const std::vector<double> segments = ShiftQuality::toneLevels(run.out, delay, rate);
+            const std::vector<double> segments = ShiftQuality::toneLevels(run.out, delay, rate, 6.0);
             char text[16];
             std::snprintf(text, sizeof text, "%s%.1f", slider == -100 ? "" : "/", ShiftQuality::levelRange(segments));
             ranges += text;

@@ -30,7 +30,7 @@ double rightShare(const std::vector<float> &input, const std::vector<float> &out
     return voiced > 0 ? double(right) / voiced : 0.0;
 }
 
-std::vector<double> toneLevels(const std::vector<float> &output, int delay, int sampleRate)
+std::vector<double> toneLevels(const std::vector<float> &output, int delay, int sampleRate, double seconds)
 {
     const double reference = 0.25 / std::sqrt(2.0);
     std::vector<double> levels;
@@ -39,7 +39,7 @@ std::vector<double> toneLevels(const std::vector<float> &output, int delay, int 
         const double end = (segment + 1) * TestVoices::burstPeriod - 0.01;
         const std::size_t first = std::size_t(start * sampleRate) + std::size_t(std::max(delay, 0));
         const std::size_t last = std::size_t(end * sampleRate) + std::size_t(std::max(delay, 0));
-        if (last > output.size())
+        if (last > output.size() || end > seconds)
             break;
         double sum = 0.0;
         for (std::size_t n = first; n < last; ++n)

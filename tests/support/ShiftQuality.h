@@ -19,9 +19,9 @@ double rightShare(const std::vector<float> &input, const std::vector<float> &out
 
 // The output's level in dB (RMS against the input tone's, 0.25 / sqrt 2) in every half second
 // between the noise bursts of TestVoices::toneWithBursts, delay samples late: from 80 ms after a
-// burst's end to 10 ms before the next burst. The first half second, before any burst, is
-// included.
-std::vector<double> toneLevels(const std::vector<float> &output, int delay, int sampleRate);
+// burst's end to 10 ms before the next burst, for the half seconds that end within the tone's
+// length in seconds. The first half second, before any burst, is included.
+std::vector<double> toneLevels(const std::vector<float> &output, int delay, int sampleRate, double seconds);
 
 // The largest level of toneLevels minus the smallest.
 double levelRange(const std::vector<double> &levels);

@@ -78,6 +78,8 @@ PHASEVOC::PHASEVOC(int blockSize, int rate, simdlevel::Level simdLevel)
       synMagn(paddedBins, 0.0f),
       synFreq(paddedBins, 0.0f),
       sumPhase(paddedBins, 0.0f),
+      synSource(paddedBins, 0),
+      peakLock(blockSize, static_cast<float>(rate) / static_cast<float>(2 * blockSize)),
       transform(frameSize)
 {
     // Periodic Hann window, in single precision like the rest of the frame arithmetic.
@@ -100,6 +102,7 @@ void PHASEVOC::reset()
     std::fill(synMagn.begin(), synMagn.end(), 0.0f);
     std::fill(synFreq.begin(), synFreq.end(), 0.0f);
     std::fill(sumPhase.begin(), sumPhase.end(), 0.0f);
+    std::fill(synSource.begin(), synSource.end(), 0);
     fifoPos = latency;
 }
 
@@ -170,9 +173,15 @@ void PHASEVOC::processFrame(float factor)
         if (t < bins) {
             synMagn[t] += anaMagn[k];
             synFreq[t] = anaFreq[k] * factor;
+            synSource[t] = k;
         }
     }
 
+    if (simd == simdlevel::Avx2)
+        advancePhasesAvx2();
+    else
+        advancePhases<4>();
+    peakLock.lock(anaMagn.data(), anaFreq.data(), lastPhase.data(), synMagn.data(), synSource.data(), sumPhase.data());
     if (simd == simdlevel::Avx2)
         synthesiseAvx2(spectrum);
     else
@@ -242,10 +251,9 @@ LANES_INLINE void PHASEVOC::analyse(const float *spectrum)
     }
 }
 
-// Synthesis with accumulated phases, into the Hermitian spectrum whose inverse is the
-// resynthesis: the bins between 0 and N/2 halved (exactly: a power of two).
+// Every bin's synthesis phase advanced by its shifted frequency over one hop.
 template <int Width>
-LANES_INLINE void PHASEVOC::synthesise(float *spectrum)
+LANES_INLINE void PHASEVOC::advancePhases()
 {
     using namespace phasemath;
     typedef typename Lanes<Width>::F F;
@@ -274,10 +282,20 @@ LANES_INLINE void PHASEVOC::synthesise(float *spectrum)
             sum -= ExactTwoPi * truncate(awayHalf(sum * (1.0 / ExactTwoPi)));
             phase[h] = sum;
         }
-        const F phaseOut = join(phase[0], phase[1]);
-        store(&sumPhase[k], phaseOut);
+        store(&sumPhase[k], join(phase[0], phase[1]));
+    }
+}
+
+// Synthesis from the locked phases, into the Hermitian spectrum whose inverse is the
+// resynthesis: the bins between 0 and N/2 halved (exactly: a power of two).
+template <int Width>
+LANES_INLINE void PHASEVOC::synthesise(float *spectrum)
+{
+    using namespace phasemath;
+    typedef typename Lanes<Width>::F F;
+    for (int k = 0; k < halfSize; k += Width) {
         F cosine, sine;
-        sinCos(phaseOut, cosine, sine);
+        sinCos(load<F>(&sumPhase[k]), cosine, sine);
         F half = F{} + 0.5f;
         if (k == 0)
             half[0] = 1.0f;
@@ -289,6 +307,11 @@ LANES_INLINE void PHASEVOC::synthesise(float *spectrum)
 SIMDLEVEL_AVX2 void PHASEVOC::analyseAvx2(const float *spectrum)
 {
     analyse<8>(spectrum);
+}
+
+SIMDLEVEL_AVX2 void PHASEVOC::advancePhasesAvx2()
+{
+    advancePhases<8>();
 }
 
 SIMDLEVEL_AVX2 void PHASEVOC::synthesiseAvx2(float *spectrum)

@@ -4,7 +4,8 @@
 // It keeps a sliding frame of N = 2B input samples (B = the block the chain hands it per call)
 // and every N/4 samples analyses the windowed frame, moves each bin to the bin nearest below
 // factor times its index, scales the measured bin frequencies by the factor, resynthesises the
-// frame with accumulated phases and overlap-adds it, windowed again, into an output accumulator.
+// frame with accumulated phases locked to the spectral peaks (PEAKLOCK.h) and overlap-adds it,
+// windowed again, into an output accumulator.
 //
 // What callers may rely on:
 //  - every process() call consumes and produces exactly B samples;
@@ -19,6 +20,7 @@
 
 #include <vector>
 
+#include "PEAKLOCK.h"
 #include "REALFFT.h"
 #include "SIMDLEVEL.h"
 
@@ -61,8 +63,11 @@ private:
     template <int Width>
     void analyse(const float *spectrum);
     template <int Width>
+    void advancePhases();
+    template <int Width>
     void synthesise(float *spectrum);
     void analyseAvx2(const float *spectrum);
+    void advancePhasesAvx2();
     void synthesiseAvx2(float *spectrum);
 
     int sampleRate;
@@ -89,6 +94,9 @@ private:
     std::vector<float> synMagn;
     std::vector<float> synFreq;
     std::vector<float> sumPhase;
+    // Per target bin, the analysis bin whose phase and frequency it took (the highest source).
+    std::vector<int> synSource;
+    PEAKLOCK peakLock;
     // The frame's two transforms for real signals, by FFTW; they agree with fft() to float
     // rounding. Its buffers are the frame's: the windowed input, then the resynthesis, and the
     // spectrum in between.

@@ -57,6 +57,8 @@ ReferencePhasevoc::ReferencePhasevoc(int blockSize, int rate, bool fftwTransform
       synMagn(halfSize, 0.0f),
       synFreq(halfSize, 0.0f),
       sumPhase(halfSize, 0.0f),
+      synSource(halfSize, 0),
+      peakLock(halfSize, binWidth),
       landedTransform(frameSize),
       fftwTransform(frameSize),
       useFftw(fftwTransforms),
@@ -141,10 +143,11 @@ void ReferencePhasevoc::processFrame(float factor)
         if (t < bins) {
             synMagn[t] += anaMagn[k];
             synFreq[t] = anaFreq[k] * factor;
+            synSource[t] = k;
         }
     }
 
-    // Synthesis with accumulated phases.
+    // Synthesis with accumulated phases, locked to the resolved peaks.
     for (int k = 0; k < bins; ++k) {
         const float deviation = toFloat((double(synFreq[k]) - double(k) * binWidth) * binsPerHz);
         float d = toFloat(double(deviation) * double(TwoPi) / oversampling);
@@ -156,6 +159,9 @@ void ReferencePhasevoc::processFrame(float factor)
         const double turns = sum * (1.0 / ExactTwoPi);
         sum -= ExactTwoPi * double(static_cast<long long>(turns + (turns >= 0.0 ? 0.5 : -0.5)));
         sumPhase[k] = toFloat(sum);
+    }
+    peakLock.lock(anaMagn.data(), anaFreq.data(), lastPhase.data(), synMagn.data(), synSource.data(), sumPhase.data());
+    for (int k = 0; k < bins; ++k) {
         const float magnitude = synMagn[k];
         const float phase = sumPhase[k];
         w[2 * k] = std::cos(phase) * magnitude;

@@ -6,11 +6,14 @@
 // Same interface and results as that version of PHASEVOC, bit for bit: the same frame
 // arithmetic (scalar, with the float library's atan2, cos and sin), the real-signal transforms
 // built on the prepared radix-2 transform FFTPLAN. Asked to, it runs the same arithmetic on the
-// program's FFTW transforms instead, which tells the transforms' rounding from the rest.
+// program's FFTW transforms instead, which tells the transforms' rounding from the rest. The one
+// step added since, the locking of phases to the resolved peaks, is the program's own PEAKLOCK
+// between the phase sums and the resynthesis: what is compared is everything around it.
 
 #include <vector>
 
 #include "FFTPLAN.h"
+#include "PEAKLOCK.h"
 #include "REALFFT.h"
 
 class ReferenceRealFft {
@@ -59,6 +62,8 @@ private:
     std::vector<float> synMagn;
     std::vector<float> synFreq;
     std::vector<float> sumPhase;
+    std::vector<int> synSource;
+    PEAKLOCK peakLock;
     ReferenceRealFft landedTransform;
     REALFFT fftwTransform;
     bool useFftw;

@@ -85,4 +85,68 @@ std::vector<VoiceCase> timeDomainCases()
 INSTANTIATE_TEST_SUITE_P(Voices, TimeDomainOnVoices, ::testing::ValuesIn(timeDomainCases()),
                          [](const ::testing::TestParamInfo<VoiceCase> &info) { return caseName(info.param); });
 
+class FrequencyDomainOnVoices : public ::testing::TestWithParam<VoiceCase> {};
+
+// Locking the phases to the peaks must not cost the voices their shift: where the analysis does
+// not resolve a low voice's harmonics (a frame of 512 at 22050 Hz and above) its bins keep their
+// own phases. The floors are the shares before the locking, less five points; a low voice an
+// octave up in such a frame is barely shifted at all (its harmonics are not resolved), which is
+// the method's limit and left out.
+TEST_P(FrequencyDomainOnVoices, KeepsTheShareOfShiftedFrames)
+{
+    const VoiceCase c = GetParam();
+    const std::vector<float> &in = voice(c.voice, c.rate);
+    if (in.empty())
+        GTEST_SKIP() << "espeak-ng did not speak (scripts/install-deps.sh installs it)";
+    PHASEVOC shifter(c.block, c.rate);
+    const float ratio = c.slider < 0 ? 0.5f : 2.0f;
+    const std::vector<float> out = shifted(shifter, c.block, in, c.rate, ratio);
+    EXPECT_GE(ShiftQuality::rightShare(in, out, shifter.delay(), ratio, c.rate), c.least);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, FrequencyDomainOnVoices,
+                         ::testing::Values(VoiceCase{"pt", 22050, 256, -100, 0.93}, VoiceCase{"pt+m3", 22050, 256, -100, 0.93},
+                                           VoiceCase{"pt+f3", 22050, 256, -100, 0.82}, VoiceCase{"child", 22050, 256, -100, 0.95},
+                                           VoiceCase{"pt+f3", 22050, 256, 100, 0.88}, VoiceCase{"child", 22050, 256, 100, 0.95},
+                                           VoiceCase{"pt", 44100, 256, -100, 0.85}, VoiceCase{"pt+m3", 44100, 256, -100, 0.86},
+                                           VoiceCase{"pt+f3", 44100, 256, -100, 0.94}, VoiceCase{"child", 44100, 256, -100, 0.95},
+                                           VoiceCase{"pt+f3", 44100, 256, 100, 0.55}, VoiceCase{"child", 44100, 256, 100, 0.95},
+                                           VoiceCase{"pt", 22050, 512, -100, 0.93}, VoiceCase{"pt", 22050, 512, 100, 0.93}),
+                         [](const ::testing::TestParamInfo<VoiceCase> &info) { return caseName(info.param); });
+
+struct ToneCase {
+    int rate;
+    int block;
+    float factor;
+};
+
+class FrequencyDomainTone : public ::testing::TestWithParam<ToneCase> {};
+
+// A steady tone keeps its level through noise bursts at every factor: the partial's bins leave
+// each frame in the relation they came in with, so a transient cannot leave them cancelling.
+TEST_P(FrequencyDomainTone, LevelHoldsWithinOneDecibelAcrossBursts)
+{
+    const ToneCase c = GetParam();
+    const std::vector<float> in = TestVoices::toneWithBursts(c.rate, 6.0);
+    PHASEVOC shifter(c.block, c.rate);
+    const std::vector<float> out = shifted(shifter, c.block, in, c.rate, c.factor);
+    const std::vector<double> levels = ShiftQuality::toneLevels(out, shifter.delay(), c.rate, 6.0);
+    ASSERT_EQ(levels.size(), 12u);
+    double mean = 0.0;
+    for (double l : levels)
+        mean += l / double(levels.size());
+    for (std::size_t s = 0; s < levels.size(); ++s)
+        EXPECT_NEAR(levels[s], mean, 1.0) << "half second " << s;
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndFactors, FrequencyDomainTone,
+                         ::testing::Values(ToneCase{22050, 256, 0.5f}, ToneCase{22050, 256, 0.7071068f},
+                                           ToneCase{22050, 256, 1.4142135f}, ToneCase{22050, 256, 2.0f},
+                                           ToneCase{44100, 256, 0.5f}, ToneCase{44100, 256, 0.7071068f},
+                                           ToneCase{22050, 512, 0.5f}, ToneCase{11025, 128, 0.5f}),
+                         [](const ::testing::TestParamInfo<ToneCase> &info) {
+                             return std::to_string(info.param.rate) + "Hz_B" + std::to_string(info.param.block) + "_x" +
+                                    std::to_string(int(std::lround(info.param.factor * 100)));
+                         });
+
 } // namespace
