@@ -11,6 +11,7 @@
 // enter that distance, as long as the recorder loses nothing, which its queue on the daemon
 // sees to. The engine's process may therefore be stopped (SIGSTOP) while the clients run on.
 
+#include "ChildProcess.h"
 #include "PulseServer.h"
 
 #include <QFile>
@@ -231,6 +232,6 @@ private:
     std::vector<float> train;
     std::vector<float> recording;
     QTemporaryDir folder;
-    QProcess recorder;
-    QProcess player;
+    ChildProcess recorder;
+    ChildProcess player;
 };

@@ -5,6 +5,7 @@
 // so every JACK client of the test process (RtAudio included) talks to it and parallel
 // tests never meet. The dummy driver runs in real time without any sound hardware.
 
+#include "ChildProcess.h"
 #include "JackRegistry.h"
 
 #include <QByteArray>
@@ -121,6 +122,7 @@ public:
     }
 
     bool isRunning() const { return process.state() == QProcess::Running; }
+    qint64 processId() const { return process.processId(); }
 
     // Runs a JACK command-line client (jack_lsp, jack_connect, ...) against this server.
     int runClient(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) const
@@ -175,7 +177,7 @@ private:
     // crash tests do not use up JACK for every test that follows.
     void releaseRegistration()
     {
-        QProcess again;
+        ChildProcess again;
         again.setProcessChannelMode(QProcess::MergedChannels);
         again.start(QStringLiteral("jackd"),
                     QStringList{QStringLiteral("-n"), serverName, QStringLiteral("-d"), QStringLiteral("dummy"),
@@ -200,5 +202,5 @@ private:
     int frames;
     QStringList driverExtra;
     QString serverName;
-    QProcess process;
+    ChildProcess process;
 };

@@ -11,6 +11,8 @@
 // The layout read here is that of JACK 1.9 (Debian 12): a 24-byte header, then eight entries
 // of a process id and a 257-byte name "jack-<uid>:<server>:", padded to 264 bytes.
 
+#include "ChildProcess.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <csignal>
 #include <cstring>
 
 namespace JackRegistry {
@@ -59,7 +62,8 @@ inline bool isRunningServer(qint64 pid)
     return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "jackd";
 }
 
-// Frees the places of servers that no longer run; returns how many were freed.
+// Frees the places of servers that no longer run, or whose test no longer runs; returns how
+// many were freed.
 inline int releaseStaleServers()
 {
     int freed = 0;
@@ -68,13 +72,23 @@ inline int releaseStaleServers()
         // it may have ended its server on purpose and count on it staying away.
         const QRegularExpressionMatch owner =
             QRegularExpression(QStringLiteral("^kalvoro-test-(\\d+)-\\d+$")).match(e.server);
-        if (isRunningServer(e.pid) || !owner.hasMatch()
-            || QFile::exists(QStringLiteral("/proc/%1").arg(owner.captured(1))))
+        if (!owner.hasMatch() || QFile::exists(QStringLiteral("/proc/%1").arg(owner.captured(1))))
             continue;
+        if (isRunningServer(e.pid)) {
+            // A server its test left running (a test killed before its servers could learn it
+            // was gone): ending it cleanly gives the place back.
+            ::kill(static_cast<pid_t>(e.pid), SIGTERM);
+            QElapsedTimer ending;
+            ending.start();
+            while (isRunningServer(e.pid) && ending.elapsed() < 5000)
+                QThread::msleep(20);
+            freed += isRunningServer(e.pid) ? 0 : 1;
+            continue;
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("JACK_DEFAULT_SERVER"), e.server);
         env.insert(QStringLiteral("JACK_NO_AUDIO_RESERVATION"), QStringLiteral("1"));
-        QProcess server;
+        ChildProcess server;
         server.setProcessEnvironment(env);
         server.setProcessChannelMode(QProcess::MergedChannels);
         server.start(QStringLiteral("jackd"), {QStringLiteral("-n"), e.server, QStringLiteral("-d"),

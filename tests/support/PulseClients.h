@@ -3,6 +3,7 @@
 // taken away under them: which sink or source each stream of a process sits on, as pactl lists
 // them, and the module of a sink unloaded as an unplugged device would go.
 
+#include "ChildProcess.h"
 #include "PulseServer.h"
 
 #include <QMap>
@@ -117,7 +118,7 @@ public:
     }
 
 private:
-    QProcess player;
+    ChildProcess player;
 };
 
 // Unloads the module that made the sink of that name (its monitor goes with it), as a device

@@ -7,6 +7,8 @@
 // included) talks to this daemon and parallel tests never meet. What is played to a sink comes
 // back on its ".monitor" source.
 
+#include "ChildProcess.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -169,5 +171,5 @@ private:
     int channels;
     QTemporaryDir runtime;
     QStringList modules;
-    QProcess process;
+    ChildProcess process;
 };

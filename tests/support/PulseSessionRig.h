@@ -20,6 +20,7 @@
 //
 // Link with kalvoro_testsupport; a QCoreApplication must exist.
 
+#include "ChildProcess.h"
 #include "PulseServer.h"
 #include "SessionSignal.h"
 
@@ -334,8 +335,8 @@ private:
     }
 
     QTemporaryDir folder;
-    QProcess recorder;
-    QProcess player;
+    ChildProcess recorder;
+    ChildProcess player;
     int pipe = -1;
     std::thread writer;
     std::atomic<bool> writing{false};

@@ -9,6 +9,8 @@
 // runClient() runs X clients on the display, such as setxkbmap for a keyboard layout and
 // xdotool for keys pressed on it.
 
+#include "ChildProcess.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +27,8 @@ class XvfbDisplay
 public:
     XvfbDisplay() = default;
     ~XvfbDisplay() { stop(); }
+
+    qint64 processId() const { return server.processId(); }
 
     XvfbDisplay(const XvfbDisplay &) = delete;
     XvfbDisplay &operator=(const XvfbDisplay &) = delete;
@@ -128,6 +132,6 @@ private:
 
     QString displayName;
     QString screenSize;
-    QProcess server;
-    QProcess tray;
+    ChildProcess server;
+    ChildProcess tray;
 };
