@@ -17,6 +17,8 @@
 // PipeWire's JACK runs with LD_LIBRARY_PATH=jackLibraryDirectory() (its test's environment) and
 // checks jackLibraryLoaded(); child processes get jackEnvironment().
 
+#include "ChildProcess.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -242,7 +244,7 @@ public:
 private:
     bool launch(const QString &program, const QStringList &arguments)
     {
-        processes.push_back(std::make_unique<QProcess>());
+        processes.push_back(std::make_unique<ChildProcess>());
         QProcess &p = *processes.back();
         p.setProcessEnvironment(environment());
         p.setProcessChannelMode(QProcess::MergedChannels);
