@@ -6,7 +6,7 @@
 //
 // usage: kalvoro_session [--seconds S] [--method fd|td] [--no-bypass] [--rate HZ] [--buffer FRAMES]
 //                        [--buffers N] [--ppm P] [--stall-every S] [--stall-ms MS] [--load N]
-//                        [--step S] [--quiet] [--keep FILE] [--repeats N]
+//                        [--step S] [--quiet] [--keep FILE] [--repeats N] [--no-watch]
 //        defaults: 60 s, frequency domain, bypass on, the slider at 40 ms, 22050 Hz, 3 buffers
 //        of 512 frames, one clock, no stalls, no load; a line every 10 s.
 //        --ppm: the microphone's clock that far fast (or slow, below 0) against the headphones'.
@@ -14,7 +14,8 @@
 //        --repeats: that many sessions one after another, each with a daemon and a stream of its
 //        own, then the median and the range of their delays at the start.
 //        Also counts the stops of the machine itself (bench/MachineStops.h) and the dropouts
-//        right after one.
+//        right after one, unless --no-watch (whose threads would count in this process's
+//        processor time, printed with the daemon's and the sinks' latency halfway).
 
 #include "MachineStops.h"
 #include "PulseSessionEngine.h"
@@ -53,7 +54,47 @@ struct Options
     bool quiet = false;
     QString keep;
     int repeats = 1;
+    bool watch = true;
 };
+
+// The processor time a process has used so far, in seconds (user and system), from /proc.
+double processorSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return NAN;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return NAN;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// What the daemon says of each sink's latency now: "name: latency / configured" in ms.
+QString sinkLatencies(const PulseServer &server)
+{
+    QByteArray listing;
+    if (server.runClient(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sinks")}, &listing) != 0)
+        return QStringLiteral("(pactl failed)");
+    QStringList parts;
+    QString name;
+    for (const QByteArray &raw : listing.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1String("Name: ")))
+            name = line.mid(6);
+        if (line.startsWith(QLatin1String("Latency: "))) {
+            const QStringList words = line.split(QLatin1Char(' '));
+            // "Latency: 2259 usec, configured 2000 usec"
+            if (words.size() >= 5)
+                parts << QStringLiteral("%1 %2 / %3 ms")
+                             .arg(name)
+                             .arg(words.at(1).toDouble() / 1000.0, 0, 'f', 1)
+                             .arg(words.at(4).toDouble() / 1000.0, 0, 'f', 1);
+        }
+    }
+    return parts.join(QStringLiteral(", "));
+}
 
 void runEvents(const QElapsedTimer &clock, double untilSeconds)
 {
@@ -108,8 +149,11 @@ int run(const Options &o, double *start)
         return 1;
     }
     const double began = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const double ownBefore = processorSeconds(::getpid());
+    const double daemonBefore = processorSeconds(rig.server.processId());
     MachineStops machine;
-    machine.start(std::chrono::steady_clock::now());
+    if (o.watch)
+        machine.start(std::chrono::steady_clock::now());
     std::vector<double> stalls;
     for (double at = o.stallEvery; o.stallEvery > 0 && at + 2.0 < o.seconds; at += o.stallEvery) {
         runEvents(clock, began + at);
@@ -117,8 +161,13 @@ int run(const Options &o, double *start)
         stallProcess(o.stallMs);
         runEvents(clock, began + at + (o.stallMs + 200) / 1000.0);
     }
+    runEvents(clock, began + o.seconds / 2.0);
+    const QString latencies = sinkLatencies(rig.server);
     runEvents(clock, began + o.seconds + 1.5);
-    const std::vector<MachineStops::Stop> stops = machine.stop();
+    const double spent = static_cast<double>(clock.nsecsElapsed()) / 1e9 - began;
+    const std::vector<MachineStops::Stop> stops = o.watch ? machine.stop() : std::vector<MachineStops::Stop>();
+    const double ownUsed = processorSeconds(::getpid()) - ownBefore;
+    const double daemonUsed = processorSeconds(rig.server.processId()) - daemonBefore;
     if (o.load > 0) {
         stress.terminate();
         stress.waitForFinished(5000);
@@ -187,6 +236,9 @@ int run(const Options &o, double *start)
                 running ? "" : " (the stream had stopped)");
     if (errors > 0)
         std::printf("errors reported: %d\n", errors);
+    std::printf("sinks halfway: %s\n", qPrintable(latencies));
+    std::printf("processor, %% of one core: the daemon %.1f, this process %.1f %s\n",
+                100.0 * daemonUsed / spent, 100.0 * ownUsed / spent, o.watch ? " (its machine watch included)" : "");
     std::printf("stream: %d underruns, %lld frames dropped, %lld repeated, %d jumps (%lld frames), held at %d frames "
                 "(%.1f ms)\n",
                 counts.underruns, static_cast<long long>(counts.framesDropped),
@@ -266,6 +318,8 @@ int main(int argc, char **argv)
             o.keep = next, ++i;
         else if (a == QLatin1String("--quiet"))
             o.quiet = true;
+        else if (a == QLatin1String("--no-watch"))
+            o.watch = false;
         else if (a == QLatin1String("--repeats"))
             o.repeats = next.toInt(), ++i;
         else {
