@@ -365,287 +365,309 @@ Deseja prosseguir?</source>
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="157"/>
+        <location filename="../../src/app/MainWindow.cpp" line="158"/>
         <source>Ocorreu um erro ao carregar as definições dos dispositivos
 de áudio utilizados pelo %1.
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="166"/>
+        <location filename="../../src/app/MainWindow.cpp" line="167"/>
         <source>Bem-vindo ao %1.
 Neste momento não existem quaisquer dispositivos de áudio pré-definidos.
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="197"/>
-        <source>Parâmetros de biofeedback</source>
+        <location filename="../../src/app/MainWindow.cpp" line="185"/>
+        <source>Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="198"/>
-        <source>Atraso</source>
+        <location filename="../../src/app/MainWindow.cpp" line="187"/>
+        <source>O ficheiro de definições do %1 estava danificado: as definições voltaram às de origem.
+Foi guardada uma cópia do ficheiro em
+%2
+</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="199"/>
-        <source>Ajustar atraso</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="200"/>
-        <source>Atraso actual</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="201"/>
-        <source>Pitch</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="202"/>
-        <source>Modificar tonalidade</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="203"/>
-        <source>Pitch actual</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="204"/>
-        <source>Volume</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="205"/>
-        <source>Ajustar volume</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="206"/>
-        <source>Volume actual</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="207"/>
-        <source>Bypass do áudio</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="208"/>
-        <source>Processamento no tempo</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="209"/>
-        <source>Processamento na frequência</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="210"/>
-        <source>Representação temporal do sinal de entrada</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="211"/>
-        <source>Representação espectral do sinal de entrada</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="212"/>
-        <source>Ajuda</source>
+        <location filename="../../src/app/MainWindow.cpp" line="192"/>
+        <source>O ficheiro de definições do %1 em
+%2
+está danificado e não pôde ser posto de parte:
+as definições desta sessão não serão guardadas.
+</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/MainWindow.cpp" line="213"/>
-        <source>Ajuda do %1</source>
+        <source>Parâmetros de biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/MainWindow.cpp" line="214"/>
-        <source>Opções</source>
+        <source>Atraso</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/MainWindow.cpp" line="215"/>
-        <source>Opções do %1</source>
+        <source>Ajustar atraso</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/MainWindow.cpp" line="216"/>
-        <source>Sair</source>
+        <source>Atraso actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/MainWindow.cpp" line="217"/>
-        <location filename="../../src/app/MainWindow.cpp" line="820"/>
+        <source>Pitch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="218"/>
+        <source>Modificar tonalidade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="219"/>
+        <source>Pitch actual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="220"/>
+        <source>Volume</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="221"/>
+        <source>Ajustar volume</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="222"/>
+        <source>Volume actual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="223"/>
+        <source>Bypass do áudio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="224"/>
+        <source>Processamento no tempo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="225"/>
+        <source>Processamento na frequência</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="226"/>
+        <source>Representação temporal do sinal de entrada</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="227"/>
+        <source>Representação espectral do sinal de entrada</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="228"/>
+        <source>Ajuda</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="229"/>
+        <source>Ajuda do %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="230"/>
+        <source>Opções</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="231"/>
+        <source>Opções do %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="232"/>
+        <source>Sair</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="233"/>
+        <location filename="../../src/app/MainWindow.cpp" line="836"/>
         <source>Sair do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="242"/>
+        <location filename="../../src/app/MainWindow.cpp" line="258"/>
         <source>Iniciar feedback de áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="251"/>
+        <location filename="../../src/app/MainWindow.cpp" line="267"/>
         <source>Parar feedback de áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="276"/>
-        <location filename="../../src/app/MainWindow.cpp" line="589"/>
+        <location filename="../../src/app/MainWindow.cpp" line="292"/>
+        <location filename="../../src/app/MainWindow.cpp" line="605"/>
         <source> ms</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="614"/>
+        <location filename="../../src/app/MainWindow.cpp" line="630"/>
         <source>Desactivar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="617"/>
+        <location filename="../../src/app/MainWindow.cpp" line="633"/>
         <source>Activar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="685"/>
+        <location filename="../../src/app/MainWindow.cpp" line="701"/>
         <source>Não foi possível carregar o ficheiro de ajuda do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="694"/>
+        <location filename="../../src/app/MainWindow.cpp" line="710"/>
         <source>O ficheiro não possui extensão...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="697"/>
+        <location filename="../../src/app/MainWindow.cpp" line="713"/>
         <source>Ocorreu um erro durante a leitura do ficheiro Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="700"/>
+        <location filename="../../src/app/MainWindow.cpp" line="716"/>
         <source>Ocorreu um erro na escrita do ficheiro Wave.
 O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="704"/>
+        <location filename="../../src/app/MainWindow.cpp" line="720"/>
         <source>Não foi possível inicializar o processamento de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="706"/>
+        <location filename="../../src/app/MainWindow.cpp" line="722"/>
         <source>O dispositivo &quot;%1&quot; não está disponível.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="709"/>
+        <location filename="../../src/app/MainWindow.cpp" line="725"/>
         <source>Não foi possível inicializar o &quot;streaming&quot; de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="712"/>
+        <location filename="../../src/app/MainWindow.cpp" line="728"/>
         <source>Ficheiro inválido.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="715"/>
+        <location filename="../../src/app/MainWindow.cpp" line="731"/>
         <source>O formato do ficheiro de entrada não é suportado.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="718"/>
+        <location filename="../../src/app/MainWindow.cpp" line="734"/>
         <source>O formato do ficheiro de saída deve ser Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="721"/>
+        <location filename="../../src/app/MainWindow.cpp" line="737"/>
         <source>Ocorreu um erro durante o processamento do efeito.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="724"/>
+        <location filename="../../src/app/MainWindow.cpp" line="740"/>
         <source>A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="727"/>
+        <location filename="../../src/app/MainWindow.cpp" line="743"/>
         <source>Os ficheiros de origem e destino são idênticos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="754"/>
+        <location filename="../../src/app/MainWindow.cpp" line="770"/>
         <source>Modificação de linguagem</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="759"/>
+        <location filename="../../src/app/MainWindow.cpp" line="775"/>
         <source>Change Language</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="767"/>
+        <location filename="../../src/app/MainWindow.cpp" line="783"/>
         <source>This operation will restart %1.
 Confirm?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="768"/>
+        <location filename="../../src/app/MainWindow.cpp" line="784"/>
         <source>Yes</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="768"/>
+        <location filename="../../src/app/MainWindow.cpp" line="784"/>
         <source>No</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="817"/>
+        <location filename="../../src/app/MainWindow.cpp" line="833"/>
         <source>Restaurar o %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="818"/>
+        <location filename="../../src/app/MainWindow.cpp" line="834"/>
         <source>Iniciar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="819"/>
+        <location filename="../../src/app/MainWindow.cpp" line="835"/>
         <source>Parar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="834"/>
+        <location filename="../../src/app/MainWindow.cpp" line="850"/>
         <source>
 Biofeedback de áudio activo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="835"/>
+        <location filename="../../src/app/MainWindow.cpp" line="851"/>
         <source>
 Biofeedback de áudio inactivo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="843"/>
+        <location filename="../../src/app/MainWindow.cpp" line="859"/>
         <source>Escolheu terminar o %1. Tem a certeza?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="844"/>
+        <location filename="../../src/app/MainWindow.cpp" line="860"/>
         <source>Sim</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="844"/>
+        <location filename="../../src/app/MainWindow.cpp" line="860"/>
         <source>Não</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="856"/>
+        <location filename="../../src/app/MainWindow.cpp" line="872"/>
         <source>Não foi possível guardar as definições do %1 em
 %2</source>
         <translation type="unfinished"></translation>

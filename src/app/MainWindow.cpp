@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QIcon>
 #include <QLayout>
 #include <QLocale>
@@ -177,6 +178,21 @@ void MainWindow::decideStartup()
     } else {
         settings->audioSettingsInvalid = true;
         startupMessage = loadError;
+    }
+
+    // A damaged file was put aside rather than read: the values are the defaults, as on a first
+    // run, and the user learns where the old ones are kept.
+    const QString selectDevice = tr("Por favor seleccione um dispositivo compatível do menu de opções da aplicação.");
+    if (!settings->setAsideFile().isEmpty()) {
+        startupMessage = tr("O ficheiro de definições do %1 estava danificado: as definições voltaram às de origem.\n"
+                            "Foi guardada uma cópia do ficheiro em\n%2\n")
+                             .arg(product(), QDir::toNativeSeparators(settings->setAsideFile()))
+                         + selectDevice;
+    } else if (settings->damagedFileKept()) {
+        startupMessage = tr("O ficheiro de definições do %1 em\n%2\nestá danificado e não pôde ser posto de parte:\n"
+                            "as definições desta sessão não serão guardadas.\n")
+                             .arg(product(), QDir::toNativeSeparators(settings->fileName()))
+                         + selectDevice;
     }
 
     // The "PlayBack" keys name the capture device, the "Record" keys the playback device.

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -36,11 +37,13 @@ QSettings *openSettingsFile(const QString &path)
 }
 
 // The store itself writes only numbers, booleans and strings (a string that begins with "@" is
-// written with "@@"), so any value Qt would read as a serialised object marks a damaged file.
-// Looked for as the store's QSettings reads the text: as UTF-8.
-bool holdsSerialisedValue(const QByteArray &bytes)
+// written with "@@"), so a serialised value comes from someone else: one that Qt reads into a
+// number or into nothing is let by, any other marks a damaged file. Looked for as the store's
+// QSettings reads the text: as UTF-8.
+bool holdsDangerousValue(const QByteArray &bytes)
 {
-    return !IniSerialisedValues::find(bytes, IniSerialisedValues::Codec::Utf8).isEmpty();
+    const QList<IniSerialisedValues::Value> values = IniSerialisedValues::find(bytes, IniSerialisedValues::Codec::Utf8);
+    return !std::all_of(values.begin(), values.end(), IniSerialisedValues::isHarmless);
 }
 
 } // namespace
@@ -146,6 +149,16 @@ QString AppSettings::fileName() const
     return path;
 }
 
+QString AppSettings::setAsideFile() const
+{
+    return setAsidePath;
+}
+
+bool AppSettings::damagedFileKept() const
+{
+    return keptDamaged;
+}
+
 void AppSettings::removeObsoleteFile()
 {
     // It lies beside the current file. Its name is made here rather than asked of a QSettings
@@ -166,7 +179,7 @@ bool AppSettings::load()
         unreadable = true;
     } else if (kind == RegularFile::Kind::Regular) {
         QByteArray bytes;
-        unreadable = !RegularFile::readAll(path, &bytes, maxFileBytes) || holdsSerialisedValue(bytes);
+        unreadable = !RegularFile::readAll(path, &bytes, maxFileBytes) || holdsDangerousValue(bytes);
     }
     if (unreadable || kind == RegularFile::Kind::Missing) {
         delete settingsFile;
@@ -238,6 +251,17 @@ bool AppSettings::load()
     if (algorithm != 0 && algorithm != 1)
         audioSettingsInvalid = true;
 
+    // What the next save writes is not what the file holds: the file goes aside first, so that
+    // the user's own values are never lost to the defaults.
+    setAsidePath.clear();
+    keptDamaged = false;
+    if ((damaged || audioSettingsInvalid) && kind == RegularFile::Kind::Regular) {
+        delete settingsFile;
+        settingsFile = nullptr;
+        setAsidePath = RegularFile::moveAside(path, QStringLiteral(".damaged"));
+        keptDamaged = setAsidePath.isEmpty();
+    }
+
     if (damaged) {
         if (audioSettingsInvalid)
             resetToDefaults();
@@ -259,8 +283,9 @@ bool AppSettings::save()
 
 bool AppSettings::writeFile()
 {
-    // A pipe, a device or a folder where the file belongs stays as it is.
-    if (RegularFile::kindOf(path) == RegularFile::Kind::Other)
+    // A pipe, a device or a folder where the file belongs stays as it is, and so does a damaged
+    // file that could not be set aside.
+    if (keptDamaged || RegularFile::kindOf(path) == RegularFile::Kind::Other)
         return false;
     const QString folder = QFileInfo(path).path();
     if (!QDir().mkpath(folder))

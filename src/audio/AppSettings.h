@@ -15,8 +15,15 @@
 //   [Settings]  delayValue, pitchValue, volumnValue, algorithm, autoSave, autoStart, firstExecution
 // one "key=value" line each; numbers in decimal, booleans as true or false, strings with
 // QSettings' escapes (control characters as \x.., a leading "@" doubled). A value that QSettings
-// would read as a serialised object ("@Variant(...)", "@DateTime(...)") is never written, and a
-// file holding one counts as damaged, as does a name that is not a regular file.
+// would read as a serialised object ("@Variant(...)", "@DateTime(...)") is never written. One
+// that Qt reads into a number or into nothing (IniSerialisedValues::isHarmless), as a note
+// someone added by hand, is read as Qt reads it; a file holding any other counts as damaged, as
+// does one over maxFileBytes, one Qt reports an error in, one with an invalid value and a name
+// that is not a regular file.
+//
+// A file is replaced only by what was read from it: a damaged regular file is set aside beside
+// itself at the load (as Config.ini.damaged, .damaged.2, ...), never overwritten, so that the
+// user's own values survive in the copy; when it cannot be set aside, save() leaves it as it is.
 
 #include <QString>
 
@@ -60,6 +67,13 @@ public:
 
     // The file's location, for messages and tests.
     QString fileName() const;
+
+    // Where the last load set the damaged file aside; empty when it did not. Together with
+    // damagedFileKept, for the start-up message.
+    QString setAsideFile() const;
+    // The last load found the file damaged and could not set it aside: save() then fails
+    // rather than write over it.
+    bool damagedFileKept() const;
 
     // Its keys take well under a kilobyte: a larger file counts as damaged, unread.
     static constexpr qint64 maxFileBytes = 1024 * 1024;
@@ -129,4 +143,6 @@ private:
     QSettings *settingsFile = nullptr;
     QString currentPlayBackDeviceName;
     QString currentRecordDeviceName;
+    QString setAsidePath;
+    bool keptDamaged = false;
 };

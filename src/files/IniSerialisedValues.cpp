@@ -253,4 +253,15 @@ QList<Value> find(const QByteArray &fileBytes, Codec codec)
     return values;
 }
 
+bool isHarmless(const Value &value)
+{
+    // QMetaType::Bool to QMetaType::QChar; Qt 4 numbered them as Qt 5 does.
+    constexpr qint64 firstFixed = 1;
+    constexpr qint64 lastFixed = 7;
+    // A "@Variant(" stream of Qt 4 moves type numbers of 128 or more down by 97 before it looks
+    // them up: still far above every type a program registers.
+    constexpr qint64 noType = qint64(1) << 24;
+    return (value.leadingWord >= firstFixed && value.leadingWord <= lastFixed) || value.leadingWord >= noType;
+}
+
 } // namespace IniSerialisedValues

@@ -53,4 +53,12 @@ struct Value
 
 QList<Value> find(const QByteArray &fileBytes, Codec codec = Codec::Latin1);
 
+// Whether Qt reads the value into an object of a fixed size, or into nothing: a boolean, a
+// number or a character (types 1 to 7, numbered alike in both tags' streams), or a type number
+// of 2^24 or more, which names no type (no program registers that many) and makes Qt read an
+// invalid value. Text someone wrote by hand, such as note="@Variant(my mic)", is of the last
+// kind. Every other type is refused, whether or not its stream carries a count: a list, a map,
+// a user type looked up by name, a picture. An unknown leading word (-1) is refused too.
+bool isHarmless(const Value &value);
+
 } // namespace IniSerialisedValues

@@ -34,6 +34,18 @@ const QString loadError = QStringLiteral(
     "Ocorreu um erro ao carregar as definições dos dispositivos\nde áudio utilizados pelo Kalvoro.\n"
     "Por favor seleccione um dispositivo compatível do menu de opções da aplicação.");
 
+// What the window says of a file it set aside, named by where the copy went.
+QString setAsideMessage(const QString &copy)
+{
+    return QStringLiteral("O ficheiro de definições do Kalvoro estava danificado: as definições voltaram às de origem.\n"
+                          "Foi guardada uma cópia do ficheiro em\n%1\n"
+                          "Por favor seleccione um dispositivo compatível do menu de opções da aplicação.")
+        .arg(copy);
+}
+
+// Stands for setAsideMessage() of the copy beside the settings file.
+const QString setAside = QStringLiteral("(set aside)");
+
 enum Setup { NoFile, FirstExecutionFlag, DamagedFile, InvalidValue, DevicesOpen, DevicesRenumbered, DevicesFail };
 
 } // namespace
@@ -77,8 +89,8 @@ private slots:
         QTest::newRow("firstExecution set, devices would open")
             << int(FirstExecutionFlag) << true << welcome << int(MainWindow::UI_NO_DEVICE) << true << false;
         QTest::newRow("damaged file, autoStart set")
-            << int(DamagedFile) << true << loadError << int(MainWindow::UI_NO_DEVICE) << false << false;
-        QTest::newRow("invalid value") << int(InvalidValue) << true << loadError << int(MainWindow::UI_NO_DEVICE) << true << false;
+            << int(DamagedFile) << true << setAside << int(MainWindow::UI_NO_DEVICE) << false << false;
+        QTest::newRow("invalid value") << int(InvalidValue) << true << setAside << int(MainWindow::UI_NO_DEVICE) << true << false;
         QTest::newRow("devices open") << int(DevicesOpen) << false << QString() << int(MainWindow::UI_READY) << false << false;
         QTest::newRow("devices open, autoStart") << int(DevicesOpen) << true << QString() << int(MainWindow::UI_READY) << false << true;
         // The devices are found by the names the settings keep, wherever the server lists them.
@@ -95,6 +107,12 @@ private slots:
         QFETCH(int, state);
         QFETCH(bool, invalid);
         QFETCH(bool, runs);
+
+        for (const QString &copy : {settingsPath() + QStringLiteral(".damaged"), settingsPath() + QStringLiteral(".damaged.2")})
+            QFile::remove(copy);
+        const bool expectCopy = message == setAside;
+        if (expectCopy)
+            message = setAsideMessage(settingsPath() + QStringLiteral(".damaged"));
 
         // The time panel is open, so an automatic start has something to plot.
         const Values start = {{QStringLiteral("Settings/autoStart"), autoStart}, {QStringLiteral("GUI/timeVis"), true}};
@@ -142,6 +160,10 @@ private slots:
                                                                           : new MainWindow(QLocale::Portuguese);
         QVERIFY2(w, why.constData());
         QCOMPARE(w->startupMessage, message);
+        // The file the message names holds what the window refused, and nothing took its place yet.
+        QCOMPARE(QFileInfo::exists(settingsPath() + QStringLiteral(".damaged")), expectCopy);
+        if (expectCopy)
+            QVERIFY(!QFileInfo::exists(settingsPath()));
         QCOMPARE(w->uiState, state);
         QCOMPARE(w->settings->audioSettingsInvalid, invalid);
         QCOMPARE(w->settings->firstExecution, setup == NoFile || setup == FirstExecutionFlag);

@@ -615,4 +615,89 @@ TEST_F(AppSettingsTest, PipeWhereAFileBelongsIsUnreadableAndNeverWaitedFor)
     }
 }
 
+// Lines Qt reads into a number or into nothing, as a user's own note: the file is sound, every
+// value the user set is read, and a save keeps them.
+TEST_F(AppSettingsTest, HarmlessSerialisedValuesKeepTheUsersValues)
+{
+    const char *const notes[] = {
+        "note=\"@Variant(my mic)\"",
+        "note=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)",
+        "note=@Variant(\\0\\0\\0\\x1\\x1)",
+        "note=@DateTime(late evening)",
+        "note=a, @Variant(\\0\\0\\0\\x6\\0\\0\\0\\0\\0\\0\\0\\0)",
+    };
+    for (const char *note : notes) {
+        writeFile({{"Settings/delayValue", "77"}, {"Settings/pitchValue", "13"}, {"AudioIO/APINumber", "5"},
+                   {"Settings/note", note}});
+        AppSettings s;
+        EXPECT_TRUE(s.load()) << note;
+        EXPECT_EQ(s.delayValue, 77) << note;
+        EXPECT_EQ(s.pitchValue, 13) << note;
+        EXPECT_EQ(s.apiNumber, 5) << note;
+        EXPECT_TRUE(s.setAsideFile().isEmpty()) << note;
+        EXPECT_TRUE(s.save()) << note;
+        AppSettings next;
+        EXPECT_TRUE(next.load()) << note;
+        EXPECT_EQ(next.delayValue, 77) << note;
+        EXPECT_FALSE(QFileInfo::exists(configFile + QStringLiteral(".damaged"))) << note;
+    }
+}
+
+// A file the store cannot read as it stands is set aside whole before anything is written: the
+// copy holds the user's bytes, the next save writes a fresh file beside it, and a second damaged
+// file takes the next free name.
+TEST_F(AppSettingsTest, DamagedFileIsSetAsideNeverOverwritten)
+{
+    const QByteArray sound = "[AudioIO]\nSampleRate=44100\nAPINumber=5\n[Settings]\ndelayValue=77\n";
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a list Qt would allocate for", sound + "note=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n"},
+        {"a user type looked up by name", sound + "note=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\0\\x4\\x61\\x62\\x63\\0)\n"},
+        {"over the cap", sound + "; " + QByteArray(int(AppSettings::maxFileBytes), 'x') + "\n"},
+        {"a broken group header", "[AudioIO\nSampleRate=32000\n" + sound},
+        {"an invalid value", sound + "pitchValue=500\n"},
+    };
+    for (const Case &c : cases) {
+        for (const QString &name : QDir(configDir).entryList(QDir::Files))
+            QFile::remove(QDir(configDir).filePath(name));
+        for (const QString &aside : {configFile + QStringLiteral(".damaged"), configFile + QStringLiteral(".damaged.2")}) {
+            writeRaw(c.bytes);
+            AppSettings s;
+            EXPECT_FALSE(s.load()) << c.what;
+            EXPECT_EQ(s.setAsideFile(), aside) << c.what;
+            EXPECT_FALSE(s.damagedFileKept()) << c.what;
+            EXPECT_EQ(TestFiles::readAll(aside), c.bytes) << c.what;
+            EXPECT_FALSE(QFileInfo::exists(configFile)) << c.what;
+            s.delayValue = 90;
+            EXPECT_TRUE(s.save()) << c.what;
+            EXPECT_EQ(TestFiles::readAll(aside), c.bytes) << c.what;
+            AppSettings next;
+            EXPECT_TRUE(next.load()) << c.what;
+            EXPECT_EQ(next.delayValue, 90) << c.what;
+            EXPECT_TRUE(next.setAsideFile().isEmpty()) << c.what;
+        }
+    }
+}
+
+// When no name is free beside it, the damaged file stays where it is and no save replaces it.
+TEST_F(AppSettingsTest, DamagedFileThatCannotBeSetAsideIsNeverWritten)
+{
+    const QByteArray damaged = "[Settings]\ndelayValue=77\nnote=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n";
+    writeRaw(damaged);
+    ASSERT_TRUE(TestFiles::writeAll(configFile + QStringLiteral(".damaged"), "taken"));
+    for (int n = 2; n < 1000; ++n)
+        ASSERT_TRUE(TestFiles::writeAll(configFile + QStringLiteral(".damaged.%1").arg(n), "taken"));
+    AppSettings s;
+    EXPECT_FALSE(s.load());
+    EXPECT_TRUE(s.setAsideFile().isEmpty());
+    EXPECT_TRUE(s.damagedFileKept());
+    EXPECT_FALSE(s.save());
+    EXPECT_TRUE(s.lastSaveFailed);
+    EXPECT_EQ(readRaw(), damaged);
+}
+
 } // namespace

@@ -224,6 +224,46 @@ TEST_F(IniSerialisedValuesTest, TheValuesThatEndAProgram)
     }
 }
 
+// What the guard lets Qt read: a value of a fixed size, or none at all, as Qt reads it.
+TEST_F(IniSerialisedValuesTest, HarmlessValuesAreNumbersOrNothing)
+{
+    struct Case
+    {
+        const char *value;
+        bool harmless;
+        int qtType; // what Qt reads it into; QMetaType::UnknownType for nothing
+    };
+    const Case cases[] = {
+        {"@Variant(\\0\\0\\0\\x1\\x1)", true, QMetaType::Bool},
+        {"@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)", true, QMetaType::Int},
+        {"@Variant(\\0\\0\\0\\x5\\0\\0\\0\\0\\0\\0\\0\\x5)", true, QMetaType::ULongLong},
+        {"@Variant(\\0\\0\\0\\x7\\0\\x41)", true, QMetaType::QChar},
+        {"@Variant(my mic)", true, QMetaType::UnknownType},
+        {"\"@Variant(my mic)\"", true, QMetaType::UnknownType},
+        {"@DateTime(late evening)", true, QMetaType::UnknownType},
+        {"@Variant(\\x1\\0\\0\\x61\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)", true, QMetaType::UnknownType},
+        {"@Variant(\\0\\xff\\xff\\xff\\0\\0\\0\\0)", false, -1},
+        {"@Variant(\\0\\0\\0\\0\\0\\0\\0\\0)", false, -1},
+        {"@Variant(\\0\\0\\0\\b\\0\\0\\0\\0)", false, -1},        // a map
+        {"@Variant(\\0\\0\\0\\n\\0\\0\\0\\0)", false, -1},        // a string
+        {"@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\0\\x1\\0)", false, -1}, // a user type by name
+        {"@Variant(\\x100\\0\\0\\x2\\0\\0\\0\\x5)", false, -1},    // a character that is no byte
+        {"@Variant(ab)", false, -1},
+    };
+    for (const Case &c : cases) {
+        const QByteArray text = QByteArray("[g]\nk=") + c.value + "\n";
+        const QList<IniSerialisedValues::Value> found = IniSerialisedValues::find(text);
+        ASSERT_EQ(found.size(), 1) << c.value;
+        EXPECT_EQ(IniSerialisedValues::isHarmless(found.first()), c.harmless) << c.value;
+        if (c.qtType >= 0) {
+            const QString file = newPath();
+            ASSERT_TRUE(TestFiles::writeAll(file, text));
+            EXPECT_EQ(QSettings(file, QSettings::IniFormat).value(QStringLiteral("g/k")).userType(), c.qtType)
+                << c.value << ": Qt reads it otherwise now";
+        }
+    }
+}
+
 TEST_F(IniSerialisedValuesTest, TextQtWritesIsNotMistakenForAnObject)
 {
     const QString texts[] = {QStringLiteral("@Variant(\\0\\0\\0\\t)"), QStringLiteral("@DateTime(1)"),
@@ -349,6 +389,11 @@ private:
                 bytes({0, 0, 0, 12, 0x7f, 0xff, 0xff, 0xff}),      // a byte array
                 bytes({0, 0, 0, 127, 0x7f, 0xff, 0xff, 0xff}),     // a user type with a long name
                 bytes({0, 0, 0, 2, 0, 0, 0, 42}),                  // a number
+                bytes({0, 0, 0, 1, 1}),                            // a boolean
+                bytes({0, 0, 0, 6, 0x40, 0x45, 0, 0, 0, 0, 0, 0}), // a double
+                QByteArray("my mic"),                              // a note: no type of that number
+                bytes({1, 0, 0, 0x61, 0, 0, 0, 9, 0x7f, 0xff, 0xff, 0xff}), // just past every type
+                bytes({0, 0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff}),      // just below: refused
                 bytes({0, 0, 0, 11, 0, 0, 0, 0}),                  // an empty string list
                 bytes({0, 0, 0, 64, 0x7f, 0xff, 0xff, 0xfe}),      // a font whose family is said to be long
                 font,
@@ -400,10 +445,10 @@ int fromEnvironment(const char *name, int fallback)
 
 } // namespace
 
-// The guard's promise, held against Qt itself: a file in which it finds nothing but fonts (what
-// the help lets Qt read; the program's own settings let through only files with nothing at all)
-// is one that Qt reads whole within a small bound on its memory, and Qt makes no more objects of
-// it than the guard found.
+// The guard's promise, held against Qt itself: a file in which it finds nothing but fonts and
+// harmless values (what the help lets Qt read; the program's own settings let through the
+// harmless ones only) is one that Qt reads whole within a small bound on its memory, and Qt makes
+// no more objects of it than the guard found.
 TEST_F(IniSerialisedValuesTest, AcceptedFilesAreReadByQtWithinAMemoryBound)
 {
     const int cases = fromEnvironment("KALVORO_INI_CASES", 3000);
@@ -421,10 +466,11 @@ TEST_F(IniSerialisedValuesTest, AcceptedFilesAreReadByQtWithinAMemoryBound)
         int fonts = 0;
         for (int i = 0; i < cases; ++i) {
             const QList<IniSerialisedValues::Value> values = IniSerialisedValues::find(texts[size_t(i)], codec);
-            const bool onlyFonts = std::all_of(values.begin(), values.end(), [](const IniSerialisedValues::Value &v) {
-                return v.tag == IniSerialisedValues::Tag::Variant && v.leadingWord == QMetaType::QFont;
+            const bool accepted = std::all_of(values.begin(), values.end(), [](const IniSerialisedValues::Value &v) {
+                return (v.tag == IniSerialisedValues::Tag::Variant && v.leadingWord == QMetaType::QFont)
+                       || IniSerialisedValues::isHarmless(v);
             });
-            if (!onlyFonts) {
+            if (!accepted) {
                 ++refused;
                 continue;
             }

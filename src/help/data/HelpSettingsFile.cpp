@@ -17,10 +17,11 @@ namespace {
 
 // The help's QSettings is left to Qt's own reading of the text: Latin-1, or UTF-8 after a
 // byte-order mark.
-bool holdsOnlyFonts(const QByteArray &bytes)
+bool holdsOnlyHarmlessValues(const QByteArray &bytes)
 {
     for (const IniSerialisedValues::Value &value : IniSerialisedValues::find(bytes, IniSerialisedValues::Codec::Latin1)) {
-        if (value.tag != IniSerialisedValues::Tag::Variant || value.leadingWord != QMetaType::QFont)
+        const bool font = value.tag == IniSerialisedValues::Tag::Variant && value.leadingWord == QMetaType::QFont;
+        if (!font && !IniSerialisedValues::isHarmless(value))
             return false;
     }
     return true;
@@ -46,7 +47,7 @@ bool HelpSettingsFile::prepare()
         return true;
     case RegularFile::Kind::Regular: {
         QByteArray bytes;
-        if (RegularFile::readAll(file, &bytes, maxFileBytes) && holdsOnlyFonts(bytes))
+        if (RegularFile::readAll(file, &bytes, maxFileBytes) && holdsOnlyHarmlessValues(bytes))
             return true;
         fault = "is damaged";
         break;

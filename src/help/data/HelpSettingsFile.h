@@ -7,10 +7,11 @@
 // serialised object can make it allocate until the program ends (see IniSerialisedValues), so
 // the help opens its settings only after prepare(). The help writes numbers, booleans, strings,
 // byte arrays and fonts; a font is the one value Qt stores serialised, and reading one allocates
-// nothing it is told to. A file holding any other serialised value, or a name that is not a
-// regular file, counts as damaged: it is set aside as <name>.damaged (or .damaged.2, ...),
-// never deleted, one line on the standard error stream says so, every setting reads as absent,
-// and the next save writes a fresh file.
+// nothing it is told to. Values Qt reads into a number or into nothing (a note added by hand,
+// see IniSerialisedValues::isHarmless) are let by too. A file holding any other serialised
+// value, or a name that is not a regular file, counts as damaged: it is set aside as
+// <name>.damaged (or .damaged.2, ...), never deleted, one line on the standard error stream
+// says so, every setting reads as absent, and the next save writes a fresh file.
 
 #include <QString>
 
