@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringList>
 #include <QTextStream>
 
 namespace assistantLib {
@@ -11,6 +12,25 @@ namespace assistantLib {
 namespace {
 
 const char *const codecName = "UTF-8";
+
+const QLatin1String countWord("#bookmarks ");
+
+// The count line, or what is left of one cut short.
+bool isCountLine(const QString &line)
+{
+    return line.startsWith(countWord) || (line.startsWith(QLatin1Char('#')) && QString(countWord).startsWith(line));
+}
+
+// The number the count line gives; -1 for anything but plain decimal digits.
+int countIn(const QString &line)
+{
+    const QString digits = line.mid(countWord.size());
+    bool ok = !digits.isEmpty();
+    for (const QChar c : digits)
+        ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const int n = ok ? digits.toInt(&ok) : -1;
+    return ok ? n : -1;
+}
 
 QString oneLine(const QString &text)
 {
@@ -36,12 +56,24 @@ bool BookmarksFile::read(const QString &fileName, QList<Bookmark> *bookmarks)
     }
     QTextStream stream(bytes);
     stream.setCodec(codecName);
-    while (!stream.atEnd()) {
-        Bookmark bookmark;
-        bookmark.title = stream.readLine();
-        bookmark.link = stream.atEnd() ? QString() : stream.readLine();
-        bookmarks->append(bookmark);
+    QStringList lines;
+    while (!stream.atEnd())
+        lines.append(stream.readLine());
+
+    if (lines.isEmpty() || !isCountLine(lines.first())) {
+        for (int i = 0; i < lines.size(); i += 2)
+            bookmarks->append({lines.at(i), i + 1 < lines.size() ? lines.at(i + 1) : QString()});
+        return true;
     }
+    // The lines after the count line that end: a file cut inside its last line lacks its end.
+    const int wholeLines = lines.size() - 1 - (bytes.endsWith('\n') ? 0 : 1);
+    for (int i = 1; i + 1 <= wholeLines; i += 2)
+        bookmarks->append({lines.at(i), lines.at(i + 1)});
+    const int count = countIn(lines.first());
+    if (count >= 0 && wholeLines == 2 * count)
+        return true;
+    if (CacheStream::setAside(fileName, "holds other bookmarks than it counts"))
+        write(fileName, *bookmarks);
     return true;
 }
 
@@ -54,6 +86,9 @@ bool BookmarksFile::write(const QString &fileName, const QList<Bookmark> &bookma
         return false;
     QTextStream stream(&file);
     stream.setCodec(codecName);
+    // No bookmarks, no lines: an empty file, as a file cut to nothing would read anyway.
+    if (!bookmarks.isEmpty())
+        stream << countWord << bookmarks.size() << '\n';
     for (const Bookmark &bookmark : bookmarks)
         stream << oneLine(bookmark.title) << '\n' << oneLine(bookmark.link) << '\n';
     stream.flush();

@@ -56,6 +56,29 @@ bool CacheStream::readString(QDataStream &stream, QString *text, qint64 maxBytes
     return true;
 }
 
+namespace {
+const char closingMarker[] = "\xff\xff\xff\xff";
+} // namespace
+
+void CacheStream::writeClosingRecord(QDataStream &stream, qint32 records)
+{
+    stream.writeRawData(closingMarker, 4);
+    stream << records;
+}
+
+bool CacheStream::atClosingRecord(const QDataStream &stream)
+{
+    return stream.device() && stream.device()->peek(4) == QByteArray(closingMarker, 4);
+}
+
+bool CacheStream::readClosingRecord(QDataStream &stream, qint64 records)
+{
+    quint32 marker = 0;
+    qint32 count = -1;
+    stream >> marker >> count;
+    return stream.status() == QDataStream::Ok && marker == 0xFFFFFFFFu && count == records && stream.atEnd();
+}
+
 bool CacheStream::save(const QString &path, const std::function<bool(QIODevice *)> &write)
 {
     // Renaming the new file onto a folder fails, so the cache would be built again at every

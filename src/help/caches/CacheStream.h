@@ -37,6 +37,16 @@ public:
     // A non-null string of at most maxBytes bytes that the device still holds.
     static bool readString(QDataStream &stream, QString *text, qint64 maxBytes);
 
+    // The closing record of a cache whose records run to its end: where the next record's
+    // string would begin, the count of a null string (FF FF FF FF, never written for a record),
+    // then a qint32 count of the records before it, and nothing after. It is what tells a whole
+    // file from one cut between two records.
+    static void writeClosingRecord(QDataStream &stream, qint32 records);
+    // Whether the closing record begins where the stream stands (nothing is read).
+    static bool atClosingRecord(const QDataStream &stream);
+    // Reads it; true when it counts `records` and ends the device.
+    static bool readClosingRecord(QDataStream &stream, qint64 records);
+
     // Writes the file through write(device) atomically; false when any step fails. A folder in
     // the file's place, which no write could replace, is first moved aside whole (to
     // <path>.damaged, .damaged.2, ...), with one line on the standard error stream.

@@ -76,7 +76,9 @@ ContentsCache::ReadResult ContentsCache::read(const QString &fileName, qint32 ex
     if (age != expectedAge)
         return Stale;
     ContentsByFile blocks;
-    while (!stream.atEnd()) {
+    while (!CacheStream::atClosingRecord(stream)) {
+        if (stream.atEnd())
+            return Damaged;
         QString docFile;
         stream >> docFile;
         ContentsList list;
@@ -84,6 +86,8 @@ ContentsCache::ReadResult ContentsCache::read(const QString &fileName, qint32 ex
             return Damaged;
         blocks.append(qMakePair(docFile, list));
     }
+    if (!CacheStream::readClosingRecord(stream, blocks.size()))
+        return Damaged;
     *contents = blocks;
     return Read;
 }
@@ -95,9 +99,11 @@ bool ContentsCache::write(const QString &fileName, qint32 age, const ContentsByF
         CacheStream::prepare(stream);
         stream << age;
         for (const auto &block : contents) {
-            stream << block.first;
+            // A null name would read as the closing record.
+            stream << (block.first.isNull() ? QStringLiteral("") : block.first);
             writeContentsList(stream, block.second);
         }
+        CacheStream::writeClosingRecord(stream, qint32(contents.size()));
         return stream.status() == QDataStream::Ok;
     });
 }

@@ -8,21 +8,27 @@
 //
 //   offset  size  field
 //   0       4     age         qint32   HelpDialog::docFilesAge() when the file was written
-//   then, until the end of the file, one block per documentation file, in profile order:
-//           4+2k  file        QString  the documentation file name as the profile lists it
+//   then one block per documentation file, in profile order:
+//           4+2k  file        QString  the documentation file name as the profile lists it (never null)
 //           4     count       qint32   number n of entries
 //           n x   entry       QString title, QString reference, qint32 depth, in document order
+//   then the closing record, the last 8 bytes of the file:
+//           4     marker      FF FF FF FF, where a block's file name would begin
+//           4     blocks      qint32   number of blocks before it
 //
 // Example: age 1, one file "a" with one entry ("T", "r", 0):
 //   00 00 00 01 | 00 00 00 02 00 61 | 00 00 00 01 | 00 00 00 02 00 54 | 00 00 00 02 00 72 | 00 00 00 00
+//   | FF FF FF FF | 00 00 00 01
 //
 // Reading: the file must hold all it states, every block whole with as many entries as its
 // count says. A file that ends inside a block (cut short by a full disk, a crash or a copy),
 // one whose strings are malformed, and one with depths outside the parsers' range (0 to 63,
 // rising by at most one from entry to entry once a documentation set has begun) are reported
 // as damaged, so that the caller builds the contents again rather than show part of them, or
-// place items nowhere, on every start. Nothing is reserved for a count before its entries are
-// read. Only a file cut exactly between two blocks reads as a shorter documentation.
+// place items nowhere, on every start. So is one without its closing record, or whose record
+// counts other blocks than those before it, or that goes on after it: a file cut exactly
+// between two blocks, and one written before the closing record was kept, are built again.
+// Nothing is reserved for a count before its entries are read.
 // Writing goes through CacheStream::save: a program killed while writing leaves the previous
 // file, and a folder in the file's place is moved aside.
 

@@ -57,7 +57,7 @@ KeywordIndexCache::ReadResult KeywordIndexCache::read(const QString &fileName, q
     if (checkAge && age != expectedAge)
         return Stale;
     QList<KeywordLink> list;
-    if (!readKeywordList(stream, list))
+    if (!readKeywordList(stream, list) || !stream.atEnd())
         return Damaged;
     *records = list;
     return Read;

@@ -14,8 +14,11 @@
 // Example: age 2, one record ("Ab", "x"):
 //   00 00 00 02 | 00 00 00 01 | 00 00 00 04 00 41 00 62 | 00 00 00 02 00 78
 //
-// Reading: the file must hold as many records as its count says. One that ends before them
-// (cut short by a full disk, a crash or a copy), whose header cannot be read, whose count is
+// Nothing follows the last record.
+//
+// Reading: the file must hold as many records as its count says, and nothing after them. One
+// that ends before them (cut short by a full disk, a crash or a copy), that goes on after them
+// (a count damaged on disk to a smaller one), whose header cannot be read, whose count is
 // negative or whose strings are malformed (an odd byte count) is reported as damaged, so that
 // the caller builds it again rather than show part of the index, or none, on every start.
 // Nothing is reserved for a count before its records are read.

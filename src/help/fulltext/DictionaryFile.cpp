@@ -42,7 +42,8 @@ bool DictionaryFile::write(QIODevice *device, const QHash<QString, DictEntry> &d
         if (stream.status() != QDataStream::Ok)
             return false;
     }
-    return true;
+    CacheStream::writeClosingRecord(stream, qint32(terms.size()));
+    return stream.status() == QDataStream::Ok;
 }
 
 bool DictionaryFile::read(QIODevice *device, int documentCount, QHash<QString, DictEntry> *dictionary)
@@ -50,7 +51,9 @@ bool DictionaryFile::read(QIODevice *device, int documentCount, QHash<QString, D
     QDataStream stream(device);
     CacheStream::prepare(stream);
     QHash<QString, DictEntry> result;
-    while (!stream.atEnd()) {
+    while (!CacheStream::atClosingRecord(stream)) {
+        if (stream.atEnd())
+            return false;
         QString term;
         if (!CacheStream::readString(stream, &term, 2 * maxTermLength) || term.size() < minTermLength)
             return false;
@@ -70,6 +73,8 @@ bool DictionaryFile::read(QIODevice *device, int documentCount, QHash<QString, D
             return false;
         result.insert(term, DictEntry(postings));
     }
+    if (!CacheStream::readClosingRecord(stream, result.size()))
+        return false;
     if (result.isEmpty() && documentCount > 0)
         return false;
     *dictionary = result;

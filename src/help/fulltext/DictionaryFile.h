@@ -2,8 +2,8 @@
 // The full-text index's dictionary file ("indexdb40.dict." + profile name in the cache folder):
 // every term of the documentation with the pages that hold it and how often.
 //
-// Byte layout (Qt 4.3 data stream, big-endian). No header and no record count: records follow
-// one another to the end of the file, in increasing term order (code units). One record:
+// Byte layout (Qt 4.3 data stream, big-endian). No header: records follow one another, in
+// increasing term order (code units), up to the closing record. One record:
 //
 //   size  content
 //   4     quint32 byte count b of the term (even, 4 to 126)
@@ -15,11 +15,17 @@
 // For example the term "ab" in documents 0 (twice) and 1 (once) is
 //   00000004 0061 0062 00000002 00000002 0000 0002 0001 0001
 //
+// The closing record, the last 8 bytes of the file, even of one without terms:
+//   4     FF FF FF FF, where a term's byte count would stand
+//   4     qint32, the number of records before it
+//
 // The reader checks everything the search relies on: every count against the bytes left, the
 // two counts equal, document numbers inside the document list and strictly increasing,
 // frequencies from 1 to 32767, each term once, and at least one term when the document list
 // has pages (a file cut to nothing would otherwise be a dictionary that finds no word, on
-// every start). Anything else makes the whole file damaged.
+// every start), and the closing record counting the records before it and ending the file: a
+// file cut between two records, or written before the closing record was kept, is built again.
+// Anything else makes the whole file damaged.
 
 #include "DictEntry.h"
 
@@ -37,8 +43,9 @@ class DictionaryFile
 public:
     static constexpr int minTermLength = 2;
     static constexpr int maxTermLength = 63;
-    // A larger file is refused unread (10,000 pages of 300 words make about 13 MiB).
-    static constexpr qint64 maxFileBytes = 1024 * 1024 * 1024;
+    // A larger file is refused unread (10,000 pages of 300 words make about 13 MiB); the cap
+    // of the other caches.
+    static constexpr qint64 maxFileBytes = 256 * 1024 * 1024;
 
     // Written through QSaveFile: a killed program leaves the old file or none.
     static bool save(const QString &path, const QHash<QString, DictEntry> &dictionary);

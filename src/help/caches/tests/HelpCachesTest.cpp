@@ -137,7 +137,8 @@ void HelpCachesTest::contentsGoldenBytes()
         "00000002" "0061"        // file "a"
         "00000002"               // two entries
         "00000002" "0054" "00000002" "0072" "00000000"  // "T", "r", 0
-        "00000002" "00e9" "ffffffff" "00000001");       // "é", null, 1
+        "00000002" "00e9" "ffffffff" "00000001"         // "é", null, 1
+        "ffffffff" "00000001");                         // closing record: one block
     QCOMPARE(readAll(path("contentdb40.x")).toHex(), expected.toHex());
 }
 
@@ -150,8 +151,8 @@ void HelpCachesTest::contentsRoundTrip()
 }
 
 // A file that ends before what it states is damaged, so that the panel builds the contents
-// again instead of showing part of them (or none) on every start: only a file that ends
-// between two blocks reads, as a documentation of fewer sets.
+// again instead of showing part of them (or none) on every start: also one that ends between
+// two blocks, which only its closing record tells from a whole one.
 void HelpCachesTest::contentsCutShort_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -162,20 +163,31 @@ void HelpCachesTest::contentsCutShort_data()
     const QByteArray two = Bytes().entry("U", "s", 1).data;
     const int damaged = int(ContentsCache::Damaged);
     QTest::newRow("no age") << QByteArray::fromHex("0000") << damaged << QList<int>();
-    QTest::newRow("age only") << Bytes().i32(7).data << int(ContentsCache::Read) << QList<int>();
+    const QByteArray closingOne = QByteArray::fromHex("ffffffff00000001");
+    const QByteArray closingTwo = QByteArray::fromHex("ffffffff00000002");
+    QTest::newRow("age only") << Bytes().i32(7).data << damaged << QList<int>();
+    QTest::newRow("age and closing record") << Bytes().i32(7).data + QByteArray::fromHex("ffffffff00000000")
+                                            << int(ContentsCache::Read) << QList<int>();
     QTest::newRow("file name cut") << Bytes().i32(7).data + QByteArray::fromHex("0000000400") << damaged << QList<int>();
     QTest::newRow("no count") << Bytes().i32(7).str("a").data << damaged << QList<int>();
     QTest::newRow("two of three entries") << head + one + two << damaged << QList<int>();
     QTest::newRow("third entry cut") << head + one + two + one.left(5) << damaged << QList<int>();
-    QTest::newRow("three entries") << head + one + two + two << int(ContentsCache::Read) << QList<int>{3};
+    QTest::newRow("three entries, no closing record") << head + one + two + two << damaged << QList<int>();
+    QTest::newRow("three entries") << head + one + two + two + closingOne << int(ContentsCache::Read) << QList<int>{3};
+    QTest::newRow("closing record cut") << head + one + two + two + closingOne.left(6) << damaged << QList<int>();
+    QTest::newRow("closing record counts two") << head + one + two + two + closingTwo << damaged << QList<int>();
+    QTest::newRow("bytes after the closing record") << head + one + two + two + closingOne + Bytes().str("b").data
+                                                    << damaged << QList<int>();
     // A count far beyond the bytes left: refused at the end of the bytes, nothing reserved.
     QTest::newRow("count beyond the bytes") << Bytes().i32(7).str("a").i32(0x7fffffff).data + one << damaged
                                             << QList<int>();
     QTest::newRow("negative count") << Bytes().i32(7).str("a").i32(-1).data << damaged << QList<int>();
     QTest::newRow("second block cut") << head + one + two + two + Bytes().str("b").i32(1000).data + one << damaged
                                       << QList<int>();
-    QTest::newRow("two whole blocks") << head + one + two + two + Bytes().str("b").i32(1).data + one
+    QTest::newRow("two whole blocks") << head + one + two + two + Bytes().str("b").i32(1).data + one + closingTwo
                                       << int(ContentsCache::Read) << QList<int>{3, 1};
+    QTest::newRow("two whole blocks, closing record counts one")
+        << head + one + two + two + Bytes().str("b").i32(1).data + one + closingOne << damaged << QList<int>();
     // What the program writes, cut as a full disk or a broken copy leaves it.
     QByteArray written;
     {
@@ -186,6 +198,7 @@ void HelpCachesTest::contentsCutShort_data()
             s << block.first;
             writeContentsList(s, block.second);
         }
+        CacheStream::writeClosingRecord(s, 2);
     }
     QTest::newRow("written, whole") << written << int(ContentsCache::Read) << QList<int>{4, 1};
     for (int size : {8, 10, written.size() / 2, written.size() - 1})
@@ -273,6 +286,9 @@ void HelpCachesTest::keywordCutShort_data()
     QTest::newRow("no records") << Bytes().i32(5).i32(0).data << int(KeywordIndexCache::Read) << 0;
     QTest::newRow("two of five") << Bytes().i32(5).i32(5).data + record + record << damaged << 0;
     QTest::newRow("two of two") << Bytes().i32(5).i32(2).data + record + record << int(KeywordIndexCache::Read) << 2;
+    // A count damaged to a smaller one leaves records after those it counts.
+    QTest::newRow("one of two counted") << Bytes().i32(5).i32(1).data + record + record << damaged << 0;
+    QTest::newRow("a byte after the records") << Bytes().i32(5).i32(2).data + record + record + "x" << damaged << 0;
     QTest::newRow("link cut") << Bytes().i32(5).i32(5).data + record + record.left(8) << damaged << 0;
     QTest::newRow("count beyond the bytes") << Bytes().i32(5).i32(0x7fffffff).data + record << damaged << 0;
     QTest::newRow("negative count") << Bytes().i32(5).i32(-2).data << damaged << 0;
@@ -372,7 +388,7 @@ void HelpCachesTest::bookmarksRoundTripInUtf8()
                                        {QStringLiteral("Same"), QStringLiteral("file:///d/x.html#a")}};
     QVERIFY(BookmarksFile::write(path("bookmarks.x"), bookmarks));
     QCOMPARE(readAll(path("bookmarks.x")),
-             QString::fromUtf8("Introdução à voz\nfile:///d/intro.html\n\nfile:///d/x.html#a\n"
+             QString::fromUtf8("#bookmarks 3\nIntrodução à voz\nfile:///d/intro.html\n\nfile:///d/x.html#a\n"
                                "Same\nfile:///d/x.html#a\n").toUtf8());
     QList<Bookmark> back;
     QVERIFY(BookmarksFile::read(path("bookmarks.x"), &back));
@@ -399,7 +415,7 @@ void HelpCachesTest::bookmarksTitleWithLineBreakStaysOneLine()
 {
     QVERIFY(BookmarksFile::write(path("b"), {{QStringLiteral("Two\nlines\r\nand\rmore"), QStringLiteral("file:/a")},
                                              {QStringLiteral("Next"), QStringLiteral("file:/b")}}));
-    QCOMPARE(readAll(path("b")), QByteArray("Two lines and more\nfile:/a\nNext\nfile:/b\n"));
+    QCOMPARE(readAll(path("b")), QByteArray("#bookmarks 2\nTwo lines and more\nfile:/a\nNext\nfile:/b\n"));
     QList<Bookmark> back;
     QVERIFY(BookmarksFile::read(path("b"), &back));
     QCOMPARE(back.count(), 2);

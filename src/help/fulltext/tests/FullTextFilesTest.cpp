@@ -60,7 +60,8 @@ const char goldenDictionary[] =
     "00000004" "00610062"                  // "ab"
     "00000002" "00000002" "00000002" "00010001" // 2, 2, (0, 2), (1, 1)
     "00000008" "0063006100730061"          // "casa"
-    "00000001" "00000001" "00010003";      // 1, 1, (1, 3)
+    "00000001" "00000001" "00010003"       // 1, 1, (1, 3)
+    "ffffffff" "00000002";                 // closing record: two terms
 
 const char goldenDocumentList[] =
     "00000002"
@@ -114,7 +115,7 @@ TEST_F(FullTextFilesTest, EmptyIndex)
     paths(index);
     EXPECT_EQ(index.buildIndex(), 1);
     ASSERT_TRUE(index.saveDictionary());
-    EXPECT_EQ(readAll(dictPath).size(), 0);
+    EXPECT_EQ(readAll(dictPath).toHex(), QByteArray("ffffffff00000000"));
     EXPECT_EQ(readAll(docPath).toHex(), QByteArray("00000000"));
     Index loaded({QStringLiteral("file:/x.html")});
     paths(loaded);
@@ -142,9 +143,15 @@ TEST_F(FullTextFilesTest, DamagedPairsAreRefusedThenBuiltAgain)
         b[at + 1] = char(v);
     };
     // Offsets in the golden dictionary: "ab" record 0..23 (counts at 8 and 12, postings at
-    // 16 and 20), "casa" record from 24 (counts at 36 and 40, posting at 44).
+    // 16 and 20), "casa" record from 24 (counts at 36 and 40, posting at 44), the closing
+    // record from 48 (its count at 52).
     const Damage damages[] = {
-        {"dictionary cut in a posting", [](QByteArray &d, QByteArray &) { d.chop(1); }},
+        {"dictionary cut in a posting", [](QByteArray &d, QByteArray &) { d.truncate(47); }},
+        {"dictionary cut between two records", [](QByteArray &d, QByteArray &) { d.truncate(24); }},
+        {"dictionary without its closing record", [](QByteArray &d, QByteArray &) { d.truncate(48); }},
+        {"closing record cut", [](QByteArray &d, QByteArray &) { d.chop(1); }},
+        {"closing record counts one term", [&](QByteArray &d, QByteArray &) { put32(d, 52, 1); }},
+        {"bytes after the closing record", [](QByteArray &d, QByteArray &) { d += '\0'; }},
         {"dictionary cut after a count", [](QByteArray &d, QByteArray &) { d.truncate(40); }},
         {"dictionary cut in a term", [](QByteArray &d, QByteArray &) { d.truncate(6); }},
         {"dictionary cut in a length", [](QByteArray &d, QByteArray &) { d.truncate(2); }},
@@ -152,7 +159,7 @@ TEST_F(FullTextFilesTest, DamagedPairsAreRefusedThenBuiltAgain)
         {"second count larger than the file", [&](QByteArray &d, QByteArray &) { put32(d, 12, 0x10000000); }},
         {"counts differ", [&](QByteArray &d, QByteArray &) { put32(d, 12, 1); }},
         {"negative count", [&](QByteArray &d, QByteArray &) { put32(d, 8, 0xffffffff); put32(d, 12, 0xffffffff); }},
-        {"zero postings", [&](QByteArray &d, QByteArray &) { d = d.mid(0, 8) + QByteArray::fromHex("0000000000000000"); }},
+        {"zero postings", [&](QByteArray &d, QByteArray &) { d = d.mid(0, 8) + QByteArray::fromHex("0000000000000000ffffffff00000001"); }},
         {"document past the list", [&](QByteArray &d, QByteArray &) { put16(d, 44, 2); }},
         {"negative document", [&](QByteArray &d, QByteArray &) { put16(d, 44, 0xffff); }},
         {"documents out of order", [&](QByteArray &d, QByteArray &) { put16(d, 16, 1); put16(d, 20, 0); }},
@@ -162,14 +169,14 @@ TEST_F(FullTextFilesTest, DamagedPairsAreRefusedThenBuiltAgain)
         {"odd term length", [&](QByteArray &d, QByteArray &) { put32(d, 0, 3); }},
         {"null term", [&](QByteArray &d, QByteArray &) { put32(d, 0, 0xffffffff); }},
         {"term length past the file", [&](QByteArray &d, QByteArray &) { put32(d, 0, 0x7ffffffe); }},
-        {"one-letter term", [&](QByteArray &d, QByteArray &) { d = QByteArray::fromHex("000000020061") + d.mid(8, 16); }},
+        {"one-letter term", [&](QByteArray &d, QByteArray &) { d = QByteArray::fromHex("000000020061") + d.mid(8, 16) + QByteArray::fromHex("ffffffff00000001"); }},
         {"64-letter term", [&](QByteArray &d, QByteArray &) {
              QByteArray term;
              for (int i = 0; i < 64; ++i)
                  term += QByteArray::fromHex("0061");
-             d = QByteArray::fromHex("00000080") + term + d.mid(8, 16);
+             d = QByteArray::fromHex("00000080") + term + d.mid(8, 16) + QByteArray::fromHex("ffffffff00000001");
          }},
-        {"term twice", [](QByteArray &d, QByteArray &) { d += d.mid(0, 24); }},
+        {"term twice", [&](QByteArray &d, QByteArray &) { d = d.left(48) + d.mid(0, 24) + d.mid(48); put32(d, 76, 3); }},
         // No word at all for pages that have some: a file cut to nothing.
         {"dictionary of no bytes", [](QByteArray &d, QByteArray &) { d.clear(); }},
         {"document list missing", [](QByteArray &, QByteArray &l) { l = QByteArray(); }},

@@ -121,7 +121,7 @@ void HelpBookmarksTest::addAndRemoveRewriteTheFileAndEveryMenu()
     QCOMPARE(outline(tree), titles);
     QCOMPARE(tree->topLevelItem(1)->data(0, LinkRole).toString(), docs->url(QStringLiteral("plain.html")));
     QVERIFY(remove->isEnabled());
-    const QString expected = intro + '\n' + docs->url("intro.html") + "\nPlain page\n" + docs->url("plain.html") + '\n'
+    const QString expected = "#bookmarks 4\n" + intro + '\n' + docs->url("intro.html") + "\nPlain page\n" + docs->url("plain.html") + '\n'
                              + docs->url("loose.html") + '\n' + docs->url("loose.html") + '\n' + intro + '\n'
                              + docs->url("intro.html") + '\n';
     QCOMPARE(QString::fromUtf8(fileContent()), expected);
@@ -195,7 +195,7 @@ void HelpBookmarksTest::missingFolderIsMadeForANewBookmark()
     QVERIFY(QDir(cacheFolder()).removeRecursively());
     show(window.get(), QStringLiteral("intro.html"));
     window->helpDialog()->addBookmark();
-    QCOMPARE(QString::fromUtf8(fileContent()), QString::fromUtf8("Introdução à voz\n") + docs->url("intro.html") + '\n');
+    QCOMPARE(QString::fromUtf8(fileContent()), QString::fromUtf8("#bookmarks 1\nIntrodução à voz\n") + docs->url("intro.html") + '\n');
     QCOMPARE(menuEntries(window.get()), QStringList{QString::fromUtf8("Introdução à voz")});
 }
 

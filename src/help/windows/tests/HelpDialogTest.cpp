@@ -611,6 +611,9 @@ QByteArray contentsBytes(qint32 age, const QString &file, const QList<QPair<QStr
     s << age << file << (count < 0 ? qint32(entries.count()) : count);
     for (const auto &e : entries)
         s << e.first << (QStringLiteral("file:/") + e.first + QStringLiteral(".html")) << e.second;
+    // The closing record of the one block.
+    s.writeRawData("\xff\xff\xff\xff", 4);
+    s << qint32(1);
     return bytes;
 }
 

@@ -15,3 +15,9 @@ kalvoro_add_test(help_bookmarks_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HelpBookmarksTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PanelTesting.h
   LIBS kalvoro_help kalvoro_testsupport Qt5::Test
   LABELS gui unit)
+
+# Every cache built by a real help window, cut at every length.
+kalvoro_add_test(help_cache_lengths_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HelpCacheLengthsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PanelTesting.h
+  LIBS kalvoro_help kalvoro_testsupport Qt5::Test
+  LABELS gui unit)
