@@ -4,6 +4,7 @@
 #include "DesktopLinks.h"
 #include "Index.h"
 #include "MainWindow.h"
+#include "PageText.h"
 #include "RegularFile.h"
 #include "TabbedBrowser.h"
 
@@ -63,7 +64,7 @@ void HelpWindow::setSource(const QUrl &url)
                                          tr("OK"));
             return;
         }
-        if (url.scheme() == QLatin1String("file") && isPageFile(url.toLocalFile())) {
+        if (url.scheme() == QLatin1String("file") && isPageFile(url.toLocalFile()) && preparePage(url)) {
             if (shiftHeld && hasFocus()) {
                 shiftHeld = false;
                 mainWindow->openInNewWindow(url.toString());
@@ -90,6 +91,18 @@ void HelpWindow::setSource(const QUrl &url)
         tabs->updateTitle(tr("Error..."));
 }
 
+bool HelpWindow::preparePage(const QUrl &url)
+{
+    preparedUrl = QUrl();
+    preparedText.clear();
+    QByteArray bytes;
+    if (!RegularFile::readAll(url.toLocalFile(), &bytes, Index::maxPageBytes)
+        || !PageText::prepare(bytes, url.fileName(), &preparedText))
+        return false;
+    preparedUrl = url.adjusted(QUrl::RemoveFragment);
+    return true;
+}
+
 QVariant HelpWindow::loadResource(int type, const QUrl &name)
 {
     // Resolved as the text browser resolves it, but read here: the browser would open any file
@@ -108,9 +121,21 @@ QVariant HelpWindow::loadResource(int type, const QUrl &name)
             }
         }
     }
+    if (type == QTextDocument::HtmlResource && url.adjusted(QUrl::RemoveFragment) == preparedUrl) {
+        const QString text = preparedText;
+        preparedUrl = QUrl();
+        preparedText.clear();
+        return text;
+    }
     QByteArray bytes;
-    if (RegularFile::readAll(path, &bytes, Index::maxPageBytes))
-        return bytes;
+    if (RegularFile::readAll(path, &bytes, Index::maxPageBytes)) {
+        if (type != QTextDocument::HtmlResource)
+            return bytes;
+        // A page the browser loads by itself: bounded as those setSource() looks at first.
+        QString text;
+        PageText::prepare(bytes, QFileInfo(path).fileName(), &text);
+        return text;
+    }
     // Refused, yet never null: given nothing, the text document opens the file itself, and
     // given no picture, the text layout does.
     if (type == QTextDocument::ImageResource)

@@ -5,13 +5,16 @@
 // setSource(): local files are shown here, web, FTP, mail and PDF links go to the desktop
 // (DesktopLinks), anything else shows a not-found page in the tab. A page and what it names
 // (pictures, style sheets) are read only from regular files of at most 16 MiB (loadResource):
-// a pipe, a device, a folder or a larger file is never opened as one.
+// a pipe, a device, a folder or a larger file is never opened as one. A page is read and
+// bounded (PageText) before the browser lays it out: one that is not text is refused as a
+// larger one is, and a run of text without a break gets invisible ones.
 //
 // Shift held at the last press opens a local link in a new help window; the middle button and
 // the context menu open a link in a new tab; the mouse's side buttons go back and forward.
 
 #include <QString>
 #include <QTextBrowser>
+#include <QUrl>
 
 class QMenu;
 
@@ -55,6 +58,13 @@ private slots:
     void openLinkInNewWindow();
     void openLinkInNewPage();
     bool isKDERunning();
+
+private:
+    // Reads the page and makes its text (PageText); false when it is refused. The text waits
+    // in preparedText for the browser's loadResource() call for that page.
+    bool preparePage(const QUrl &url);
+    QUrl preparedUrl;
+    QString preparedText;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

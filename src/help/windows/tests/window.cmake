@@ -3,7 +3,7 @@
 # handlers stand in for the desktop.
 foreach(t help_main_window_test:HelpMainWindowTest help_tabs_test:TabbedBrowserTest
           help_page_test:HelpPageTest help_topic_fonts_test:TopicChooserFontsTest
-          help_window_form_test:HelpWindowFormTest)
+          help_window_form_test:HelpWindowFormTest help_page_bounds_test:HelpPageBoundsTest)
   string(REPLACE ":" ";" pair ${t})
   list(GET pair 0 name)
   list(GET pair 1 source)
