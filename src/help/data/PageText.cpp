@@ -106,6 +106,12 @@ bool PageText::isHtmlName(const QString &fileName)
 bool PageText::prepare(const QByteArray &bytes, const QString &fileName, QString *text)
 {
     text->clear();
+    // Only a page in UTF-16 or UTF-32, which begins with its mark, holds NUL bytes as text: any
+    // other is refused before it is decoded (a sparse file of the cap's size takes no time).
+    const bool wide = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")
+                      || bytes.startsWith(QByteArray("\0\0\xfe\xff", 4));
+    if (!wide && bytes.contains('\0'))
+        return false;
     const QString decoded = Qt::codecForHtml(bytes)->toUnicode(bytes);
     const bool html = isHtmlName(fileName);
     if (decoded.contains(QChar(0)) || (html && !holdsMarkup(decoded)))

@@ -110,8 +110,9 @@ void HelpPageBoundsTest::pagesThatAreNotText()
         QVERIFY(TestFiles::writeAll(file, bytes));
     t.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
-    // Refused before any layout: the same page and message as for a file over the cap.
-    QCOMPARE(fewestTurnsWhileShown(t, file, 1000) != 0, true);
+    // Refused before any layout: the same page and message as for a file over the cap. (Laid
+    // out, a megabyte of NUL characters froze the window for a minute and a half.)
+    QVERIFY(fewestTurnsWhileShown(t, file, 5000) != 0);
     const QString text = t.page()->toPlainText();
     const QString link = QUrl::fromLocalFile(file).toString();
     QCOMPARE(text.contains("The page could not be found"), !shown);
