@@ -43,6 +43,7 @@ private slots:
     void damagedSettingsFileIsSetAside();
     void settingsFileThatCannotBeSetAsideIsNeitherReadNorWritten();
     void settingsWithOddFontsAreKept();
+    void handWrittenNotesKeepTheSettings();
     void fontsTheHelpCannotStoreCountAsAbsent_data();
     void fontsTheHelpCannotStoreCountAsAbsent();
     void filesBesideTheHelpsOwnAreNotRead_data();
@@ -378,6 +379,25 @@ void ConfigTest::filesBesideTheHelpsOwnAreNotRead()
 
 // Fonts are the one value Qt keeps serialised in the help's file: with families that make Qt
 // quote and escape them, the file is sound and stays where it is.
+// Serialised values Qt reads into a number or into nothing, as a note added by hand: the file
+// is sound, its settings are read and nothing is set aside.
+void ConfigTest::handWrittenNotesKeepTheSettings()
+{
+    const QString file = QSettings().fileName();
+    QSettings().clear();
+    QFile::remove(file);
+    QVERIFY(placeContentOrPipe(file, "[4.3]\nSideBarPage=2\nnote=\"@Variant(my mic)\"\n"
+                                     "count=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n"));
+    const QString profile = HelpDocTree::writeProfile(dir.path(), "kalvoro");
+    StderrCapture capture;
+    Config *config = Config::loadConfig(profile);
+    QVERIFY(config);
+    QCOMPARE(capture.text(), QByteArray());
+    QCOMPARE(config->sideBarTab, 2);
+    QVERIFY(!QFileInfo::exists(file + ".damaged"));
+    delete config;
+}
+
 void ConfigTest::settingsWithOddFontsAreKept()
 {
     Config *config = loadFileProfile("kalvoro");
