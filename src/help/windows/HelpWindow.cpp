@@ -67,10 +67,13 @@ void HelpWindow::setSource(const QUrl &url)
         if (url.scheme() == QLatin1String("file") && isPageFile(url.toLocalFile()) && preparePage(url)) {
             if (shiftHeld && hasFocus()) {
                 shiftHeld = false;
+                dropPreparedPage();
                 mainWindow->openInNewWindow(url.toString());
                 return;
             }
             QTextBrowser::setSource(url);
+            // The browser does not load again a page it shows (a link to an anchor of it).
+            dropPreparedPage();
             scrollToAnchor(url.fragment());
             return;
         }
@@ -91,10 +94,15 @@ void HelpWindow::setSource(const QUrl &url)
         tabs->updateTitle(tr("Error..."));
 }
 
-bool HelpWindow::preparePage(const QUrl &url)
+void HelpWindow::dropPreparedPage()
 {
     preparedUrl = QUrl();
     preparedText.clear();
+}
+
+bool HelpWindow::preparePage(const QUrl &url)
+{
+    dropPreparedPage();
     QByteArray bytes;
     if (!RegularFile::readAll(url.toLocalFile(), &bytes, Index::maxPageBytes)
         || !PageText::prepare(bytes, url.fileName(), &preparedText))
@@ -123,8 +131,7 @@ QVariant HelpWindow::loadResource(int type, const QUrl &name)
     }
     if (type == QTextDocument::HtmlResource && url.adjusted(QUrl::RemoveFragment) == preparedUrl) {
         const QString text = preparedText;
-        preparedUrl = QUrl();
-        preparedText.clear();
+        dropPreparedPage();
         return text;
     }
     QByteArray bytes;

@@ -63,6 +63,7 @@ private:
     // Reads the page and makes its text (PageText); false when it is refused. The text waits
     // in preparedText for the browser's loadResource() call for that page.
     bool preparePage(const QUrl &url);
+    void dropPreparedPage();
     QUrl preparedUrl;
     QString preparedText;
 
