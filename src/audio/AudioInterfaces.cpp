@@ -3,6 +3,10 @@
 #include "DeviceListing.h"
 #include "RtAudioListing.h"
 #include "RtAudioStream.h"
+#if defined(KALVORO_HAVE_JACK)
+#include "JackListing.h"
+#include "JackStream.h"
+#endif
 #if defined(KALVORO_HAVE_PULSE)
 #include "PulseListing.h"
 #include "PulseStream.h"
@@ -93,6 +97,13 @@ AudioStream *createStream(int number)
     if (api == RtAudio::LINUX_PULSE)
         return new PulseStream;
 #endif
+#if defined(KALVORO_HAVE_JACK)
+    // RtAudio's JACK back end finds a device by its place among the server's ports, a place its
+    // own new ports shift and that PipeWire's library does not keep by client: the program's
+    // ports were linked to other clients', or its own. This stream links them by name.
+    if (api == RtAudio::UNIX_JACK)
+        return new JackStream;
+#endif
     return new RtAudioStream(api);
 }
 
@@ -102,6 +113,10 @@ DeviceList listDevices(int number, int waitMs)
 #if defined(KALVORO_HAVE_PULSE)
     if (api == RtAudio::LINUX_PULSE)
         return PulseListing::list(waitMs);
+#endif
+#if defined(KALVORO_HAVE_JACK)
+    if (api == RtAudio::UNIX_JACK)
+        return JackListing::list();
 #endif
     (void)waitMs;
     return RtAudioListing::list(api);

@@ -44,12 +44,14 @@ QString displayName(int storedNumber);
 bool queuesLateInput(int storedNumber);
 
 // A new, unopened stream on the interface behind a stored number: on Linux the desktop
-// interface has a stream of its own on PulseAudio, every other interface goes through RtAudio.
+// interface has a stream of its own on PulseAudio and the low-latency one on JACK's client API;
+// every other interface goes through RtAudio.
 // Let go of it with AudioStream::release().
 AudioStream *createStream(int storedNumber);
 
 // The devices of the interface behind a stored number, as its server lists them: on Linux
-// PulseAudio's client API for the desktop interface, RtAudio's probing for the others. Called
+// PulseAudio's client API for the desktop interface, JACK's for the low-latency one, RtAudio's
+// probing for the others. Called
 // on a DeviceListing's thread; it may block where the server froze, for at most waitMs where
 // the client library lets it give up.
 DeviceList listDevices(int storedNumber, int waitMs);

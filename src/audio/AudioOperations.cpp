@@ -267,6 +267,7 @@ float AudioOperations::rampStep(int framesPerCallback) const
 bool AudioOperations::openAndStartStream(bool withInput)
 {
     missingDevice.clear();
+    serverRate = 0;
     watchBacklog = false;
     lastCallNs = 0;
     firstGapPassed = false;
@@ -319,6 +320,7 @@ bool AudioOperations::openAndStartStream(bool withInput)
         errorCode = StreamOpenError;
         streamErrorText = why.text;
         missingDevice = why.missingDevice;
+        serverRate = why.serverRate;
         closeAudio();
         notifyStop();
         return false;
@@ -625,6 +627,7 @@ bool AudioOperations::probeDevices(int outputDeviceId, int outputChannels, int i
     closeAudio();
 
     streamErrorText.clear();
+    serverRate = 0;
     StreamRequest request;
     request.output = {outputName, outputDeviceId, outputChannels};
     request.input = {inputName, inputDeviceId, inputChannels};
@@ -640,6 +643,7 @@ bool AudioOperations::probeDevices(int outputDeviceId, int outputChannels, int i
         StreamFailure why;
         opened = probe->open(request, &why);
         streamErrorText = why.text;
+        serverRate = why.serverRate;
         probe->release();
     } else {
         streamErrorText = QStringLiteral("invalid device, channel count or sample rate");

@@ -150,6 +150,9 @@ public:
     QString outputDeviceName;
     // The device a failed start did not find, or that left the running stream; empty otherwise.
     QString missingDevice;
+    // The rate of a server that runs at one rate only (JACK) where a failed start or probe
+    // asked for another; 0 otherwise.
+    int serverRate = 0;
     int sampleRate = 22050;
     int blockSize = 0;
     int streamSampleRate = 22050;

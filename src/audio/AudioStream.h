@@ -3,8 +3,8 @@
 // watched for a failure, and let go.
 //
 // Which implementation stands behind a stored interface number is AudioInterfaces' choice
-// (createStream): the desktop interface has a stream of its own on PulseAudio, every other
-// interface goes through RtAudio.
+// (createStream): on Linux the desktop interface has a stream of its own on PulseAudio and the
+// low-latency one on JACK; every other interface goes through RtAudio.
 //
 // Threads: open, start, failure and release are called on the GUI thread; the callback runs on
 // the stream's own thread, once per buffer, with RtAudio's signature and the request's user
@@ -46,6 +46,9 @@ struct StreamFailure
     // The name of the device that is not there (not listed at open, or gone while the stream
     // ran); empty for any other failure.
     QString missingDevice;
+    // The rate of a server that runs at one rate only (JACK) where it is not the one asked for;
+    // 0 for any other failure.
+    int serverRate = 0;
 };
 
 class AudioStream

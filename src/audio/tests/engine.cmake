@@ -79,3 +79,21 @@ kalvoro_add_test(device_listing_test
   LIBS kalvoro_audio kalvoro_testsupport GTest::gtest GTest::gtest_main
   LABELS audio
   TIMEOUT 300)
+
+# The program's JACK ports linked to the chosen devices by name: on jackd2, and on PipeWire's
+# JACK library in a private session (the same tests, the other libjack loaded first).
+foreach(server jackd2 pipewire)
+  if(server STREQUAL "pipewire")
+    set(name engine_jack_links_pipewire_test)
+    set(env "LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/pipewire-0.3/jack")
+  else()
+    set(name engine_jack_links_test)
+    set(env "")
+  endif()
+  kalvoro_add_test(${name}
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/EngineJackLinksTest.cpp
+    LIBS kalvoro_audio kalvoro_testsupport PkgConfig::JACK GTest::gtest
+    LABELS audio
+    ENV "${env}"
+    TIMEOUT 600)
+endforeach()
