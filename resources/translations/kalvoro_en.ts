@@ -363,28 +363,40 @@ Deseja prosseguir?</source>
     </message>
 </context>
 <context>
+    <name>JackRateNotice</name>
+    <message>
+        <location filename="../../src/app/JackRateNotice.cpp" line="7"/>
+        <source>O servidor JACK corre a %1 Hz, e o %2 só trabalha com o JACK a %3 Hz.
+Inicie o servidor JACK a %3 Hz (jackd -r %3) ou, com o PipeWire, execute
+pw-metadata -n settings 0 clock.force-rate %3 (vale até o PipeWire reiniciar).</source>
+        <translation>The JACK server runs at %1 Hz, and %2 works with JACK only at %3 Hz.
+Start the JACK server at %3 Hz (jackd -r %3) or, with PipeWire, run
+pw-metadata -n settings 0 clock.force-rate %3 (it lasts until PipeWire restarts).</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="158"/>
+        <location filename="../../src/app/MainWindow.cpp" line="160"/>
         <source>Ocorreu um erro ao carregar as definições dos dispositivos
 de áudio utilizados pelo %1.
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="167"/>
+        <location filename="../../src/app/MainWindow.cpp" line="169"/>
         <source>Bem-vindo ao %1.
 Neste momento não existem quaisquer dispositivos de áudio pré-definidos.
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="185"/>
+        <location filename="../../src/app/MainWindow.cpp" line="189"/>
         <source>Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="187"/>
+        <location filename="../../src/app/MainWindow.cpp" line="191"/>
         <source>O ficheiro de definições do %1 estava danificado: as definições voltaram às de origem.
 Foi guardada uma cópia do ficheiro em
 %2
@@ -392,7 +404,7 @@ Foi guardada uma cópia do ficheiro em
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="192"/>
+        <location filename="../../src/app/MainWindow.cpp" line="196"/>
         <source>O ficheiro de definições do %1 em
 %2
 está danificado e não pôde ser posto de parte:
@@ -401,274 +413,274 @@ as definições desta sessão não serão guardadas.
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="213"/>
+        <location filename="../../src/app/MainWindow.cpp" line="217"/>
         <source>Parâmetros de biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="214"/>
+        <location filename="../../src/app/MainWindow.cpp" line="218"/>
         <source>Atraso</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="215"/>
+        <location filename="../../src/app/MainWindow.cpp" line="219"/>
         <source>Ajustar atraso</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="216"/>
+        <location filename="../../src/app/MainWindow.cpp" line="220"/>
         <source>Atraso actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="217"/>
+        <location filename="../../src/app/MainWindow.cpp" line="221"/>
         <source>Pitch</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="218"/>
+        <location filename="../../src/app/MainWindow.cpp" line="222"/>
         <source>Modificar tonalidade</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="219"/>
+        <location filename="../../src/app/MainWindow.cpp" line="223"/>
         <source>Pitch actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="220"/>
+        <location filename="../../src/app/MainWindow.cpp" line="224"/>
         <source>Volume</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="221"/>
+        <location filename="../../src/app/MainWindow.cpp" line="225"/>
         <source>Ajustar volume</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="222"/>
+        <location filename="../../src/app/MainWindow.cpp" line="226"/>
         <source>Volume actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="223"/>
+        <location filename="../../src/app/MainWindow.cpp" line="227"/>
         <source>Bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="224"/>
+        <location filename="../../src/app/MainWindow.cpp" line="228"/>
         <source>Processamento no tempo</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="225"/>
+        <location filename="../../src/app/MainWindow.cpp" line="229"/>
         <source>Processamento na frequência</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="226"/>
+        <location filename="../../src/app/MainWindow.cpp" line="230"/>
         <source>Representação temporal do sinal de entrada</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="227"/>
+        <location filename="../../src/app/MainWindow.cpp" line="231"/>
         <source>Representação espectral do sinal de entrada</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="228"/>
+        <location filename="../../src/app/MainWindow.cpp" line="232"/>
         <source>Ajuda</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="229"/>
+        <location filename="../../src/app/MainWindow.cpp" line="233"/>
         <source>Ajuda do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="230"/>
+        <location filename="../../src/app/MainWindow.cpp" line="234"/>
         <source>Opções</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="231"/>
+        <location filename="../../src/app/MainWindow.cpp" line="235"/>
         <source>Opções do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="232"/>
+        <location filename="../../src/app/MainWindow.cpp" line="236"/>
         <source>Sair</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="233"/>
-        <location filename="../../src/app/MainWindow.cpp" line="836"/>
+        <location filename="../../src/app/MainWindow.cpp" line="237"/>
+        <location filename="../../src/app/MainWindow.cpp" line="842"/>
         <source>Sair do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="258"/>
+        <location filename="../../src/app/MainWindow.cpp" line="262"/>
         <source>Iniciar feedback de áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="267"/>
+        <location filename="../../src/app/MainWindow.cpp" line="271"/>
         <source>Parar feedback de áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="292"/>
-        <location filename="../../src/app/MainWindow.cpp" line="605"/>
+        <location filename="../../src/app/MainWindow.cpp" line="296"/>
+        <location filename="../../src/app/MainWindow.cpp" line="609"/>
         <source> ms</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="630"/>
+        <location filename="../../src/app/MainWindow.cpp" line="634"/>
         <source>Desactivar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="633"/>
+        <location filename="../../src/app/MainWindow.cpp" line="637"/>
         <source>Activar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="701"/>
+        <location filename="../../src/app/MainWindow.cpp" line="705"/>
         <source>Não foi possível carregar o ficheiro de ajuda do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="710"/>
+        <location filename="../../src/app/MainWindow.cpp" line="714"/>
         <source>O ficheiro não possui extensão...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="713"/>
+        <location filename="../../src/app/MainWindow.cpp" line="717"/>
         <source>Ocorreu um erro durante a leitura do ficheiro Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="716"/>
+        <location filename="../../src/app/MainWindow.cpp" line="720"/>
         <source>Ocorreu um erro na escrita do ficheiro Wave.
 O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="720"/>
+        <location filename="../../src/app/MainWindow.cpp" line="724"/>
         <source>Não foi possível inicializar o processamento de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="722"/>
+        <location filename="../../src/app/MainWindow.cpp" line="726"/>
         <source>O dispositivo &quot;%1&quot; não está disponível.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="725"/>
+        <location filename="../../src/app/MainWindow.cpp" line="731"/>
         <source>Não foi possível inicializar o &quot;streaming&quot; de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="728"/>
+        <location filename="../../src/app/MainWindow.cpp" line="734"/>
         <source>Ficheiro inválido.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="731"/>
+        <location filename="../../src/app/MainWindow.cpp" line="737"/>
         <source>O formato do ficheiro de entrada não é suportado.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="734"/>
+        <location filename="../../src/app/MainWindow.cpp" line="740"/>
         <source>O formato do ficheiro de saída deve ser Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="737"/>
+        <location filename="../../src/app/MainWindow.cpp" line="743"/>
         <source>Ocorreu um erro durante o processamento do efeito.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="740"/>
+        <location filename="../../src/app/MainWindow.cpp" line="746"/>
         <source>A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="743"/>
+        <location filename="../../src/app/MainWindow.cpp" line="749"/>
         <source>Os ficheiros de origem e destino são idênticos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="770"/>
+        <location filename="../../src/app/MainWindow.cpp" line="776"/>
         <source>Modificação de linguagem</source>
         <translation>Change Language</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="775"/>
+        <location filename="../../src/app/MainWindow.cpp" line="781"/>
         <source>Change Language</source>
         <translation>Change Language</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="783"/>
+        <location filename="../../src/app/MainWindow.cpp" line="789"/>
         <source>This operation will restart %1.
 Confirm?</source>
         <translation>This operation will restart %1.
 Confirm?</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="784"/>
+        <location filename="../../src/app/MainWindow.cpp" line="790"/>
         <source>Yes</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="784"/>
+        <location filename="../../src/app/MainWindow.cpp" line="790"/>
         <source>No</source>
         <translation>No</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="833"/>
+        <location filename="../../src/app/MainWindow.cpp" line="839"/>
         <source>Restaurar o %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="834"/>
+        <location filename="../../src/app/MainWindow.cpp" line="840"/>
         <source>Iniciar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="835"/>
+        <location filename="../../src/app/MainWindow.cpp" line="841"/>
         <source>Parar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="850"/>
+        <location filename="../../src/app/MainWindow.cpp" line="856"/>
         <source>
 Biofeedback de áudio activo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="851"/>
+        <location filename="../../src/app/MainWindow.cpp" line="857"/>
         <source>
 Biofeedback de áudio inactivo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="859"/>
+        <location filename="../../src/app/MainWindow.cpp" line="865"/>
         <source>Escolheu terminar o %1. Tem a certeza?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="860"/>
+        <location filename="../../src/app/MainWindow.cpp" line="866"/>
         <source>Sim</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="860"/>
+        <location filename="../../src/app/MainWindow.cpp" line="866"/>
         <source>Não</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="872"/>
+        <location filename="../../src/app/MainWindow.cpp" line="878"/>
         <source>Não foi possível guardar as definições do %1 em
 %2</source>
         <translation type="unfinished"></translation>

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+
 #include "ActionButton.h"
 #include "AppResources.h"
 #include "AppOptions.h"
@@ -10,6 +11,7 @@
 #include "Evento.h"
 #include "HelpLauncher.h"
 #include "ImageExpand.h"
+#include "JackRateNotice.h"
 #include "nivelAudio.h"
 #include "poeImagem.h"
 #include "ui_guiAppClass.h"
@@ -178,6 +180,8 @@ void MainWindow::decideStartup()
     } else {
         settings->audioSettingsInvalid = true;
         startupMessage = loadError;
+        if (audioOps->serverRate > 0)
+            startupMessage += QLatin1Char('\n') + JackRateNotice::text(audioOps->serverRate, product());
     }
 
     // A damaged file was put aside rather than read: the values are the defaults, as on a first
@@ -720,6 +724,8 @@ void MainWindow::decode_error_message()
         text = tr("Não foi possível inicializar o processamento de áudio.");
         if (!audioOps->missingDevice.isEmpty())
             text += QLatin1Char('\n') + tr("O dispositivo \"%1\" não está disponível.").arg(audioOps->missingDevice);
+        if (audioOps->serverRate > 0)
+            text += QLatin1Char('\n') + JackRateNotice::text(audioOps->serverRate, product());
         break;
     case AudioOperations::StreamStartError:
         text = tr("Não foi possível inicializar o \"streaming\" de áudio.");

@@ -46,7 +46,14 @@ QString setAsideMessage(const QString &copy)
 // Stands for setAsideMessage() of the copy beside the settings file.
 const QString setAside = QStringLiteral("(set aside)");
 
-enum Setup { NoFile, FirstExecutionFlag, DamagedFile, InvalidValue, DevicesOpen, DevicesRenumbered, DevicesFail };
+// A saved set-up at 44100 Hz on this test's server, which runs at 22050 Hz.
+const QString rateError = loadError + QStringLiteral(
+    "\nO servidor JACK corre a 22050 Hz, e o Kalvoro só trabalha com o JACK a 44100 Hz.\n"
+    "Inicie o servidor JACK a 44100 Hz (jackd -r 44100) ou, com o PipeWire, execute\n"
+    "pw-metadata -n settings 0 clock.force-rate 44100 (vale até o PipeWire reiniciar).");
+
+enum Setup { NoFile, FirstExecutionFlag, DamagedFile, InvalidValue, DevicesOpen, DevicesRenumbered, DevicesFail,
+             ServerAtAnotherRate };
 
 } // namespace
 
@@ -97,6 +104,8 @@ private slots:
         QTest::newRow("devices renumbered, autoStart")
             << int(DevicesRenumbered) << true << QString() << int(MainWindow::UI_READY) << false << true;
         QTest::newRow("devices fail, autoStart") << int(DevicesFail) << true << loadError << int(MainWindow::UI_NO_DEVICE) << true << false;
+        QTest::newRow("server at another rate, autoStart")
+            << int(ServerAtAnotherRate) << true << rateError << int(MainWindow::UI_NO_DEVICE) << true << false;
     }
 
     void startup()
@@ -150,6 +159,10 @@ private slots:
                                                 {QStringLiteral("AudioIO/RecordDeviceName"), QStringLiteral("gone")},
                                                 {QStringLiteral("AudioIO/PlayBackDeviceId"), 7},
                                                 {QStringLiteral("AudioIO/RecordDeviceId"), 7},
+                                                {QStringLiteral("Settings/autoStart"), autoStart}});
+            break;
+        case ServerAtAnotherRate:
+            writeSettings(jackConfiguration(), {{QStringLiteral("AudioIO/SampleRate"), 44100},
                                                 {QStringLiteral("Settings/autoStart"), autoStart}});
             break;
         }

@@ -1,5 +1,6 @@
-// The whole live path through a real JACK server: a libjack source plays an impulse and a
-// tone into the engine's input, a libjack sink records both output channels. The delay is
+// The whole live path through a real JACK server (jackd2, or PipeWire's JACK library where that
+// is the libjack loaded): a libjack source plays an impulse and a tone into the engine's input,
+// a libjack sink records both output channels. The delay is
 // measured to the sample on the server's frame clock, the tone's pitch by its spectrum.
 
 #include "CountingFeed.h"
@@ -7,8 +8,7 @@
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "EffectChain.h"
-#include "JackDummyServer.h"
-#include "JackServerSlot.h"
+#include "JackTestServer.h"
 #include "JackTestClient.h"
 #include "PlotFeed.h"
 
@@ -92,8 +92,8 @@ protected:
 
     void SetUp() override
     {
-        server = std::make_unique<JackDummyServer>(Rate, serverPeriod());
-        ASSERT_TRUE(startJackServerWhenFree(*server)) << server->log().constData();
+        server = std::make_unique<JackTestServer>(Rate, serverPeriod());
+        ASSERT_TRUE(server->start()) << server->log().constData();
         source.load(testSignal());
         ASSERT_TRUE(source.open());
         ASSERT_TRUE(sink.open());
@@ -189,7 +189,7 @@ protected:
         return c.offset + static_cast<long long>(peak) - static_cast<long long>(ImpulseAt);
     }
 
-    std::unique_ptr<JackDummyServer> server;
+    std::unique_ptr<JackTestServer> server;
     JackTestSource source;
     JackTestSink sink{ToneAt + ToneLength + 3 * Rate / 2};
     int input = -1;

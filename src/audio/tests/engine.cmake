@@ -23,6 +23,14 @@ kalvoro_add_test(engine_end_to_end_test
   LABELS audio
   TIMEOUT 900)
 
+# The same on PipeWire's JACK library, in a private PipeWire session.
+kalvoro_add_test(engine_end_to_end_pipewire_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/EngineEndToEndTest.cpp
+  LIBS kalvoro_audio kalvoro_testsupport PkgConfig::JACK GTest::gtest
+  LABELS audio
+  ENV "LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/pipewire-0.3/jack"
+  TIMEOUT 900)
+
 # Allocations, lock waits and system calls of the callback path. The guard replaces the C
 # library's allocator, which the sanitizers replace as well.
 if(NOT KALVORO_SANITIZE)
