@@ -61,6 +61,8 @@ private slots:
 
     void pagesAndTitles();
     void imagesAndSearchPaths();
+    void iconOverTheCapIsNone_data();
+    void iconOverTheCapIsNone();
     void settingsFileOverTwoGiBIsSetAside();
 
 private:
@@ -667,6 +669,34 @@ void ConfigTest::imagesAndSearchPaths()
     QCOMPARE(config->imageFor("Toolkit Reference Documentation").size(), QSize(16, 16));
     const QString html = HelpProfile::documentationPath() + "/html";
     QCOMPARE(config->searchPaths(), QStringList({html, QDir::cleanPath(html + "/../../gif/")}));
+}
+
+void ConfigTest::iconOverTheCapIsNone_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("at the cap") << Config::maxPictureBytes << true;
+    QTest::newRow("a byte over the cap") << Config::maxPictureBytes + 1 << false;
+}
+
+// A real picture made as large as the cap, or a byte larger, by a sparse tail its reader never
+// gets to: the first is the icon, the second gives none.
+void ConfigTest::iconOverTheCapIsNone()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, shown);
+    QImage picture(5, 7, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(dir.filePath("assistant.png")));
+    {
+        QFile file(dir.filePath("assistant.png"));
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.resize(size));
+    }
+    Config *config = loadFileProfile("pictures");
+    if (shown)
+        QCOMPARE(config->appIcon().size(), QSize(5, 7));
+    else
+        QVERIFY(config->appIcon().isNull());
 }
 
 // Past what memory holds (damaged on disk, or anything but settings; sparse, so it costs no

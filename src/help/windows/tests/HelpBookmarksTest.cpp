@@ -4,6 +4,7 @@
 
 #include "PanelTesting.h"
 
+#include "FileBindMount.h"
 #include "FileSizeLimit.h"
 #include "HelpWindow.h"
 #include "ModalAnswerer.h"
@@ -32,8 +33,8 @@ private slots:
     void missingFolderIsMadeForANewBookmark();
     void changeThatCannotBeWrittenIsReported_data();
     void changeThatCannotBeWrittenIsReported();
-    void saveThatFailsOnAFullDiskIsReported_data();
-    void saveThatFailsOnAFullDiskIsReported();
+    void saveThatFailsAfterOpeningIsReported_data();
+    void saveThatFailsAfterOpeningIsReported();
 
 private:
     void show(MainWindow *window, const QString &page);
@@ -261,20 +262,26 @@ void HelpBookmarksTest::changeThatCannotBeWrittenIsReported()
     QCOMPARE(answers.seen().count(), 1);
 }
 
-// The file opens, and the new content does not fit when it is committed (a full disk): the
-// change is said and undone as above, the bookmarks keep their order, whichever one could not
-// be removed, and no half-written file is left beside them.
-void HelpBookmarksTest::saveThatFailsOnAFullDiskIsReported_data()
+// The save opens, and then fails: on a full disk the new content does not fit; with the file a
+// mount point (a file bind-mounted into a container) the rename that commits the save is
+// refused. The change is said and undone as above, the bookmarks keep their order, whichever
+// one could not be removed, and no half-written file is left beside them.
+void HelpBookmarksTest::saveThatFailsAfterOpeningIsReported_data()
 {
     QTest::addColumn<int>("removed"); // the row whose removal fails, or -1: a bookmark is added
-    QTest::newRow("adding") << -1;
-    QTest::newRow("removing the first") << 0;
-    QTest::newRow("removing the second") << 1;
+    QTest::addColumn<bool>("mountPoint"); // else a full disk
+    for (const bool mountPoint : {false, true}) {
+        const char *how = mountPoint ? "the file a mount point" : "a full disk";
+        QTest::addRow("adding, %s", how) << -1 << mountPoint;
+        QTest::addRow("removing the first, %s", how) << 0 << mountPoint;
+        QTest::addRow("removing the second, %s", how) << 1 << mountPoint;
+    }
 }
 
-void HelpBookmarksTest::saveThatFailsOnAFullDiskIsReported()
+void HelpBookmarksTest::saveThatFailsAfterOpeningIsReported()
 {
     QFETCH(int, removed);
+    QFETCH(bool, mountPoint);
     std::unique_ptr<MainWindow> window = startWithTwoBookmarks();
     const QByteArray stored = fileContent();
     const QString file = cacheFile(QStringLiteral("bookmarks."));
@@ -285,18 +292,26 @@ void HelpBookmarksTest::saveThatFailsOnAFullDiskIsReported()
     if (removed < 0)
         show(window.get(), QStringLiteral("plain.html"));
     const QStringList filesBefore = QDir(cacheFolder()).entryList(QDir::Files | QDir::Hidden);
-
-    ModalAnswerer answers;
-    {
-        // Less than any of the new contents takes.
-        FileSizeLimit fullDisk(8);
-        QVERIFY(fullDisk.isActive());
+    auto change = [&] {
         if (removed < 0) {
             QTest::mouseClick(child<QPushButton>(panel, "buttonAdd"), Qt::LeftButton);
         } else {
             tree->setCurrentItem(tree->topLevelItem(removed));
             QTest::mouseClick(child<QPushButton>(panel, "buttonRemove"), Qt::LeftButton);
         }
+    };
+
+    ModalAnswerer answers;
+    if (mountPoint) {
+        FileBindMount mount(file);
+        if (!mount.isActive())
+            QSKIP("no right to mount here");
+        change();
+    } else {
+        // Less than any of the new contents takes.
+        FileSizeLimit fullDisk(8);
+        QVERIFY(fullDisk.isActive());
+        change();
     }
     QCOMPARE(answers.seen().count(), 1);
     QCOMPARE(answers.seen().first().icon, QMessageBox::Warning);
@@ -310,7 +325,7 @@ void HelpBookmarksTest::saveThatFailsOnAFullDiskIsReported()
     QCOMPARE(fileContent(), stored);
     QCOMPARE(QDir(cacheFolder()).entryList(QDir::Files | QDir::Hidden), filesBefore);
 
-    // With room on the disk again, the same change goes through.
+    // Once the file can be written again, the same change goes through.
     if (removed < 0)
         QTest::mouseClick(child<QPushButton>(panel, "buttonAdd"), Qt::LeftButton);
     else
