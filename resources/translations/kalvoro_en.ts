@@ -377,26 +377,26 @@ pw-metadata -n settings 0 clock.force-rate %3 (it lasts until PipeWire restarts)
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="160"/>
+        <location filename="../../src/app/MainWindow.cpp" line="161"/>
         <source>Ocorreu um erro ao carregar as definições dos dispositivos
 de áudio utilizados pelo %1.
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="169"/>
+        <location filename="../../src/app/MainWindow.cpp" line="170"/>
         <source>Bem-vindo ao %1.
 Neste momento não existem quaisquer dispositivos de áudio pré-definidos.
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="189"/>
+        <location filename="../../src/app/MainWindow.cpp" line="190"/>
         <source>Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="191"/>
+        <location filename="../../src/app/MainWindow.cpp" line="192"/>
         <source>O ficheiro de definições do %1 estava danificado: as definições voltaram às de origem.
 Foi guardada uma cópia do ficheiro em
 %2
@@ -404,7 +404,7 @@ Foi guardada uma cópia do ficheiro em
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="196"/>
+        <location filename="../../src/app/MainWindow.cpp" line="197"/>
         <source>O ficheiro de definições do %1 em
 %2
 está danificado e não pôde ser posto de parte:
@@ -413,274 +413,307 @@ as definições desta sessão não serão guardadas.
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="217"/>
+        <location filename="../../src/app/MainWindow.cpp" line="218"/>
         <source>Parâmetros de biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="218"/>
+        <location filename="../../src/app/MainWindow.cpp" line="219"/>
         <source>Atraso</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="219"/>
+        <location filename="../../src/app/MainWindow.cpp" line="220"/>
         <source>Ajustar atraso</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="220"/>
+        <location filename="../../src/app/MainWindow.cpp" line="221"/>
         <source>Atraso actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="221"/>
+        <location filename="../../src/app/MainWindow.cpp" line="222"/>
         <source>Pitch</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="222"/>
+        <location filename="../../src/app/MainWindow.cpp" line="223"/>
         <source>Modificar tonalidade</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="223"/>
+        <location filename="../../src/app/MainWindow.cpp" line="224"/>
         <source>Pitch actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="224"/>
+        <location filename="../../src/app/MainWindow.cpp" line="225"/>
         <source>Volume</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="225"/>
+        <location filename="../../src/app/MainWindow.cpp" line="226"/>
         <source>Ajustar volume</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="226"/>
+        <location filename="../../src/app/MainWindow.cpp" line="227"/>
         <source>Volume actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="227"/>
+        <location filename="../../src/app/MainWindow.cpp" line="228"/>
         <source>Bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="228"/>
+        <location filename="../../src/app/MainWindow.cpp" line="229"/>
         <source>Processamento no tempo</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="229"/>
+        <location filename="../../src/app/MainWindow.cpp" line="230"/>
         <source>Processamento na frequência</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="230"/>
+        <location filename="../../src/app/MainWindow.cpp" line="231"/>
         <source>Representação temporal do sinal de entrada</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="231"/>
+        <location filename="../../src/app/MainWindow.cpp" line="232"/>
         <source>Representação espectral do sinal de entrada</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="232"/>
+        <location filename="../../src/app/MainWindow.cpp" line="233"/>
         <source>Ajuda</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="233"/>
+        <location filename="../../src/app/MainWindow.cpp" line="234"/>
         <source>Ajuda do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="234"/>
+        <location filename="../../src/app/MainWindow.cpp" line="235"/>
         <source>Opções</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="235"/>
+        <location filename="../../src/app/MainWindow.cpp" line="236"/>
         <source>Opções do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="236"/>
+        <location filename="../../src/app/MainWindow.cpp" line="237"/>
         <source>Sair</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="237"/>
-        <location filename="../../src/app/MainWindow.cpp" line="842"/>
+        <location filename="../../src/app/MainWindow.cpp" line="238"/>
+        <location filename="../../src/app/MainWindow.cpp" line="904"/>
         <source>Sair do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="262"/>
+        <location filename="../../src/app/MainWindow.cpp" line="263"/>
         <source>Iniciar feedback de áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="271"/>
+        <location filename="../../src/app/MainWindow.cpp" line="272"/>
         <source>Parar feedback de áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="296"/>
-        <location filename="../../src/app/MainWindow.cpp" line="609"/>
+        <location filename="../../src/app/MainWindow.cpp" line="297"/>
+        <location filename="../../src/app/MainWindow.cpp" line="610"/>
         <source> ms</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="634"/>
+        <location filename="../../src/app/MainWindow.cpp" line="635"/>
         <source>Desactivar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="637"/>
+        <location filename="../../src/app/MainWindow.cpp" line="638"/>
         <source>Activar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="705"/>
+        <location filename="../../src/app/MainWindow.cpp" line="706"/>
         <source>Não foi possível carregar o ficheiro de ajuda do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="714"/>
+        <location filename="../../src/app/MainWindow.cpp" line="718"/>
+        <source>O biofeedback parou: o servidor de áudio da interface %1 terminou.
+Inicie de novo o servidor e carregue em INICIAR.</source>
+        <translation>The biofeedback stopped: the audio server of the %1 interface has ended.
+Start the server again and press INICIAR.</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="722"/>
+        <source>O biofeedback parou: o servidor de áudio da interface %1 deixou de responder.
+Quando o servidor voltar a responder, carregue em INICIAR.</source>
+        <translation>The biofeedback stopped: the audio server of the %1 interface stopped answering.
+When the server answers again, press INICIAR.</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="726"/>
+        <source>O biofeedback parou: a interface de áudio %1 deixou de funcionar.
+Carregue de novo em INICIAR.</source>
+        <translation>The biofeedback stopped: the %1 audio interface stopped working.
+Press INICIAR again.</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="734"/>
         <source>O ficheiro não possui extensão...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="717"/>
+        <location filename="../../src/app/MainWindow.cpp" line="737"/>
         <source>Ocorreu um erro durante a leitura do ficheiro Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="720"/>
+        <location filename="../../src/app/MainWindow.cpp" line="740"/>
         <source>Ocorreu um erro na escrita do ficheiro Wave.
 O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="724"/>
+        <location filename="../../src/app/MainWindow.cpp" line="744"/>
         <source>Não foi possível inicializar o processamento de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="726"/>
+        <location filename="../../src/app/MainWindow.cpp" line="746"/>
         <source>O dispositivo &quot;%1&quot; não está disponível.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="731"/>
+        <location filename="../../src/app/MainWindow.cpp" line="749"/>
+        <source>Não há nenhum servidor de áudio a correr para a interface %1.
+Inicie o servidor (veja &quot;Resolução de problemas&quot; no manual) e carregue de novo em INICIAR.</source>
+        <translation>No audio server is running for the %1 interface.
+Start the server (see &quot;Troubleshooting&quot; in the manual) and press INICIAR again.</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="754"/>
+        <source>O servidor de áudio da interface %1 não responde.</source>
+        <translation>The audio server of the %1 interface does not answer.</translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="759"/>
         <source>Não foi possível inicializar o &quot;streaming&quot; de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="734"/>
+        <location filename="../../src/app/MainWindow.cpp" line="762"/>
         <source>Ficheiro inválido.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="737"/>
+        <location filename="../../src/app/MainWindow.cpp" line="765"/>
         <source>O formato do ficheiro de entrada não é suportado.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="740"/>
+        <location filename="../../src/app/MainWindow.cpp" line="768"/>
         <source>O formato do ficheiro de saída deve ser Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="743"/>
+        <location filename="../../src/app/MainWindow.cpp" line="771"/>
         <source>Ocorreu um erro durante o processamento do efeito.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="746"/>
+        <location filename="../../src/app/MainWindow.cpp" line="774"/>
         <source>A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="749"/>
+        <location filename="../../src/app/MainWindow.cpp" line="777"/>
         <source>Os ficheiros de origem e destino são idênticos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="776"/>
+        <location filename="../../src/app/MainWindow.cpp" line="836"/>
         <source>Modificação de linguagem</source>
         <translation>Change Language</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="781"/>
+        <location filename="../../src/app/MainWindow.cpp" line="841"/>
         <source>Change Language</source>
         <translation>Change Language</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="789"/>
+        <location filename="../../src/app/MainWindow.cpp" line="849"/>
         <source>This operation will restart %1.
 Confirm?</source>
         <translation>This operation will restart %1.
 Confirm?</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="790"/>
+        <location filename="../../src/app/MainWindow.cpp" line="849"/>
         <source>Yes</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="790"/>
+        <location filename="../../src/app/MainWindow.cpp" line="850"/>
         <source>No</source>
         <translation>No</translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="839"/>
+        <location filename="../../src/app/MainWindow.cpp" line="901"/>
         <source>Restaurar o %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="840"/>
+        <location filename="../../src/app/MainWindow.cpp" line="902"/>
         <source>Iniciar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="841"/>
+        <location filename="../../src/app/MainWindow.cpp" line="903"/>
         <source>Parar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="856"/>
+        <location filename="../../src/app/MainWindow.cpp" line="918"/>
         <source>
 Biofeedback de áudio activo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="857"/>
+        <location filename="../../src/app/MainWindow.cpp" line="919"/>
         <source>
 Biofeedback de áudio inactivo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="865"/>
+        <location filename="../../src/app/MainWindow.cpp" line="930"/>
         <source>Escolheu terminar o %1. Tem a certeza?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="866"/>
+        <location filename="../../src/app/MainWindow.cpp" line="931"/>
         <source>Sim</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="866"/>
+        <location filename="../../src/app/MainWindow.cpp" line="931"/>
         <source>Não</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="878"/>
+        <location filename="../../src/app/MainWindow.cpp" line="969"/>
         <source>Não foi possível guardar as definições do %1 em
 %2</source>
         <translation type="unfinished"></translation>

@@ -5,6 +5,7 @@
 #include "AppResources.h"
 #include "AppOptions.h"
 #include "AppSettings.h"
+#include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "DrawPlots.h"
 #include "EffectChain.h"
@@ -706,8 +707,27 @@ void MainWindow::open_help()
                           QMessageBox::Ok);
 }
 
-void MainWindow::decode_error_message()
+QString MainWindow::engineErrorText() const
 {
+    const QString interfaceName = AudioInterfaces::displayName(audioOps->apiNumber);
+    // A running stream that was lost is told as such, with what became of the server; a device
+    // that left keeps the message that names it.
+    if (audioOps->streamLost && audioOps->missingDevice.isEmpty()) {
+        switch (audioOps->serverFault) {
+        case ServerFault::Gone:
+            return tr("O biofeedback parou: o servidor de áudio da interface %1 terminou.\n"
+                      "Inicie de novo o servidor e carregue em INICIAR.")
+                .arg(interfaceName);
+        case ServerFault::Silent:
+            return tr("O biofeedback parou: o servidor de áudio da interface %1 deixou de responder.\n"
+                      "Quando o servidor voltar a responder, carregue em INICIAR.")
+                .arg(interfaceName);
+        default:
+            return tr("O biofeedback parou: a interface de áudio %1 deixou de funcionar.\n"
+                      "Carregue de novo em INICIAR.")
+                .arg(interfaceName);
+        }
+    }
     QString text;
     switch (audioOps->errorCode) {
     case AudioOperations::OutputExtensionError:
@@ -724,6 +744,14 @@ void MainWindow::decode_error_message()
         text = tr("Não foi possível inicializar o processamento de áudio.");
         if (!audioOps->missingDevice.isEmpty())
             text += QLatin1Char('\n') + tr("O dispositivo \"%1\" não está disponível.").arg(audioOps->missingDevice);
+        else if (audioOps->serverFault == ServerFault::Absent)
+            text += QLatin1Char('\n')
+                    + tr("Não há nenhum servidor de áudio a correr para a interface %1.\n"
+                         "Inicie o servidor (veja \"Resolução de problemas\" no manual) e carregue de novo em INICIAR.")
+                          .arg(interfaceName);
+        else if (audioOps->serverFault == ServerFault::Silent)
+            text += QLatin1Char('\n')
+                    + tr("O servidor de áudio da interface %1 não responde.").arg(interfaceName);
         if (audioOps->serverRate > 0)
             text += QLatin1Char('\n') + JackRateNotice::text(audioOps->serverRate, product());
         break;
@@ -749,8 +777,40 @@ void MainWindow::decode_error_message()
         text = tr("Os ficheiros de origem e destino são idênticos");
         break;
     default:
+        break;
+    }
+    return text;
+}
+
+void MainWindow::decode_error_message()
+{
+    const QString text = engineErrorText();
+    if (text.isEmpty())
+        return;
+    // A question the user is answering keeps the answer: a box raised now would land on top of
+    // it and take the click meant for it. The message waits until the question is answered,
+    // and goes unshown when the answer ends the program.
+    if (questionsOpen > 0 || ending) {
+        heldEngineMessage = text;
         return;
     }
+    QMessageBox::information(this, product(), text, QMessageBox::Ok);
+}
+
+int MainWindow::askQuestion(const QString &title, const QString &text, const QString &first, const QString &second)
+{
+    ++questionsOpen;
+    const int answer = askTwoButtons(this, title, text, first, second);
+    --questionsOpen;
+    return answer;
+}
+
+void MainWindow::showHeldEngineMessage()
+{
+    if (questionsOpen > 0 || ending || heldEngineMessage.isEmpty())
+        return;
+    const QString text = heldEngineMessage;
+    heldEngineMessage.clear();
     QMessageBox::information(this, product(), text, QMessageBox::Ok);
 }
 
@@ -785,11 +845,13 @@ void MainWindow::switchLanguage(int target, const QString &title)
 {
     if (language == target)
         return;
-    const int answer = askTwoButtons(this, product() + QLatin1Char(' ') + title,
-                                     tr("This operation will restart %1.\nConfirm?").arg(product()),
-                                     tr("Yes"), tr("No"));
-    if (answer != 0)
+    const int answer = askQuestion(product() + QLatin1Char(' ') + title,
+                                   tr("This operation will restart %1.\nConfirm?").arg(product()), tr("Yes"),
+                                   tr("No"));
+    if (answer != 0) {
+        showHeldEngineMessage();
         return;
+    }
     language = target;
     restartRequested = true;
     close();
@@ -860,31 +922,19 @@ void MainWindow::show_tray_message()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (ending) {
+        event->accept();
+        return;
+    }
     if (confirmClose) {
-        const int answer = askTwoButtons(this, product(),
-                                         tr("Escolheu terminar o %1. Tem a certeza?").arg(product()),
-                                         tr("Sim"), tr("Não"));
-        if (answer != 0) {
+        const int answer = askQuestion(product(), tr("Escolheu terminar o %1. Tem a certeza?").arg(product()),
+                                       tr("Sim"), tr("Não"));
+        if (answer != 0 || ending) {
             event->ignore();
+            showHeldEngineMessage();
             return;
         }
-        if (audioOps->state != AudioOperations::Stopped) {
-            audioOps->state = AudioOperations::Stopped;
-            set_ui_state(UI_READY);
-        }
-        if (!save_ui_settings()) {
-            // The program still ends, but the user learns that this session's settings are lost.
-            QMessageBox::information(this, product(),
-                                     tr("Não foi possível guardar as definições do %1 em\n%2")
-                                         .arg(product(), settings->fileName()),
-                                     QMessageBox::Ok);
-        }
-        // The program is ending, not waiting in the tray any more.
-        hiddenInTray = false;
-        trayIcon->hide();
-        // Nor in an open help window: the entry ends the program when the last window closes,
-        // and the help windows, which save their settings as they close, go first.
-        helpLauncher->closeWindows();
+        endSession(true);
         event->accept();
         return;
     }
@@ -903,6 +953,43 @@ void MainWindow::closeEvent(QCloseEvent *event)
     show_tray_message();
     update_tray_menu();
     event->ignore();
+}
+
+void MainWindow::endSession(bool askedInWindow)
+{
+    ending = true;
+    if (audioOps->state != AudioOperations::Stopped) {
+        audioOps->state = AudioOperations::Stopped;
+        set_ui_state(UI_READY);
+    }
+    if (!save_ui_settings()) {
+        // The program still ends, but the user learns that this session's settings are lost:
+        // in a box when the user asked in the window, on the error stream when a signal asked.
+        const QString text =
+            tr("Não foi possível guardar as definições do %1 em\n%2").arg(product(), settings->fileName());
+        if (askedInWindow)
+            QMessageBox::information(this, product(), text, QMessageBox::Ok);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    // The program is ending, not waiting in the tray any more.
+    hiddenInTray = false;
+    trayIcon->hide();
+    // Nor in an open help window: the entry ends the program when the last window closes,
+    // and the help windows, which save their settings as they close, go first.
+    helpLauncher->closeWindows();
+}
+
+void MainWindow::end_on_signal(int signalNumber)
+{
+    if (ending)
+        return;
+    std::fprintf(stderr, "%s: ending on signal %d\n", productName, signalNumber);
+    endSession(false);
+    hide();
+    // Every event loop of the GUI thread returns, the loops of open dialogs and boxes (the
+    // options dialog is modal) with the entry's own, which then lets the window go.
+    QCoreApplication::exit(0);
 }
 
 void MainWindow::last_window_closed()

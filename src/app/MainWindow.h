@@ -49,6 +49,11 @@ public:
     // unless the window is hidden in the tray.
     void last_window_closed();
 
+    // Connected by the entry to TerminationSignals: ends the program as a confirmed "Sair"
+    // does (the stop, the settings saved, the help windows closed), also while a dialog or a
+    // box is open, and returns every event loop.
+    void end_on_signal(int signalNumber);
+
     // The form and the objects the window owns. They are open to the program's other parts and
     // to the tests in the same way the engine's fields are: plain members, GUI thread only.
     Ui_guiAppClass *ui = nullptr;
@@ -123,6 +128,19 @@ private:
     void setPlotFlags(bool timeShown, bool specShown);
     void switchLanguage(int target, const QString &title);
     void postEvento(int type);
+    // The message for the engine's last error; empty when there is none to show.
+    QString engineErrorText() const;
+    // A two-button question (askTwoButtons) during which the engine's messages wait.
+    int askQuestion(const QString &title, const QString &text, const QString &first, const QString &second);
+    void showHeldEngineMessage();
+    // What a confirmed "Sair" and a signal do before the program ends.
+    void endSession(bool askedInWindow);
+
+    // Questions now open, an engine message that waits for them, and whether the program is
+    // ending (no message then).
+    int questionsOpen = 0;
+    QString heldEngineMessage;
+    bool ending = false;
 
     void handleBypass();
     void handleStart();

@@ -1,6 +1,7 @@
 #include "AppResources.h"
 #include "InterfaceLook.h"
 #include "MainWindow.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -25,6 +26,10 @@ int main(int argc, char **argv)
         // the tray, with no window left on screen; the window decides instead.
         app->setQuitOnLastWindowClosed(false);
         QObject::connect(app, &QGuiApplication::lastWindowClosed, window, &MainWindow::last_window_closed);
+        // A logout, a shutdown or a terminal asks the program to end as "Sair" would.
+        TerminationSignals::instance()->install();
+        QObject::connect(TerminationSignals::instance(), &TerminationSignals::received, window,
+                         &MainWindow::end_on_signal);
         app->exec();
 
         const bool restart = window->restartRequested;

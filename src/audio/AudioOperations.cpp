@@ -157,6 +157,8 @@ bool AudioOperations::startProcessing()
     const bool held = acquireStream(&timedOut);
     errorCode = NoError;
     streamErrorText.clear();
+    serverFault = ServerFault::None;
+    streamLost = false;
 
     if (timedOut || !held) {
         errorCode = StreamOpenError;
@@ -321,6 +323,7 @@ bool AudioOperations::openAndStartStream(bool withInput)
         streamErrorText = why.text;
         missingDevice = why.missingDevice;
         serverRate = why.serverRate;
+        serverFault = why.server;
         closeAudio();
         notifyStop();
         return false;
@@ -336,6 +339,7 @@ bool AudioOperations::openAndStartStream(bool withInput)
     if (!audio->start(&why)) {
         errorCode = StreamStartError;
         streamErrorText = why.text;
+        serverFault = why.server;
         // A stop path that already ran has returned the resource itself.
         const bool stillHeld = streamHeld.exchange(false);
         closeAudio();
@@ -377,15 +381,18 @@ void AudioOperations::watchStream()
         return;
     }
 
+    // What the stream found itself first: a server that went away also stops the callbacks.
+    if (audio && audio->hasFailed()) {
+        reportLostStream(audio->failure());
+        return;
+    }
     const qint64 silentFor = now - lastCallbackSeenMs;
     const int waitMs = count == startedCount ? FirstCallbackWaitMs : StreamWaitMs;
     if (silentFor > std::max<qint64>(waitMs, 8 * periodMs)) {
-        reportLostStream(QStringLiteral("the audio interface stopped calling back"), QString());
-        return;
-    }
-    if (audio && audio->hasFailed()) {
-        const StreamFailure why = audio->failure();
-        reportLostStream(why.text, why.missingDevice);
+        StreamFailure why;
+        why.text = QStringLiteral("the audio interface stopped calling back");
+        why.server = ServerFault::Silent;
+        reportLostStream(why);
         return;
     }
     const qint64 gap = longestGapNs.exchange(0);
@@ -394,18 +401,23 @@ void AudioOperations::watchStream()
         reopenStream();
         return;
     }
-    if (verdict == StreamPace::Verdict::Racing)
-        reportLostStream(QStringLiteral("the audio interface called back far faster than real time"), QString());
+    if (verdict == StreamPace::Verdict::Racing) {
+        StreamFailure why;
+        why.text = QStringLiteral("the audio interface called back far faster than real time");
+        reportLostStream(why);
+    }
 }
 
-void AudioOperations::reportLostStream(const QString &why, const QString &missing)
+void AudioOperations::reportLostStream(const StreamFailure &why)
 {
     // The stream ended under the running engine (its server died, a device went away): let it
     // go, which returns the stream's resource and reports the stop, then report why. A device
     // that left reads as one that cannot be opened, with its name.
-    errorCode = missing.isEmpty() ? StreamStartError : StreamOpenError;
-    streamErrorText = why;
-    missingDevice = missing;
+    errorCode = why.missingDevice.isEmpty() ? StreamStartError : StreamOpenError;
+    streamErrorText = why.text;
+    missingDevice = why.missingDevice;
+    serverFault = why.server;
+    streamLost = true;
     closeAudio();
     emit throwErrorSignal();
 }
@@ -432,6 +444,7 @@ bool AudioOperations::reopenStream()
     if (openAndStartStream(true))
         return true;
     // To the user the running stream is lost, as when its server dies.
+    streamLost = true;
     emit throwErrorSignal();
     return false;
 }

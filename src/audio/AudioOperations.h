@@ -40,6 +40,7 @@
 #include <QString>
 #include <QThread>
 
+#include "AudioStream.h"
 #include "StreamPace.h"
 
 #include <RtAudio.h>
@@ -47,7 +48,6 @@
 #include <atomic>
 
 class AppOptions;
-class AudioStream;
 class AppSettings;
 class EffectChain;
 class PlotFeed;
@@ -184,6 +184,12 @@ public:
     // The stream's text for the last failure of a start or a device test, for diagnostics.
     QString streamErrorText;
 
+    // What the last failure told of the interface's server (none known, no server, gone,
+    // stopped answering), and whether it was a running stream that was lost rather than a start
+    // that failed: the window tells the user which. Both set with errorCode.
+    ServerFault serverFault = ServerFault::None;
+    bool streamLost = false;
+
     // Whether the stream's input may queue up behind a stall (live feedback on an interface
     // that queues late input), so that the callback notes the gaps between its calls. Set by
     // every start.
@@ -224,7 +230,7 @@ private:
     // Closes a stream whose stop path has run; queued behind audioStop().
     void closeStoppedStream();
     // The stream ended under the running engine: let it go and report why.
-    void reportLostStream(const QString &why, const QString &missing);
+    void reportLostStream(const StreamFailure &why);
     // Reopens the running live stream on the same devices, keeping the engine running; false
     // when it could not (the stop and the error have then been reported).
     bool reopenStream();

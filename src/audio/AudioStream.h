@@ -39,6 +39,19 @@ struct StreamRequest
     void *userData = nullptr;
 };
 
+// What a failure tells of the interface's sound server, which the user can mend (start it,
+// restart it) where a failure of the device or the stream needs other settings.
+enum class ServerFault {
+    // The server answered, or nothing is known of it: the failure is the device's or the stream's.
+    None,
+    // There is no server to connect to.
+    Absent,
+    // The server went away under the stream (killed, or ended).
+    Gone,
+    // The server is there but stopped answering (frozen): the stream's callbacks stopped.
+    Silent
+};
+
 // Why a stream could not be opened or ended under its owner.
 struct StreamFailure
 {
@@ -49,6 +62,7 @@ struct StreamFailure
     // The rate of a server that runs at one rate only (JACK) where it is not the one asked for;
     // 0 for any other failure.
     int serverRate = 0;
+    ServerFault server = ServerFault::None;
 };
 
 class AudioStream

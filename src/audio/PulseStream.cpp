@@ -99,6 +99,8 @@ struct PulseStream::Core final : StreamPump::Output
     std::string outputDescription;
     int streamsReady = 0;
     bool started = false;
+    // Whether the connection to the server was ever ready: its end afterwards is the server's.
+    bool contextReady = false;
     bool playing = false;
     // The callback asked for no more calls (a result of 1 or 2).
     bool callbackDone = false;
@@ -110,9 +112,9 @@ struct PulseStream::Core final : StreamPump::Output
 
     void run();
     // While opening, the open fails with this; true then. Afterwards false.
-    bool refuse(const std::string &text, const QString &missing = QString());
+    bool refuse(const std::string &text, const QString &missing = QString(), ServerFault server = ServerFault::None);
     // A failure while opening fails the open; one afterwards ends the stream.
-    void fail(const std::string &text, const QString &missing = QString());
+    void fail(const std::string &text, const QString &missing = QString(), ServerFault server = ServerFault::None);
     void resolveDevices();
     void connectStreams();
     void takeRequests();
@@ -192,7 +194,7 @@ std::vector<ListedDevice> PulseStream::Core::listing() const
     return all;
 }
 
-bool PulseStream::Core::refuse(const std::string &text, const QString &missing)
+bool PulseStream::Core::refuse(const std::string &text, const QString &missing, ServerFault server)
 {
     std::lock_guard<std::mutex> hold(lock);
     if (phase != Phase::Opening)
@@ -200,16 +202,18 @@ bool PulseStream::Core::refuse(const std::string &text, const QString &missing)
     phase = Phase::Refused;
     openFailure.text = QString::fromStdString(text);
     openFailure.missingDevice = missing;
+    openFailure.server = server;
     changed.notify_all();
     return true;
 }
 
-void PulseStream::Core::fail(const std::string &text, const QString &missing)
+void PulseStream::Core::fail(const std::string &text, const QString &missing, ServerFault server)
 {
-    if (refuse(text, missing) || failed.load())
+    if (refuse(text, missing, server) || failed.load())
         return;
     runFailure.text = QString::fromStdString(text);
     runFailure.missingDevice = missing;
+    runFailure.server = server;
     failed.store(true);
 }
 
@@ -218,6 +222,7 @@ void PulseStream::Core::onContextState(pa_context *c, void *p)
     Core *core = coreOf(p);
     switch (pa_context_get_state(c)) {
     case PA_CONTEXT_READY:
+        core->contextReady = true;
         core->pendingOperations = 3;
         pa_operation_unref(pa_context_get_server_info(c, &Core::onServerInfo, core));
         pa_operation_unref(pa_context_get_sink_info_list(c, &Core::onSinkInfo, core));
@@ -225,7 +230,9 @@ void PulseStream::Core::onContextState(pa_context *c, void *p)
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        core->fail(std::string("the sound server connection ended: ") + pa_strerror(pa_context_errno(c)));
+        // A connection that never became ready found no server to talk to.
+        core->fail(std::string("the sound server connection ended: ") + pa_strerror(pa_context_errno(c)), QString(),
+                   core->contextReady ? ServerFault::Gone : ServerFault::Absent);
         break;
     default:
         break;
@@ -304,7 +311,7 @@ void PulseStream::Core::run()
     context = pa_context_new(pa_mainloop_get_api(ml), "Kalvoro");
     pa_context_set_state_callback(context, &Core::onContextState, this);
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        fail(std::string("no sound server: ") + pa_strerror(pa_context_errno(context)));
+        fail(std::string("no sound server: ") + pa_strerror(pa_context_errno(context)), QString(), ServerFault::Absent);
 
     while (!quitRequested.load()) {
         takeRequests();
@@ -474,7 +481,8 @@ void PulseStream::Core::streamStateChanged(pa_stream *s)
         if (deviceLeft)
             fail("the device " + description + " left", QString::fromStdString(description));
         else
-            fail(std::string("the sound server connection ended: ") + pa_strerror(pa_context_errno(context)));
+            fail(std::string("the sound server connection ended: ") + pa_strerror(pa_context_errno(context)), QString(),
+                 ServerFault::Gone);
         break;
     }
     default:
@@ -647,6 +655,7 @@ bool PulseStream::open(StreamRequest &request, StreamFailure *why)
     std::unique_lock<std::mutex> hold(c.lock);
     if (!c.changed.wait_for(hold, std::chrono::milliseconds(OpenWaitMs), [&] { return c.phase != Core::Phase::Opening; })) {
         why->text = QStringLiteral("the sound server did not answer");
+        why->server = ServerFault::Silent;
         return false;
     }
     if (c.phase == Core::Phase::Refused) {

@@ -88,6 +88,25 @@ bool findDevice(RtAudio *audio, StreamDevice *device, bool input)
     return false;
 }
 
+// A named device not listed: with nothing listed at all (RtAudio's JACK back end lists nothing
+// when no server runs), the server is what is missing, not the device.
+void refuseMissing(RtAudio *audio, const QString &name, const char *text, StreamFailure *why)
+{
+    unsigned int count = 0;
+    try {
+        count = audio->getDeviceCount();
+    } catch (RtAudioError &) {
+        count = 0;
+    }
+    if (count == 0) {
+        why->text = QStringLiteral("no server lists any device");
+        why->server = ServerFault::Absent;
+        return;
+    }
+    why->text = QString::fromLatin1(text);
+    why->missingDevice = name;
+}
+
 // Stops a running stream at once: abortStream does not wait for the callback thread to drain
 // it, so a server that has gone silent cannot hold it up either.
 void stopNow(RtAudio *audio)
@@ -127,13 +146,11 @@ bool RtAudioStream::open(StreamRequest &request, StreamFailure *why)
         return false;
     }
     if (!findDevice(audio, &request.output, false)) {
-        why->text = QStringLiteral("the output device is not listed");
-        why->missingDevice = request.output.name;
+        refuseMissing(audio, request.output.name, "the output device is not listed", why);
         return false;
     }
     if (withInput && !findDevice(audio, &request.input, true)) {
-        why->text = QStringLiteral("the input device is not listed");
-        why->missingDevice = request.input.name;
+        refuseMissing(audio, request.input.name, "the input device is not listed", why);
         return false;
     }
 
@@ -188,18 +205,31 @@ bool RtAudioStream::start(StreamFailure *why)
         return false;
     }
     runningFailure = false;
+    started = true;
     return true;
+}
+
+bool RtAudioStream::closedByServer() const
+{
+    // RtAudio's JACK back end closes the stream on a thread of its own when the server shuts the
+    // client down (the server ended or was killed), without an error of its own.
+    return started && audio && !audio->isStreamOpen();
 }
 
 bool RtAudioStream::hasFailed() const
 {
-    return runningFailure.load();
+    return runningFailure.load() || closedByServer();
 }
 
 StreamFailure RtAudioStream::failure() const
 {
     StreamFailure f;
-    f.text = QStringLiteral("the audio interface reported that the stream failed");
+    if (closedByServer()) {
+        f.text = QStringLiteral("the server closed the stream");
+        f.server = ServerFault::Gone;
+    } else {
+        f.text = QStringLiteral("the audio interface reported that the stream failed");
+    }
     return f;
 }
 

@@ -41,7 +41,11 @@ private:
     static int relay(void *output, void *input, unsigned int frames, double time, RtAudioStreamStatus status,
                      void *link);
 
+    bool closedByServer() const;
+
     RtAudio::Api api;
     RtAudio *audio = nullptr;
+    // Set once the stream has started: a stream closed afterwards was closed under its owner.
+    bool started = false;
     Link *link = nullptr;
 };

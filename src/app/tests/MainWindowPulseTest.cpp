@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include "ActionButton.h"
+#include "AudioInterfaces.h"
 #include "AppResources.h"
 #include "AudioOperations.h"
 #include "MainWindow.h"
@@ -56,6 +57,13 @@ Values pulseConfiguration(int input, int output, const QString &inputSink = QStr
     v[QStringLiteral("AudioIO/RecordDeviceId")] = output;
     v[QStringLiteral("AudioIO/APINumber")] = AudioInterfaces::Desktop;
     return v;
+}
+
+QString silentServerText()
+{
+    return QStringLiteral("O biofeedback parou: o servidor de áudio da interface %1 deixou de responder.\n"
+                          "Quando o servidor voltar a responder, carregue em INICIAR.")
+        .arg(AudioInterfaces::displayName(AudioInterfaces::Desktop));
 }
 
 // Starts the server and confirms its loop sink for the program: the monitor in, the sink out.
@@ -110,6 +118,7 @@ private slots:
     void deadServerIsReportedAndTheNextStartWorks() { runInChild("deadServerInChild"); }
     void deviceThatLeavesIsNamed() { runInChild("deviceThatLeavesInChild"); }
     void quittingWhileTheServerIsStoppedEndsTheProgram() { runInChild("quitWhileStoppedInChild"); }
+    void questionOpenWhenTheStreamIsLostKeepsItsAnswer() { runInChild("questionKeepsItsAnswerInChild"); }
 
     void deadServerInChild()
     {
@@ -132,7 +141,9 @@ private slots:
         server.kill();
         QElapsedTimer timer;
         timer.start();
-        const QString streamError = QStringLiteral("Não foi possível inicializar o \"streaming\" de áudio.");
+        const QString streamError = QStringLiteral("O biofeedback parou: o servidor de áudio da interface %1 terminou.\n"
+                                                   "Inicie de novo o servidor e carregue em INICIAR.")
+                                        .arg(AudioInterfaces::displayName(AudioInterfaces::Desktop));
         const bool reported = MainWindowTesting::waitFor([&] {
             return w->uiState == MainWindow::UI_READY && answerer.seen().size() == 1
                    && QApplication::activeModalWidget() == nullptr;
@@ -254,9 +265,93 @@ private slots:
         QStringList texts;
         for (const ModalRecord &r : answerer.seen())
             texts << r.text;
-        texts.removeAll(QStringLiteral("Não foi possível inicializar o \"streaming\" de áudio."));
+        texts.removeAll(silentServerText());
         QCOMPARE(texts, QStringList{QStringLiteral("Escolheu terminar o Kalvoro. Tem a certeza?")});
         QVERIFY2(endedWhileStopped, "the program ended only once the server went on");
+    }
+
+    // "Sair" asked while the server is stopped under running feedback, and answered only after
+    // the engine has found the stream lost (seconds into the freeze): the one click the user
+    // gives goes to the box on top. "Sim" there ends the program; "Não" keeps the window, and
+    // the lost stream's message comes after the question, not over it.
+    void questionKeepsItsAnswerInChild()
+    {
+        if (!inChild())
+            QSKIP("runs in a child process");
+        initAppResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        PulseServer server(QStringLiteral("KalvoroUnused"), QStringLiteral("KalvoroLoop"), 22050);
+        QByteArray why;
+        QVERIFY2(startLoop(server, &why), why.constData());
+
+        for (const QString &answer : {QStringLiteral("Não"), QStringLiteral("Sim")}) {
+            auto answerer = std::make_unique<ModalAnswerer>();
+            MainWindow *w = openReadyWindow(*answerer, &why);
+            QVERIFY2(w, why.constData());
+            QVERIFY2(startFeedback(w, *answerer, [&] { click(w->playButton); }, &why), why.constData());
+            QTest::qWait(500);
+            answerer.reset();
+
+            auto stopped = std::make_unique<ProcessFreeze>(server.processId(), 60000);
+            QMetaObject::Connection quitting =
+                connect(qApp, &QGuiApplication::lastWindowClosed, w, &MainWindow::last_window_closed);
+            QTimer::singleShot(0, w, [w] { click(w->ui->closeButton); });
+            // The user's one answer, given once the engine has found the stream lost and the
+            // GUI thread has turned a few times since: to the box on top, by its button of that
+            // name, or else by its default button, where the click or the Return lands.
+            QString answeredText;
+            int turnsSinceLost = 0;
+            QTimer user;
+            user.setInterval(20);
+            connect(&user, &QTimer::timeout, w, [&] {
+                if (w->audioOps->errorCode == AudioOperations::NoError || ++turnsSinceLost < 5)
+                    return;
+                auto *top = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!top)
+                    return;
+                user.stop();
+                answeredText = top->text();
+                QAbstractButton *choice = top->defaultButton();
+                for (QAbstractButton *b : top->buttons())
+                    if (b->text() == answer)
+                        choice = b;
+                QTimer::singleShot(0, choice, &QAbstractButton::click);
+            });
+            user.start();
+            // After "Não" the window stays: the message that comes then is answered, and the
+            // loop ends once the window is ready again with no box open.
+            ModalRecord after;
+            QTimer afterwards;
+            afterwards.setInterval(20);
+            connect(&afterwards, &QTimer::timeout, w, [&] {
+                if (answeredText.isEmpty())
+                    return;
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    if (after.text.isEmpty() && box->text() != answeredText) {
+                        after.text = box->text();
+                        QTimer::singleShot(0, box->defaultButton(), &QAbstractButton::click);
+                    }
+                    return;
+                }
+                if (!after.text.isEmpty() && w->uiState == MainWindow::UI_READY)
+                    QCoreApplication::exit(3);
+            });
+            afterwards.start();
+            const int result = runEventLoop(20000);
+            const bool endedWhileStopped = stopped->isStopped();
+            stopped.reset();
+            disconnect(quitting);
+            QCOMPARE(answeredText, QStringLiteral("Escolheu terminar o Kalvoro. Tem a certeza?"));
+            if (answer == QLatin1String("Sim")) {
+                QCOMPARE(result, 0);
+                QVERIFY2(endedWhileStopped, "the program ended only once the server went on");
+                QCOMPARE(after.text, QString());
+            } else {
+                QCOMPARE(result, 3);
+                QCOMPARE(after.text, silentServerText());
+            }
+            delete w;
+        }
     }
 };
 

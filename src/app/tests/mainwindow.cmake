@@ -50,3 +50,24 @@ foreach(t mainwindow_startup_test mainwindow_events_test mainwindow_uistate_test
           mainwindow_tray_test mainwindow_pulse_test)
   set_target_properties(${t} PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/src/app/forms)
 endforeach()
+
+# The sound server killed, ended, stopped or missing, on the desktop interface and on JACK.
+kalvoro_add_test(mainwindow_server_loss_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowServerLossTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTesting.h
+  LIBS ${mainwindow_test_libs}
+  LABELS gui audio
+  TIMEOUT 600
+  ENV JACK_NO_START_SERVER=1)
+set_target_properties(mainwindow_server_loss_test PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/src/app/forms)
+
+# The real program ended by SIGTERM, SIGINT and SIGHUP on a private X display (its own Xvfb,
+# so it runs on the xcb platform instead of offscreen).
+kalvoro_add_test(mainwindow_signals_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowSignalsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTesting.h
+  LIBS ${mainwindow_test_libs}
+  LABELS gui audio
+  TIMEOUT 420
+  ENV JACK_NO_START_SERVER=1)
+set_target_properties(mainwindow_signals_test PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/src/app/forms)
+target_compile_definitions(mainwindow_signals_test PRIVATE KALVORO_PROGRAM="$<TARGET_FILE:kalvoro>")
+add_dependencies(mainwindow_signals_test kalvoro)
