@@ -1,10 +1,12 @@
-# The two entry points: `make run` builds and starts Kalvoro, `make test` builds and runs every test.
+# The two entry points: `make run` builds what the program needs (the program, its help and its
+# translations) and starts it; `make test` builds the rest (the tests and benchmarks) and runs
+# every test.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: deps configure build run test test-unit test-asan bench clean
+.PHONY: deps configure program build run test test-unit test-asan bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -12,10 +14,14 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) > /dev/null
 
+# The program alone: its help folder and its compiled translations are built with it.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kalvoro
+
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: program
 	$(BUILD)/src/app/kalvoro
 
 # The whole suite in the normal build, then the unit tests again under AddressSanitizer and UBSan.

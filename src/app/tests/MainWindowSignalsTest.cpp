@@ -1,6 +1,6 @@
 // The program ended by a signal, as a logout or a shutdown (SIGTERM), a terminal (SIGINT) or a
-// closed session (SIGHUP) ends it: the real program, on a private X display and a private JACK
-// server, has a value changed through its window (the volume slider turned, the time panel
+// closed session (SIGHUP) ends it: the real program, on a private X display and a private
+// PulseAudio daemon, has a value changed through its window (the volume slider turned, the time panel
 // opened), gets the signal and ends as a confirmed "Sair" ends it, with the values saved in its
 // settings file; also with the options dialog (modal) open. A second signal ends it at once.
 
@@ -14,8 +14,9 @@
 
 #include "AppResources.h"
 #include "InterfaceLook.h"
-#include "JackDummyServer.h"
-#include "JackServerSlot.h"
+#include "AudioInterfaces.h"
+#include "PulseServer.h"
+#include "TestWaits.h"
 #include "MainWindow.h"
 #include "MainWindowTesting.h"
 #include "ModalAnswerer.h"
@@ -44,7 +45,8 @@ public:
 private:
     XvfbDisplay *display;
     bool haveDisplay;
-    JackDummyServer jack;
+    PulseServer server{QStringLiteral("KalvoroUnused"), QStringLiteral("KalvoroLoop"), 22050};
+    Values configuration;
     // Where the volume slider, the time panel's toggle and the options button are on the screen:
     // the program puts its window at the same place, with the same look.
     QStringList volumeAt, toggleAt, optionsAt;
@@ -73,13 +75,22 @@ private slots:
         initAppResources();
         applyInterfaceLook();
         QApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY2(startJackServerWhenFree(jack), jack.log().constData());
-        writeSettings(jackConfiguration(), {{QStringLiteral("GUI/timeVis"), false}});
+        QVERIFY2(server.start(20000), server.log().constData());
+        const int output = pulseDevice("KalvoroLoop");
+        const int input = pulseDevice("Monitor of KalvoroLoop");
+        QVERIFY(output >= 0 && input >= 0);
+        configuration = jackConfiguration();
+        configuration[QStringLiteral("AudioIO/PlayBackDeviceName")] = QStringLiteral("Monitor of KalvoroLoop");
+        configuration[QStringLiteral("AudioIO/PlayBackDeviceId")] = input;
+        configuration[QStringLiteral("AudioIO/RecordDeviceName")] = QStringLiteral("KalvoroLoop");
+        configuration[QStringLiteral("AudioIO/RecordDeviceId")] = output;
+        configuration[QStringLiteral("AudioIO/APINumber")] = AudioInterfaces::Desktop;
+        writeSettings(configuration, {{QStringLiteral("GUI/timeVis"), false}});
         ModalAnswerer answerer;
         QByteArray why;
         std::unique_ptr<MainWindow> w(openReadyWindow(answerer, &why));
         QVERIFY2(w, why.constData());
-        QVERIFY(waitFor([&] { return w->isVisible() && w->pos() == QPoint(200, 200); }));
+        QVERIFY(MainWindowTesting::waitFor([&] { return w->isVisible() && w->pos() == QPoint(200, 200); }));
         volumeAt = centreOf(w->ui->volumeSlider).split(QLatin1Char(' '));
         toggleAt = centreOf(w->ui->timeExpandBtnFrame).split(QLatin1Char(' '));
         // The options button moves down as the time panel opens.
@@ -103,14 +114,14 @@ private slots:
     {
         QFETCH(int, signalNumber);
         QFETCH(bool, optionsOpen);
-        writeSettings(jackConfiguration(), {{QStringLiteral("Settings/volumnValue"), 50},
+        writeSettings(configuration, {{QStringLiteral("Settings/volumnValue"), 50},
                                             {QStringLiteral("GUI/timeVis"), false}});
 
         QProcess program;
         program.setProcessChannelMode(QProcess::SeparateChannels);
         program.start(QStringLiteral(KALVORO_PROGRAM), QStringList());
         QVERIFY(program.waitForStarted(10000));
-        QVERIFY2(waitFor([&] { return windowShown(QStringLiteral("^Kalvoro$")); }), program.readAllStandardError());
+        QVERIFY2(MainWindowTesting::waitFor([&] { return windowShown(QStringLiteral("^Kalvoro$")); }), program.readAllStandardError());
         const QByteArray shown = "***** TEMPO VISIVEL";
         QVERIFY(!program.readAllStandardOutput().contains(shown));
 
@@ -121,14 +132,14 @@ private slots:
                               QStringLiteral("4")});
         pointAndDo(toggleAt, {QStringLiteral("click"), QStringLiteral("1")});
         QByteArray output;
-        QVERIFY2(waitFor([&] {
+        QVERIFY2(MainWindowTesting::waitFor([&] {
                      output += program.readAllStandardOutput();
                      return output.contains(shown);
                  }),
                  output.constData());
         if (optionsOpen) {
             pointAndDo(optionsAt, {QStringLiteral("click"), QStringLiteral("1")});
-            QVERIFY(waitFor([&] { return windowShown(QStringLiteral("^Kalvoro - Op")); }));
+            QVERIFY(MainWindowTesting::waitFor([&] { return windowShown(QStringLiteral("^Kalvoro - Op")); }));
         }
 
         QElapsedTimer ending;
@@ -155,11 +166,11 @@ private slots:
     // first is still doing.
     void secondSignalEndsAtOnce()
     {
-        writeSettings(jackConfiguration());
+        writeSettings(configuration);
         QProcess program;
         program.start(QStringLiteral(KALVORO_PROGRAM), QStringList());
         QVERIFY(program.waitForStarted(10000));
-        QVERIFY(waitFor([&] { return windowShown(QStringLiteral("^Kalvoro$")); }));
+        QVERIFY(MainWindowTesting::waitFor([&] { return windowShown(QStringLiteral("^Kalvoro$")); }));
         const auto pid = static_cast<pid_t>(program.processId());
         ::kill(pid, SIGTERM);
         ::kill(pid, SIGINT);
