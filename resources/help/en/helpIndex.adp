@@ -133,6 +133,11 @@
             <keyword ref="notificacao.html">minimising</keyword>
             <keyword ref="notificacao.html#menu">tray menu</keyword>
             <keyword ref="notificacao.html#menu">Restaurar o Kalvoro (restore)</keyword>
+            <section ref="notificacao.html#sair" title="Quitting Kalvoro">
+                <keyword ref="notificacao.html#sair">Sair (quit)</keyword>
+                <keyword ref="notificacao.html#sair">logging out</keyword>
+                <keyword ref="notificacao.html#sair">Escolheu terminar o Kalvoro</keyword>
+            </section>
         </section>
         <section ref="opcoes.html" title="The options dialog">
             <keyword ref="opcoes.html">Opções (options)</keyword>
@@ -213,6 +218,8 @@
                 <keyword ref="problemas.html#mensagens">error messages</keyword>
                 <keyword ref="problemas.html#mensagens">Não foi possível inicializar o processamento de áudio</keyword>
                 <keyword ref="problemas.html#mensagens">Não existem dispositivos de áudio válidos instalados</keyword>
+                <keyword ref="problemas.html#mensagens">O biofeedback parou (the biofeedback stopped)</keyword>
+                <keyword ref="problemas.html#mensagens">Não há nenhum servidor de áudio a correr (no server)</keyword>
                 <keyword ref="problemas.html#mensagens">Não foi possível guardar as definições</keyword>
             </section>
             <section ref="problemas.html#sem-som" title="Nothing can be heard">

@@ -133,6 +133,11 @@
             <keyword ref="notificacao.html">minimizar</keyword>
             <keyword ref="notificacao.html#menu">menu da área de notificação</keyword>
             <keyword ref="notificacao.html#menu">Restaurar o Kalvoro</keyword>
+            <section ref="notificacao.html#sair" title="Sair do Kalvoro">
+                <keyword ref="notificacao.html#sair">Sair do Kalvoro</keyword>
+                <keyword ref="notificacao.html#sair">terminar a sessão</keyword>
+                <keyword ref="notificacao.html#sair">Escolheu terminar o Kalvoro</keyword>
+            </section>
         </section>
         <section ref="opcoes.html" title="A janela de opções">
             <keyword ref="opcoes.html">Opções</keyword>
@@ -213,6 +218,8 @@
                 <keyword ref="problemas.html#mensagens">mensagens de erro</keyword>
                 <keyword ref="problemas.html#mensagens">Não foi possível inicializar o processamento de áudio</keyword>
                 <keyword ref="problemas.html#mensagens">Não existem dispositivos de áudio válidos instalados</keyword>
+                <keyword ref="problemas.html#mensagens">O biofeedback parou</keyword>
+                <keyword ref="problemas.html#mensagens">Não há nenhum servidor de áudio a correr</keyword>
                 <keyword ref="problemas.html#mensagens">Não foi possível guardar as definições</keyword>
             </section>
             <section ref="problemas.html#sem-som" title="Não se ouve nada">
