@@ -9,14 +9,13 @@
 
 #include <QtTest>
 
-#include <QProcess>
-
 #include <sys/resource.h>
 
 #include "ActionButton.h"
 #include "AudioInterfaces.h"
 #include "AppResources.h"
 #include "AudioOperations.h"
+#include "ChildScenario.h"
 #include "MainWindow.h"
 #include "MainWindowTesting.h"
 #include "ModalAnswerer.h"
@@ -94,24 +93,10 @@ class MainWindowPulseTest : public QObject
     {
         if (inChild())
             QSKIP("the parent's part");
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(ChildVariable), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(scenario)});
-        QVERIFY(child.waitForStarted(10000));
-        // The scenario waits a few seconds at each step; far longer is a hang.
-        const bool finished = child.waitForFinished(240000);
-        const QByteArray output = child.readAll();
-        if (!finished) {
-            child.kill();
-            child.waitForFinished();
-        }
-        QVERIFY2(finished, ("the scenario hung:\n" + output).constData());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-        QVERIFY2(output.contains(QByteArray("PASS   : MainWindowPulseTest::") + scenario + "()"), output.constData());
-        std::printf("%s", output.constData());
+        const ChildScenario::Result child =
+            ChildScenario::run("MainWindowPulseTest", scenario, ChildVariable, QStringLiteral("1"));
+        QVERIFY2(child.passed, child.output.constData());
+        std::printf("%s", child.output.constData());
     }
 
 private slots:

@@ -9,14 +9,13 @@
 
 #include <QtTest>
 
-#include <QProcess>
-
 #include <memory>
 
 #include "ActionButton.h"
 #include "AppResources.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
+#include "ChildScenario.h"
 #include "JackDummyServer.h"
 #include "JackServerSlot.h"
 #include "MainWindow.h"
@@ -145,22 +144,9 @@ private slots:
             QSKIP("the parent's part");
         QFETCH(QString, interfaceName);
         QFETCH(QString, how);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(CaseVariable), interfaceName + QLatin1Char(':') + how);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("caseInChild")});
-        QVERIFY(child.waitForStarted(10000));
-        const bool finished = child.waitForFinished(240000);
-        const QByteArray output = child.readAll();
-        if (!finished) {
-            child.kill();
-            child.waitForFinished();
-        }
-        QVERIFY2(finished, ("the case hung:\n" + output).constData());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-        QVERIFY2(output.contains("PASS   : MainWindowServerLossTest::caseInChild()"), output.constData());
+        const ChildScenario::Result child = ChildScenario::run("MainWindowServerLossTest", "caseInChild", CaseVariable,
+                                                               interfaceName + QLatin1Char(':') + how);
+        QVERIFY2(child.passed, child.output.constData());
     }
 
     void caseInChild()
