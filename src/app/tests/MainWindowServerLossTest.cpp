@@ -1,6 +1,6 @@
 // What the window says when the sound server goes while the feedback runs, and when a start
-// finds no server: on the desktop interface (a private PulseAudio daemon) and on JACK (a private
-// dummy server), the server killed, ended cleanly or stopped (SIGSTOP), or not running at all.
+// finds no server: on the desktop interface (a private PulseAudio daemon, and PipeWire's
+// PulseAudio server in a private PipeWire session) and on JACK (a private dummy server), the server killed, ended cleanly or stopped (SIGSTOP), or not running at all.
 // The message names the interface and what became of its server; the window is back in the
 // ready state.
 //
@@ -21,6 +21,7 @@
 #include "MainWindow.h"
 #include "MainWindowTesting.h"
 #include "ModalAnswerer.h"
+#include "PipeWireSession.h"
 #include "ProcessFreeze.h"
 #include "PulseServer.h"
 #include "TestWaits.h"
@@ -54,13 +55,27 @@ QString lostText(int api, const QString &how)
         .arg(name);
 }
 
-// One of the two servers, behind what the cases do to it.
+Values desktopConfiguration(const QString &input, const QString &output)
+{
+    Values v = jackConfiguration();
+    v[QStringLiteral("AudioIO/PlayBackDeviceName")] = input;
+    v[QStringLiteral("AudioIO/PlayBackDeviceId")] = std::max(pulseDevice(input.toStdString()), 0);
+    v[QStringLiteral("AudioIO/RecordDeviceName")] = output;
+    v[QStringLiteral("AudioIO/RecordDeviceId")] = std::max(pulseDevice(output.toStdString()), 0);
+    v[QStringLiteral("AudioIO/APINumber")] = AudioInterfaces::Desktop;
+    return v;
+}
+
+// One of the servers, behind what the cases do to it: "pulse", "pipewire" (whose PulseAudio
+// server is the one that goes) or "jack".
 class TestServer
 {
 public:
-    explicit TestServer(bool desktop) : desktop(desktop)
+    explicit TestServer(const QString &kind) : desktop(kind != QLatin1String("jack"))
     {
-        if (desktop)
+        if (kind == QLatin1String("pipewire"))
+            pipewire = std::make_unique<PipeWireSession>();
+        else if (desktop)
             pulse = std::make_unique<PulseServer>(QStringLiteral("KalvoroUnused"), QStringLiteral("KalvoroLoop"), 22050);
         else
             jack = std::make_unique<JackDummyServer>(22050, 512);
@@ -69,6 +84,14 @@ public:
     // Starts the server and writes settings whose devices open on it.
     bool start(QByteArray *why)
     {
+        if (pipewire) {
+            if (!pipewire->start()) {
+                *why = pipewire->log();
+                return false;
+            }
+            writeSettings(desktopConfiguration(pipewire->micDescription(), pipewire->headphonesDescription()));
+            return true;
+        }
         if (!desktop) {
             if (!startJackServerWhenFree(*jack)) {
                 *why = jack->log();
@@ -81,41 +104,42 @@ public:
             *why = pulse->log();
             return false;
         }
-        const int output = pulseDevice("KalvoroLoop");
-        const int input = pulseDevice("Monitor of KalvoroLoop");
-        if (output < 0 || input < 0) {
-            *why = "the loop sink or its monitor is not listed";
-            return false;
-        }
-        Values v = jackConfiguration();
-        v[QStringLiteral("AudioIO/PlayBackDeviceName")] = QStringLiteral("Monitor of KalvoroLoop");
-        v[QStringLiteral("AudioIO/PlayBackDeviceId")] = input;
-        v[QStringLiteral("AudioIO/RecordDeviceName")] = QStringLiteral("KalvoroLoop");
-        v[QStringLiteral("AudioIO/RecordDeviceId")] = output;
-        v[QStringLiteral("AudioIO/APINumber")] = AudioInterfaces::Desktop;
-        writeSettings(v);
+        writeSettings(desktopConfiguration(QStringLiteral("Monitor of KalvoroLoop"), QStringLiteral("KalvoroLoop")));
         return true;
+    }
+
+    qint64 serverProcess() const
+    {
+        if (pipewire)
+            return pipewire->processIds().value(3);
+        return pulse ? pulse->processId() : jack->processId();
     }
 
     // The server killed (no goodbye), ended cleanly (it says goodbye to its clients and waits
     // for them), stopped (SIGSTOP, for as long as the case runs) or ended and gone ("absent").
     void apply(const QString &how)
     {
-        if (how == QLatin1String("kill")) {
-            desktop ? pulse->kill() : jack->kill();
-        } else if (how == QLatin1String("end")) {
-            if (desktop)
-                ::kill(static_cast<pid_t>(pulse->processId()), SIGTERM);
-            else
+        const auto pid = static_cast<pid_t>(serverProcess());
+        if (how == QLatin1String("stop")) {
+            freeze = std::make_unique<ProcessFreeze>(pid, 120000);
+        } else if (jack) {
+            if (how == QLatin1String("kill"))
+                jack->kill();
+            else if (how == QLatin1String("end"))
                 jack->terminate();
-        } else if (how == QLatin1String("stop")) {
-            freeze = std::make_unique<ProcessFreeze>(desktop ? pulse->processId() : jack->processId(), 120000);
+            else
+                jack->stop();
         } else {
-            desktop ? pulse->stop() : jack->stop();
+            ::kill(pid, how == QLatin1String("kill") ? SIGKILL : SIGTERM);
+            // With no server at the start, it has gone before the start.
+            if (how == QLatin1String("absent"))
+                for (int i = 0; i < 500 && ::kill(pid, 0) == 0; ++i)
+                    QThread::msleep(10);
         }
     }
 
     bool desktop;
+    std::unique_ptr<PipeWireSession> pipewire;
     std::unique_ptr<PulseServer> pulse;
     std::unique_ptr<JackDummyServer> jack;
     std::unique_ptr<ProcessFreeze> freeze;
@@ -132,7 +156,7 @@ private slots:
     {
         QTest::addColumn<QString>("interfaceName");
         QTest::addColumn<QString>("how");
-        for (const char *interfaceName : {"desktop", "jack"})
+        for (const char *interfaceName : {"pulse", "pipewire", "jack"})
             for (const char *how : {"kill", "end", "stop", "absent"})
                 QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(interfaceName, how)))
                     << QString::fromLatin1(interfaceName) << QString::fromLatin1(how);
@@ -154,12 +178,11 @@ private slots:
         if (childCase().isEmpty())
             QSKIP("runs in a child process");
         const QStringList parts = childCase().split(QLatin1Char(':'));
-        const bool desktop = parts.value(0) == QLatin1String("desktop");
         const QString how = parts.value(1);
         initAppResources();
         QApplication::setQuitOnLastWindowClosed(false);
 
-        TestServer server(desktop);
+        TestServer server(parts.value(0));
         QByteArray why;
         QVERIFY2(server.start(&why), why.constData());
         ModalAnswerer answerer;
@@ -183,7 +206,7 @@ private slots:
                             && QApplication::activeModalWidget() == nullptr;
                  }),
                  describe(w.get()) + "\n" + modalTexts(answerer.seen()));
-        QCOMPARE(answerer.seen().at(0).text, lostText(desktop ? AudioInterfaces::Desktop : AudioInterfaces::LowLatency, how));
+        QCOMPARE(answerer.seen().at(0).text, lostText(server.desktop ? AudioInterfaces::Desktop : AudioInterfaces::LowLatency, how));
         QCOMPARE(w->audioOps->streamLock->available(), 1);
         w.reset();
     }
