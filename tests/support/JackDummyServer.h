@@ -124,8 +124,6 @@ public:
     bool isRunning() const { return process.state() == QProcess::Running; }
     qint64 processId() const { return process.processId(); }
 
-    qint64 processId() const { return process.processId(); }
-
     // Runs a JACK command-line client (jack_lsp, jack_connect, ...) against this server.
     int runClient(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) const
     {
