@@ -58,6 +58,7 @@ bool JackStream::open(StreamRequest &request, StreamFailure *why)
     client = jack_client_open(JackListing::ProgramClientName, JackNoStartServer, &status);
     if (!client) {
         why->text = QStringLiteral("no JACK server answered (status 0x%1)").arg(static_cast<int>(status), 0, 16);
+        why->server = ServerFault::Absent;
         return false;
     }
     const DeviceList list = JackListing::list(client, QString::fromLatin1(JackListing::ProgramClientName));
@@ -274,6 +275,7 @@ StreamFailure JackStream::failure() const
     switch (failed.load()) {
     case ServerGone:
         f.text = QStringLiteral("the JACK server ended the program's client");
+        f.server = ServerFault::Gone;
         break;
     case DeviceGone:
         f.text = QStringLiteral("a device left the JACK server");

@@ -168,11 +168,6 @@ private slots:
             QSKIP("the parent's part");
         QFETCH(QString, interfaceName);
         QFETCH(QString, how);
-        // The window says so on time, but some seconds into the stop JACK's client library
-        // gives up on the server, and RtAudio's own close of the lost client then crashes in
-        // that library now and then (SIGSEGV in jack_client_close): not mended yet.
-        if (interfaceName == QLatin1String("jack") && how == QLatin1String("stop"))
-            QSKIP("RtAudio's JACK back end crashes closing a client of a stopped server");
         const ChildScenario::Result child = ChildScenario::run("MainWindowServerLossTest", "caseInChild", CaseVariable,
                                                                interfaceName + QLatin1Char(':') + how);
         QVERIFY2(child.passed, child.output.constData());
