@@ -7,8 +7,11 @@
 #include "SampleRates.h"
 #include "ui_AppOptions.h"
 
+#include <QColor>
+#include <QEventLoop>
 #include <QFont>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidgetItem>
@@ -33,26 +36,9 @@ bool allowedCount(int count, int size)
     return count * size <= maxBufferedFrames;
 }
 
-// RtAudio's JACK back end opens a client of its own for every query, and the server now and
-// then refuses one while other clients come and go; the device then reads as absent or not
-// probed. Asking again costs a few milliseconds and keeps a present device in the lists.
-constexpr int queryAttempts = 3;
-
-unsigned int deviceCount(RtAudio *audio)
-{
-    unsigned int count = 0;
-    for (int attempt = 0; attempt < queryAttempts && count == 0; ++attempt)
-        count = audio->getDeviceCount();
-    return count;
-}
-
-RtAudio::DeviceInfo deviceInfo(RtAudio *audio, int index)
-{
-    RtAudio::DeviceInfo info = audio->getDeviceInfo(static_cast<unsigned int>(index));
-    for (int attempt = 1; attempt < queryAttempts && !info.probed; ++attempt)
-        info = audio->getDeviceInfo(static_cast<unsigned int>(index));
-    return info;
-}
+// Device rows carry the server's name of their device; interface rows, status notes and rows
+// of missing devices carry none.
+constexpr int serverIdRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -63,8 +49,11 @@ AppOptions::AppOptions(QWidget *parent, AudioOperations *engineIn, AppSettings *
     form->setupUi(this);
     setWindowTitle(tr("%1 - Opções").arg(productName));
 
-    dsAudio = nullptr;
-    asioAudio = nullptr;
+    interfaces[0].api = AudioInterfaces::Desktop;
+    interfaces[1].api = AudioInterfaces::LowLatency;
+    listingTimer = new QTimer(this);
+    listingTimer->setInterval(PollMs);
+    connect(listingTimer, &QTimer::timeout, this, &AppOptions::pollListings);
 
     advancedToggle = new ImageExpand(form->advancedWidget);
     advancedToggle->setPixmaps(QStringLiteral(":/image/options/warningexpand.png"),
@@ -80,6 +69,10 @@ AppOptions::AppOptions(QWidget *parent, AudioOperations *engineIn, AppSettings *
     form->audioDeviceOutList->hideColumn(1);
     form->audioDeviceOutList->setHeaderLabels({tr("Dispositivos de reprodução"), tr("Número")});
     form->audioDeviceNfoList->setColumnCount(1);
+    // Two devices of one description are told apart by the server's name behind it, which
+    // differs near its end.
+    form->audioDeviceInpList->setTextElideMode(Qt::ElideMiddle);
+    form->audioDeviceOutList->setTextElideMode(Qt::ElideMiddle);
 
     advancedVisible = false;
     inputItem = nullptr;
@@ -89,8 +82,7 @@ AppOptions::AppOptions(QWidget *parent, AudioOperations *engineIn, AppSettings *
 AppOptions::~AppOptions()
 {
     disconnect();
-    delete dsAudio;
-    delete asioAudio;
+    listingTimer->stop();
     delete advancedToggle;
     delete form;
 }
@@ -124,21 +116,31 @@ bool AppOptions::showOptions(bool check)
                                  tr("Não é possível modificar opções durante o processamento"));
         return false;
     }
+    // The wait for the listings turns the event loop: a second opening meanwhile is the same.
+    if (opening)
+        return false;
+    opening = true;
 
     // Some drivers refuse a second client on a device: free it before listing and testing.
     engine->closeAudio();
     loadOptions();
-    listDevices();
+    startListings();
+    waitForListings(ShowWaitMs);
 
-    bool anyDevice = false;
-    for (QTreeWidget *tree : {form->audioDeviceInpList, form->audioDeviceOutList})
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            anyDevice = anyDevice || tree->topLevelItem(i)->childCount() > 0;
-    if (!anyDevice) {
+    if (!listingPending() && !anyDeviceListed()) {
+        // Told apart for the user: no server runs for any interface, or the servers that answer
+        // have no device to offer.
+        bool anyServer = false;
+        for (const Interface &entry : interfaces)
+            anyServer = anyServer || entry.list.status == DeviceList::Status::Listed;
         QMessageBox::information(this, tr("%1 - Opções").arg(productName),
-                                 tr("Não existem dispositivos de áudio válidos instalados"));
+                                 anyServer ? tr("Não existem dispositivos de áudio válidos instalados")
+                                           : tr("Nenhum servidor de áudio responde.\n"
+                                                "Inicie o servidor de som do ambiente de trabalho (PulseAudio "
+                                                "ou PipeWire) ou o servidor JACK."));
         releaseAudio();
         setResult(QDialog::Rejected);
+        opening = false;
         return false;
     }
 
@@ -146,19 +148,32 @@ bool AppOptions::showOptions(bool check)
     if (inputItem)
         showDeviceInfo(inputItem, true);
     form->sampleRateBox->setEnabled(true);
+    // Unconfirmed settings can be confirmed as they come once both sides have a device.
+    form->okBtn->setEnabled(unconfirmed && bothSidesChosen());
+    updateCancel();
 
+    // Listings that are still out fill their interface in as they end.
+    listingTimer->start();
     const int result = exec();
     releaseAudio();
+    opening = false;
     return result == QDialog::Accepted;
 }
 
 void AppOptions::releaseAudio()
 {
-    delete dsAudio;
-    delete asioAudio;
-    dsAudio = nullptr;
-    asioAudio = nullptr;
-    currentAudio = nullptr;
+    listingTimer->stop();
+    // A listing still out is left to end on its own thread; its answer is of no use now.
+    for (Interface &entry : interfaces)
+        entry.listing.reset();
+}
+
+bool AppOptions::listingPending() const
+{
+    for (const Interface &entry : interfaces)
+        if (entry.listing)
+            return true;
+    return false;
 }
 
 void AppOptions::loadOptions()
@@ -184,9 +199,11 @@ void AppOptions::loadOptions()
     form->nmrBuffersBox->setToolTip(tr("Número de buffers para processamento do áudio"));
 
     inputName = settings->playBackDeviceName();
+    inputServerId = settings->playBackDeviceServerId;
     inputDeviceId = settings->playBackDeviceId;
     inputChannels = settings->playBackDeviceChannels;
     outputName = settings->recordDeviceName();
+    outputServerId = settings->recordDeviceServerId;
     outputDeviceId = settings->recordDeviceId;
     outputChannels = settings->recordDeviceChannels;
     sampleRate = settings->sampleRate;
@@ -198,9 +215,19 @@ void AppOptions::loadOptions()
     outputDuplex = false;
     inputMatched = false;
     outputMatched = false;
-    // The system's default devices replace the stored ones only while those are not usable.
-    inputDefaultTaken = !settings->audioSettingsInvalid;
-    outputDefaultTaken = !settings->audioSettingsInvalid;
+    inputFromDefault = false;
+    outputFromDefault = false;
+    // The server's default devices take a side only where no device is stored for it (a new
+    // user, settings that were reset): a stored device that is missing is shown as missing and
+    // the user chooses, since another device in its place may be the speakers beside a live
+    // microphone.
+    const auto stored = [](const QString &serverId, const QString &name, const QString &placeholder) {
+        return !serverId.isEmpty() || (!name.isEmpty() && name != placeholder);
+    };
+    inputDefaultTaken = !settings->firstExecution
+        && stored(inputServerId, inputName, settings->defaultPlayBackDeviceName);
+    outputDefaultTaken = !settings->firstExecution
+        && stored(outputServerId, outputName, settings->defaultRecordDeviceName);
 
     form->audioDeviceInpEdit->setText(inputName);
     form->audioDeviceOutEdit->setText(outputName);
@@ -224,41 +251,23 @@ void AppOptions::loadOptions()
         form->advancedGroupBox->hide();
     }
 
-    const bool unconfirmed = settings->firstExecution || settings->audioSettingsInvalid;
-    form->okBtn->setEnabled(unconfirmed);
+    unconfirmed = settings->firstExecution || settings->audioSettingsInvalid;
+    form->okBtn->setEnabled(false);
     form->cancelBtn->setEnabled(!unconfirmed);
 
     form->autoSaveCheck->setChecked(settings->autoSave);
     form->autoStartCheck->setChecked(settings->autoStart);
 }
 
-RtAudio *AppOptions::interfaceObject(int api) const
+AppOptions::Interface *AppOptions::interfaceOf(int api)
 {
-    if (api == AudioInterfaces::Desktop)
-        return dsAudio;
-    if (api == AudioInterfaces::LowLatency)
-        return asioAudio;
+    for (Interface &entry : interfaces)
+        if (entry.api == api)
+            return &entry;
     return nullptr;
 }
 
-namespace {
-
-// RtAudio falls back to another compiled interface when the one asked for is missing; the
-// dialog would then list that interface's devices under the wrong name.
-RtAudio *openInterface(int storedNumber)
-{
-    const RtAudio::Api api = AudioInterfaces::rtAudioApi(storedNumber);
-    RtAudio *audio = new RtAudio(api);
-    if (audio->getCurrentApi() != api) {
-        delete audio;
-        throw RtAudioError("interface not available", RtAudioError::NO_DEVICES_FOUND);
-    }
-    return audio;
-}
-
-} // namespace
-
-void AppOptions::listDevices()
+void AppOptions::startListings()
 {
     form->audioDeviceInpList->clear();
     form->audioDeviceOutList->clear();
@@ -266,207 +275,367 @@ void AppOptions::listDevices()
     inputItem = nullptr;
     outputItem = nullptr;
 
-    // An interface that cannot be opened (not built into RtAudio, or its service refuses) is
-    // left out, and the other one is still listed: a missing desktop interface must not hide
-    // the low-latency devices.
-    if (!dsAudio) {
-        try {
-            dsAudio = openInterface(AudioInterfaces::Desktop);
-        } catch (RtAudioError &) {
-            dsAudio = nullptr;
+    for (Interface &entry : interfaces) {
+        entry.list = DeviceList();
+        entry.listed = false;
+        entry.notAnswering = false;
+        entry.listing = DeviceListing::start(entry.api);
+        entry.waiting.start();
+        for (QTreeWidget *tree : {form->audioDeviceInpList, form->audioDeviceOutList}) {
+            QTreeWidgetItem *row = new QTreeWidgetItem(tree);
+            row->setText(0, AudioInterfaces::displayName(entry.api));
+            row->setData(0, interfaceRole, entry.api);
+            QFont font = row->font(0);
+            font.setPointSize(9);
+            row->setFont(0, font);
+            row->setFlags(Qt::ItemIsEnabled);
         }
+        showInterface(entry);
     }
-    if (dsAudio)
-        addApiDevices(dsAudio, AudioInterfaces::Desktop, AudioInterfaces::displayName(AudioInterfaces::Desktop));
-
-    if (!asioAudio) {
-        try {
-            asioAudio = openInterface(AudioInterfaces::LowLatency);
-        } catch (RtAudioError &) {
-            asioAudio = nullptr;
-        }
-    }
-    if (asioAudio)
-        addApiDevices(asioAudio, AudioInterfaces::LowLatency,
-                      AudioInterfaces::displayName(AudioInterfaces::LowLatency));
 }
 
-void AppOptions::addApiDevices(RtAudio *audio, int api, const QString &label)
+void AppOptions::waitForListings(int ms)
 {
-    int count = 0;
-    try {
-        count = static_cast<int>(deviceCount(audio));
-    } catch (RtAudioError &) {
-        count = 0;
+    // The event loop turns meanwhile: the main window keeps answering, however long a server
+    // takes.
+    QElapsedTimer since;
+    since.start();
+    for (;;) {
+        pollListings();
+        if (!listingPending() || since.elapsed() >= ms)
+            break;
+        QEventLoop loop;
+        QTimer::singleShot(PollMs / 5 + 1, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (count <= 0)
-        return;
-
-    QTreeWidgetItem *inputRow = new QTreeWidgetItem(form->audioDeviceInpList);
-    QTreeWidgetItem *outputRow = new QTreeWidgetItem(form->audioDeviceOutList);
-    for (QTreeWidgetItem *row : {inputRow, outputRow}) {
-        row->setText(0, label);
-        row->setData(0, interfaceRole, api);
-        QFont font = row->font(0);
-        font.setPointSize(9);
-        row->setFont(0, font);
-        row->setFlags(Qt::ItemIsEnabled);
-    }
-
-    try {
-        for (int i = 0; i < count; ++i) {
-            const RtAudio::DeviceInfo info = deviceInfo(audio, i);
-            if (info.inputChannels >= 1)
-                addDeviceItem(inputRow, api, info, i, true);
-            if (info.outputChannels >= 2)
-                addDeviceItem(outputRow, api, info, i, false);
-        }
-    } catch (RtAudioError &error) {
-        QMessageBox::warning(this, tr("%1 - Opções").arg(productName),
-                             tr("Não foi possível obter informação do dispositivo: %1")
-                                 .arg(QString::fromStdString(error.getMessage())));
-    }
-    inputRow->setExpanded(true);
-    outputRow->setExpanded(true);
 }
 
-void AppOptions::addDeviceItem(QTreeWidgetItem *parentRow, int api, const RtAudio::DeviceInfo &info, int index,
-                               bool isInput)
+void AppOptions::pollListings()
 {
-    if (!info.probed)
-        return;
+    bool changed = false;
+    for (Interface &entry : interfaces) {
+        if (!entry.listing)
+            continue;
+        if (entry.listing->isDone()) {
+            const DeviceList found = entry.listing->result();
+            entry.listing.reset();
+            changed = true;
+            if (found.status == DeviceList::Status::NoAnswer) {
+                // The server is there but stopped: ask again, and let the user know meanwhile.
+                entry.notAnswering = true;
+                entry.listing = DeviceListing::start(entry.api);
+                showInterface(entry);
+                continue;
+            }
+            entry.list = found;
+            entry.listed = true;
+            entry.notAnswering = false;
+            const bool hadInput = inputItem != nullptr;
+            const int defaultsBefore = defaultsInterface();
+            showInterface(entry);
+            // An answer that decides which interface gives the defaults settles the one listed
+            // before it.
+            const int defaultsNow = defaultsInterface();
+            if (defaultsNow != defaultsBefore && defaultsNow != entry.api)
+                if (Interface *other = interfaceOf(defaultsNow))
+                    showInterface(*other);
+            // A listing that ends once the dialog is up settles its sides as the opening would.
+            if (isVisible()) {
+                fillSampleRates();
+                if (inputItem && !hadInput)
+                    showDeviceInfo(inputItem, true);
+            }
+        } else if (!entry.notAnswering && entry.waiting.elapsed() >= DeviceListing::AnswerWaitMs) {
+            // A client library that cannot give up (JACK's) still holds its thread: the answer
+            // is taken whenever it comes.
+            entry.notAnswering = true;
+            showInterface(entry);
+            changed = true;
+        }
+    }
+    if (!listingPending())
+        listingTimer->stop();
+    if (changed) {
+        updateCancel();
+        if (unconfirmed)
+            form->okBtn->setEnabled(bothSidesChosen());
+    }
+}
 
+void AppOptions::addNoteItem(QTreeWidgetItem *parentRow, const QString &text, bool missing)
+{
+    QTreeWidgetItem *row = new QTreeWidgetItem(parentRow);
+    row->setText(0, text);
+    row->setToolTip(0, text);
+    row->setFlags(Qt::ItemIsEnabled);
+    QFont font = row->font(0);
+    font.setItalic(true);
+    row->setFont(0, font);
+    if (missing)
+        row->setForeground(0, QColor(170, 0, 0));
+    else
+        row->setForeground(0, QColor(100, 100, 100));
+}
+
+QString AppOptions::shownName(const Interface &entry, const ListedDevice &device, bool isInput) const
+{
+    const DeviceList::Side side = isInput ? DeviceList::Side::Input : DeviceList::Side::Output;
+    if (entry.list.countDescribed(side, device.description) > 1)
+        return QStringLiteral("%1 (%2)").arg(device.description, device.serverId);
+    return device.description;
+}
+
+void AppOptions::showInterface(Interface &entry)
+{
+    QTreeWidget *trees[2] = {form->audioDeviceInpList, form->audioDeviceOutList};
+    for (int t = 0; t < 2; ++t) {
+        const bool isInput = t == 0;
+        QTreeWidgetItem *parentRow = nullptr;
+        for (int i = 0; i < trees[t]->topLevelItemCount(); ++i)
+            if (trees[t]->topLevelItem(i)->data(0, interfaceRole).toInt() == entry.api)
+                parentRow = trees[t]->topLevelItem(i);
+        if (!parentRow)
+            continue;
+        if ((isInput ? inputItem : outputItem) && (isInput ? inputItem : outputItem)->parent() == parentRow) {
+            if (isInput) {
+                inputItem = nullptr;
+                inputMatched = false;
+                inputDefaultTaken = inputDefaultTaken && !inputFromDefault;
+                inputFromDefault = false;
+            } else {
+                outputItem = nullptr;
+                outputMatched = false;
+                outputDefaultTaken = outputDefaultTaken && !outputFromDefault;
+                outputFromDefault = false;
+            }
+        }
+        qDeleteAll(parentRow->takeChildren());
+
+        if (!entry.listed) {
+            addNoteItem(parentRow,
+                        entry.notAnswering ? tr("O servidor não responde: à espera que volte a responder…")
+                                           : tr("À espera da lista de dispositivos do servidor…"),
+                        false);
+        } else if (entry.list.status != DeviceList::Status::Listed) {
+            addNoteItem(parentRow, tr("Nenhum servidor responde por esta interface"), false);
+        } else {
+            int shown = 0;
+            for (int i = 0; i < static_cast<int>(entry.list.devices.size()); ++i) {
+                const ListedDevice &d = entry.list.devices[static_cast<std::size_t>(i)];
+                if (isInput ? d.inputChannels >= 1 : d.outputChannels >= 2) {
+                    addDeviceItem(parentRow, entry, i, isInput);
+                    ++shown;
+                }
+            }
+            if (shown == 0)
+                addNoteItem(parentRow, tr("Sem dispositivos"), false);
+            // The stored device of this side, not listed: shown as missing, nothing in its place.
+            // (A side that took the server's default is matched already.)
+            const bool matched = isInput ? inputMatched : outputMatched;
+            const bool stored = isInput ? inputDefaultTaken : outputDefaultTaken;
+            if (!matched && stored && entry.api == apiNumber) {
+                const QString name = isInput ? inputName : outputName;
+                bool ambiguous = false;
+                entry.list.find(isInput ? DeviceList::Side::Input : DeviceList::Side::Output,
+                                isInput ? inputServerId : outputServerId, name, &ambiguous);
+                const QString note = ambiguous ? tr("%1 (há mais de um com este nome: escolha um)").arg(name)
+                                               : tr("%1 (não disponível)").arg(name);
+                addNoteItem(parentRow, note, true);
+                (isInput ? form->audioDeviceInpEdit : form->audioDeviceOutEdit)->setText(note);
+            }
+        }
+        parentRow->setExpanded(true);
+    }
+    settleCurrentRows();
+}
+
+void AppOptions::settleCurrentRows()
+{
+    // A side without a device shows none highlighted: the tree's current row is then an
+    // interface row, which cannot be selected, so that focus alone selects nothing either.
+    QTreeWidget *trees[2] = {form->audioDeviceInpList, form->audioDeviceOutList};
+    QTreeWidgetItem *chosen[2] = {inputItem, outputItem};
+    for (int t = 0; t < 2; ++t) {
+        if (chosen[t]) {
+            trees[t]->setCurrentItem(chosen[t]);
+        } else if (trees[t]->topLevelItemCount() > 0) {
+            trees[t]->clearSelection();
+            trees[t]->setCurrentItem(trees[t]->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+        }
+    }
+}
+
+void AppOptions::addDeviceItem(QTreeWidgetItem *parentRow, const Interface &entry, int index, bool isInput)
+{
+    const ListedDevice &info = entry.list.devices[static_cast<std::size_t>(index)];
+    const int api = entry.api;
     QTreeWidgetItem *row = new QTreeWidgetItem(parentRow);
     row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    const QString name = QString::fromStdString(info.name);
-
-    // A taken default is the side's choice as fully as a stored device found in the tree: it
-    // carries its interface and duplex capability, or the confirmation would use an interface
-    // number left from an earlier opening.
-    // Each side takes its default from its own tree: a default output with a single channel
-    // is listed only among the inputs and could never be opened as the output.
-    if (isInput && info.isDefaultInput && !inputDefaultTaken) {
-        inputItem = row;
-        inputDefaultTaken = true;
-        inputDeviceId = index;
-        inputName = name;
-        inputChannels = static_cast<int>(info.inputChannels);
-        form->audioDeviceInpEdit->setText(inputName);
-        inputApi = api;
-        inputDuplex = info.duplexChannels > 0;
-        inputMatched = true;
-        form->audioDeviceInpList->setCurrentItem(row);
-    }
-    if (!isInput && info.isDefaultOutput && !outputDefaultTaken) {
-        outputItem = row;
-        outputDefaultTaken = true;
-        outputDeviceId = index;
-        outputName = name;
-        outputChannels = static_cast<int>(info.outputChannels);
-        form->audioDeviceOutEdit->setText(outputName);
-        outputApi = api;
-        outputDuplex = info.duplexChannels > 0;
-        outputMatched = true;
-        form->audioDeviceOutList->setCurrentItem(row);
-    }
-
+    const QString name = shownName(entry, info, isInput);
+    row->setData(0, serverIdRole, info.serverId);
+    row->setToolTip(0, info.description == info.serverId
+                           ? info.description
+                           : QStringLiteral("%1\n%2").arg(info.description, info.serverId));
     row->setText(0, name);
     row->setText(1, QString::number(index));
     row->setTextAlignment(1, Qt::AlignHCenter);
 
-    if (isInput) {
-        if (index == inputDeviceId && !inputMatched && api == apiNumber) {
-            form->audioDeviceInpList->setCurrentItem(row);
-            inputApi = apiNumber;
-            inputItem = row;
-            inputMatched = true;
-            inputDuplex = info.duplexChannels > 0;
-            form->audioDeviceInpEdit->setText(inputName);
-        }
-    } else {
-        if (index == outputDeviceId && !outputMatched && api == apiNumber) {
-            form->audioDeviceOutList->setCurrentItem(row);
-            outputApi = apiNumber;
-            outputItem = row;
-            outputMatched = true;
-            outputDuplex = info.duplexChannels > 0;
-            form->audioDeviceOutEdit->setText(outputName);
-        }
+    const bool duplex = info.inputChannels > 0 && info.outputChannels > 0;
+    const DeviceList::Side side = isInput ? DeviceList::Side::Input : DeviceList::Side::Output;
+    // Where no device was stored yet (a new user, or settings that were reset) the server's
+    // default takes the side, both sides from one interface, as fully as a stored device found in the tree: it carries its
+    // interface and duplex capability. A monitor is never the default input. Each side takes
+    // its default from its own tree: a default output with a single channel is listed only
+    // among the inputs and could never be opened as the output.
+    const ListedDevice *serverDefault = defaultsInterface() == api ? entry.list.defaultDevice(side) : nullptr;
+    if (isInput && !inputDefaultTaken && serverDefault == &info) {
+        inputItem = row;
+        inputDefaultTaken = true;
+        inputDeviceId = index;
+        inputName = info.description;
+        inputServerId = info.serverId;
+        inputChannels = info.inputChannels;
+        form->audioDeviceInpEdit->setText(name);
+        inputApi = api;
+        inputDuplex = duplex;
+        inputMatched = true;
+        inputFromDefault = true;
+        form->audioDeviceInpList->setCurrentItem(row);
+        return;
     }
+    if (!isInput && !outputDefaultTaken && serverDefault == &info) {
+        outputItem = row;
+        outputDefaultTaken = true;
+        outputDeviceId = index;
+        outputName = info.description;
+        outputServerId = info.serverId;
+        outputChannels = info.outputChannels;
+        form->audioDeviceOutEdit->setText(name);
+        outputApi = api;
+        outputDuplex = duplex;
+        outputMatched = true;
+        outputFromDefault = true;
+        form->audioDeviceOutList->setCurrentItem(row);
+        return;
+    }
+
+    // The stored device: by the server's name where the settings keep it, else by a description
+    // no other device of the side has. Never by its number, which another device may have now.
+    if (api != apiNumber || (isInput ? inputMatched : outputMatched) || !(isInput ? inputDefaultTaken : outputDefaultTaken))
+        return;
+    const ListedDevice *stored = entry.list.find(side, isInput ? inputServerId : outputServerId,
+                                                 isInput ? inputName : outputName);
+    if (stored != &info)
+        return;
+    if (isInput) {
+        form->audioDeviceInpList->setCurrentItem(row);
+        inputApi = apiNumber;
+        inputItem = row;
+        inputMatched = true;
+        inputDuplex = duplex;
+        inputDeviceId = index;
+        inputServerId = info.serverId;
+        form->audioDeviceInpEdit->setText(name);
+    } else {
+        form->audioDeviceOutList->setCurrentItem(row);
+        outputApi = apiNumber;
+        outputItem = row;
+        outputMatched = true;
+        outputDuplex = duplex;
+        outputDeviceId = index;
+        outputServerId = info.serverId;
+        form->audioDeviceOutEdit->setText(name);
+    }
+}
+
+const ListedDevice *AppOptions::deviceOf(QTreeWidgetItem *item, int *api, int *index)
+{
+    if (!item || !item->parent() || item->data(0, serverIdRole).isNull())
+        return nullptr;
+    const int interfaceNumber = item->parent()->data(0, interfaceRole).toInt();
+    Interface *entry = interfaceOf(interfaceNumber);
+    const int n = item->text(1).toInt();
+    if (!entry || !entry->listed || n < 0 || n >= static_cast<int>(entry->list.devices.size()))
+        return nullptr;
+    if (api)
+        *api = interfaceNumber;
+    if (index)
+        *index = n;
+    return &entry->list.devices[static_cast<std::size_t>(n)];
+}
+
+int AppOptions::defaultsInterface() const
+{
+    // The first interface, in the trees' order, whose server has a default output; none until
+    // every interface before it has answered, so that a late answer cannot change it.
+    for (const Interface &entry : interfaces) {
+        if (!entry.listed)
+            return 0;
+        if (entry.list.defaultDevice(DeviceList::Side::Output))
+            return entry.api;
+    }
+    return 0;
+}
+
+bool AppOptions::anyDeviceListed() const
+{
+    for (const Interface &entry : interfaces)
+        for (const ListedDevice &d : entry.list.devices)
+            if (d.inputChannels >= 1 || d.outputChannels >= 2)
+                return true;
+    return false;
+}
+
+bool AppOptions::bothSidesChosen() const
+{
+    // A duplex device chosen on one side is the other side's too.
+    return (inputItem || outputDuplex) && (outputItem || inputDuplex);
+}
+
+void AppOptions::updateCancel()
+{
+    // Leaving is always possible while a server keeps the dialog waiting.
+    bool waiting = false;
+    for (const Interface &entry : interfaces)
+        waiting = waiting || entry.notAnswering;
+    form->cancelBtn->setEnabled(!unconfirmed || waiting);
 }
 
 bool AppOptions::showDeviceInfo(QTreeWidgetItem *item, bool isInput)
 {
     form->audioDeviceNfoList->clear();
-    if (!item)
+    int api = 0;
+    int n = -1;
+    // Interface rows, notes and missing devices carry no device.
+    const ListedDevice *device = deviceOf(item, &api, &n);
+    if (!device)
         return false;
-    // Interface rows are the top-level rows; only their children are devices.
-    QTreeWidgetItem *interfaceRow = item->parent();
-    if (!interfaceRow)
-        return false;
-
-    const int api = interfaceRow->data(0, interfaceRole).toInt();
-    RtAudio *audio = interfaceObject(api);
-    if (!audio)
-        return false;
-    currentAudio = audio;
     if (isInput)
         inputApi = api;
     else
         outputApi = api;
-
-    const int n = item->text(1).toInt();
-    RtAudio::DeviceInfo info;
-    try {
-        info = deviceInfo(currentAudio, n);
-    } catch (RtAudioError &error) {
-        QMessageBox::warning(this, tr("%1 - Opções").arg(productName),
-                             tr("Ocorreu um erro durante a aquisição de informação do dispositivo: %1")
-                                 .arg(QString::fromStdString(error.getMessage())));
-        form->audioDeviceNfoList->clear();
-        return false;
-    }
+    const ListedDevice info = *device;
+    const int duplexChannels = std::min(info.inputChannels, info.outputChannels);
 
     QTreeWidget *tree = form->audioDeviceNfoList;
     QTreeWidgetItem *nameRow = new QTreeWidgetItem(tree, QStringList(tr("Nome do dispositivo de áudio:")));
-    QTreeWidgetItem *nameChild = new QTreeWidgetItem(nameRow, QStringList(QString::fromStdString(info.name)));
+    QTreeWidgetItem *nameChild = new QTreeWidgetItem(nameRow, QStringList(info.description));
     QFont bold = nameChild->font(0);
     bold.setWeight(75);
     nameChild->setFont(0, bold);
+    if (info.serverId != info.description)
+        new QTreeWidgetItem(nameRow, QStringList(info.serverId));
     nameRow->setExpanded(true);
-
-    if (!info.probed) {
-        new QTreeWidgetItem(tree, QStringList(tr("Não existe informação acerca do dispositivo seleccionado...")));
-        return false;
-    }
 
     QTreeWidgetItem *channelRow = new QTreeWidgetItem(tree, QStringList(tr("Número de canais de entrada\\saída:")));
     new QTreeWidgetItem(channelRow, QStringList(tr("Entrada: ") + QString::number(info.inputChannels)));
     new QTreeWidgetItem(channelRow, QStringList(tr("Saída: ") + QString::number(info.outputChannels)));
-    new QTreeWidgetItem(channelRow, QStringList(tr("Duplex: ") + QString::number(info.duplexChannels)));
+    new QTreeWidgetItem(channelRow, QStringList(tr("Duplex: ") + QString::number(duplexChannels)));
     channelRow->setExpanded(true);
 
+    // Both streams exchange 32-bit floating-point samples with every server.
     QTreeWidgetItem *formatRow = new QTreeWidgetItem(tree, QStringList(tr("Tipos de dados suportados:")));
-    if (info.nativeFormats == 0) {
-        new QTreeWidgetItem(formatRow, QStringList(tr("Não existe suporte de tipos nativos..?!")));
-        new QTreeWidgetItem(formatRow, QStringList(QString()));
-    } else {
-        QString formats;
-        if (info.nativeFormats & RTAUDIO_SINT8)
-            formats += tr("8-bit signed, ");
-        if (info.nativeFormats & RTAUDIO_SINT16)
-            formats += tr("16-bit signed, ");
-        if (info.nativeFormats & RTAUDIO_SINT24)
-            formats += tr("24-bit signed, ");
-        if (info.nativeFormats & RTAUDIO_SINT32)
-            formats += tr("32-bit signed, ");
-        if (info.nativeFormats & RTAUDIO_FLOAT32)
-            formats += tr("32-bit float, ");
-        if (info.nativeFormats & RTAUDIO_FLOAT64)
-            formats += tr("64-bit float, ");
-        formats.chop(2);
-        new QTreeWidgetItem(formatRow, QStringList(formats));
-    }
+    new QTreeWidgetItem(formatRow, QStringList(tr("32-bit float")));
     formatRow->setExpanded(true);
 
     QTreeWidgetItem *rateRow = new QTreeWidgetItem(tree, QStringList(tr("Frequências de amostragem (nativas):")));
@@ -479,17 +648,21 @@ bool AppOptions::showDeviceInfo(QTreeWidgetItem *item, bool isInput)
     rateRow->setExpanded(true);
 
     if (isInput) {
-        inputDuplex = info.duplexChannels > 0;
+        inputItem = item;
+        inputDuplex = duplexChannels > 0;
         inputDeviceId = n;
-        inputName = QString::fromStdString(info.name);
-        inputChannels = static_cast<int>(info.inputChannels);
-        form->audioDeviceInpEdit->setText(inputName);
+        inputName = info.description;
+        inputServerId = info.serverId;
+        inputChannels = info.inputChannels;
+        form->audioDeviceInpEdit->setText(item->text(0));
     } else {
-        outputDuplex = info.duplexChannels > 0;
+        outputItem = item;
+        outputDuplex = duplexChannels > 0;
         outputDeviceId = n;
-        outputName = QString::fromStdString(info.name);
-        outputChannels = static_cast<int>(info.outputChannels);
-        form->audioDeviceOutEdit->setText(outputName);
+        outputName = info.description;
+        outputServerId = info.serverId;
+        outputChannels = info.outputChannels;
+        form->audioDeviceOutEdit->setText(item->text(0));
     }
 
     if (rateListReady)
@@ -499,32 +672,27 @@ bool AppOptions::showDeviceInfo(QTreeWidgetItem *item, bool isInput)
 
 void AppOptions::fillSampleRates()
 {
-    RtAudio *outAudio = interfaceObject(outputApi);
-    RtAudio *inAudio = interfaceObject(inputApi);
-    if (!outAudio || !inAudio)
-        return;
+    const Interface *outEntry = interfaceOf(outputApi);
+    const Interface *inEntry = interfaceOf(inputApi);
 
-    // A stored device number that the interface no longer has is refused by RtAudio; the list
-    // then stays empty rather than ending the program.
-    RtAudio::DeviceInfo outInfo;
-    RtAudio::DeviceInfo inInfo;
-    bool known = true;
-    try {
-        outInfo = deviceInfo(outAudio, outputDeviceId);
-        inInfo = deviceInfo(inAudio, inputDeviceId);
-    } catch (RtAudioError &) {
-        known = false;
-    }
+    // A side without a device yet, or whose device is not listed (missing, or its server not
+    // answering), has no rates: the list then stays empty until both sides have one.
+    const auto deviceAt = [](const Interface *entry, int id) -> const ListedDevice * {
+        if (!entry || !entry->listed || id < 0 || id >= static_cast<int>(entry->list.devices.size()))
+            return nullptr;
+        return &entry->list.devices[static_cast<std::size_t>(id)];
+    };
+    const ListedDevice *outInfo = outputItem || inputDuplex ? deviceAt(outEntry, outputDeviceId) : nullptr;
+    const ListedDevice *inInfo = inputItem || outputDuplex ? deviceAt(inEntry, inputDeviceId) : nullptr;
 
     rateListReady = false;
     QComboBox *box = form->sampleRateBox;
     box->clear();
-    if (known) {
-        for (unsigned int r : outInfo.sampleRates) {
-            const int rate = static_cast<int>(r);
+    if (outInfo && inInfo) {
+        for (int rate : outInfo->sampleRates) {
             if (!isSampleRateSupported(inputApi, rate))
                 continue;
-            if (std::find(inInfo.sampleRates.begin(), inInfo.sampleRates.end(), r) != inInfo.sampleRates.end())
+            if (std::find(inInfo->sampleRates.begin(), inInfo->sampleRates.end(), rate) != inInfo->sampleRates.end())
                 box->addItem(QString::number(rate) + tr(" Hz"), rate);
         }
     }
@@ -599,12 +767,12 @@ void AppOptions::sampleRateChanged(int index)
 
 void AppOptions::inpDevicePressed(QTreeWidgetItem *item)
 {
-    form->okBtn->setEnabled(showDeviceInfo(item, true));
+    form->okBtn->setEnabled(showDeviceInfo(item, true) && bothSidesChosen());
 }
 
 void AppOptions::outDevicePressed(QTreeWidgetItem *item)
 {
-    form->okBtn->setEnabled(showDeviceInfo(item, false));
+    form->okBtn->setEnabled(showDeviceInfo(item, false) && bothSidesChosen());
 }
 
 void AppOptions::update_auto_start(bool)
@@ -635,11 +803,13 @@ void AppOptions::confirmOptions()
         outputDeviceId = inputDeviceId;
         apiNumber = inputApi;
         outputName = inputName;
+        outputServerId = inputServerId;
         ok = applyAudioOptions();
     } else if (outputDuplex) {
         inputDeviceId = outputDeviceId;
         apiNumber = outputApi;
         inputName = outputName;
+        inputServerId = outputServerId;
         ok = applyAudioOptions();
     } else if (inputApi == outputApi) {
         apiNumber = inputApi;
@@ -669,9 +839,11 @@ void AppOptions::confirmOptions()
 
     if (ok) {
         settings->setPlayBackDeviceName(inputName);
+        settings->playBackDeviceServerId = inputServerId;
         settings->playBackDeviceId = inputDeviceId;
         settings->playBackDeviceChannels = inputChannels;
         settings->setRecordDeviceName(outputName);
+        settings->recordDeviceServerId = outputServerId;
         settings->recordDeviceId = outputDeviceId;
         settings->recordDeviceChannels = outputChannels;
         settings->sampleRate = sampleRate;
@@ -683,6 +855,8 @@ void AppOptions::confirmOptions()
         engine->outputDeviceId = outputDeviceId;
         engine->inputDeviceName = inputName;
         engine->outputDeviceName = outputName;
+        engine->inputDeviceServerId = inputServerId;
+        engine->outputDeviceServerId = outputServerId;
         engine->inputChannels = inputChannels;
         engine->outputChannels = outputChannels;
         engine->sampleRate = sampleRate;
@@ -727,7 +901,7 @@ bool AppOptions::applyAudioOptions()
     for (int attempt = 0; offered && attempt < 2; ++attempt)
         if (engine->probeDevices(outputDeviceId, 2, inputDeviceId, inputChannels, sampleRate,
                                  static_cast<unsigned int>(bufferSize), numberOfBuffers, apiNumber, outputName,
-                                 inputName))
+                                 inputName, outputServerId, inputServerId))
             return true;
 
     QMessageBox::information(this, tr("%1 - Opções").arg(productName),

@@ -2,16 +2,29 @@
 // The options dialog: audio interface, input and output devices, sample rate, buffers and the
 // two behaviour switches.
 //
-// Every opening lists the devices of both interfaces afresh, through one RtAudio object per
-// interface that lives only while the dialog is open, so a device plugged in since the last
-// opening shows up. A new choice is test-opened through the engine before anything is written;
-// the dialog writes the settings store and the engine's device fields, never the file itself.
+// Every opening lists the devices of both interfaces afresh, through the program's own listing
+// of each (DeviceListing, the one the streams open from), so a device plugged in since the last
+// opening shows up and what the dialog shows is what a start opens. The listings run off the
+// GUI thread: the opening waits a moment for them with the event loop turning, and a server
+// that does not answer by then leaves the dialog open with its interface saying that it waits,
+// then that the server does not answer, until it does. Devices are shown by the server's
+// description (two alike told apart by the server's name), chosen and stored by the server's
+// name. A stored device that is not listed is shown as missing and nothing else is chosen in
+// its place. A new choice is test-opened through the engine before anything is written; the
+// dialog writes the settings store and the engine's device fields, never the file itself.
+//
+// Threads: everything here on the GUI thread; the listings' own threads only list.
+
+#include "DeviceListing.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
-#include <RtAudio.h>
+#include <memory>
 
+class QTimer;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 class AppSettings;
@@ -35,16 +48,15 @@ public:
     // fields are: plain members, GUI thread only.
     Ui_AppOptions *form = nullptr;
     QWidget *mainWindow = nullptr;
-    RtAudio *currentAudio = nullptr;
-    RtAudio *dsAudio = nullptr;    // the desktop interface (stored number 6)
-    RtAudio *asioAudio = nullptr;  // the low-latency interface (stored number 5)
     AudioOperations *engine = nullptr;
     AppSettings *settings = nullptr;
     ImageExpand *advancedToggle = nullptr;
     QString inputName;
+    QString inputServerId;
     int inputDeviceId = 0;
     int inputChannels = 0;
     QString outputName;
+    QString outputServerId;
     int outputDeviceId = 0;
     int outputChannels = 0;
     int sampleRate = 0;
@@ -65,6 +77,28 @@ public:
     bool advancedVisible = false;
     bool fileCheck = false;
 
+    // One interface's listing while the dialog is open: the desktop interface first, then the
+    // low-latency one. A listing that ended is let go; list is what it found.
+    struct Interface
+    {
+        int api = 0;
+        std::shared_ptr<DeviceListing> listing;
+        DeviceList list;
+        bool listed = false;       // list holds an answer of this opening
+        bool notAnswering = false; // the server has not answered within DeviceListing::AnswerWaitMs
+        QElapsedTimer waiting;
+    };
+    Interface interfaces[2];
+
+    // Whether a listing of this opening still waits for its server.
+    bool listingPending() const;
+
+    // How long an opening waits for the listings, the event loop turning, before it shows the
+    // dialog with what it has.
+    static constexpr int ShowWaitMs = 500;
+    // How often an open dialog looks whether a listing ended.
+    static constexpr int PollMs = 25;
+
 private slots:
     void cancelOptions();
     void confirmOptions();
@@ -78,16 +112,32 @@ private slots:
     void update_auto_save(bool state);
 
 private:
+    void pollListings();
     void makeConnections();
     void loadOptions();
-    void listDevices();
-    void addApiDevices(RtAudio *audio, int api, const QString &label);
-    void addDeviceItem(QTreeWidgetItem *parentRow, int api, const RtAudio::DeviceInfo &info, int index,
-                       bool isInput);
-    RtAudio *interfaceObject(int api) const;
+    void startListings();
+    void waitForListings(int ms);
+    void showInterface(Interface &entry);
+    void addDeviceItem(QTreeWidgetItem *parentRow, const Interface &entry, int index, bool isInput);
+    void addNoteItem(QTreeWidgetItem *parentRow, const QString &text, bool missing);
+    void settleCurrentRows();
+    Interface *interfaceOf(int api);
+    const ListedDevice *deviceOf(QTreeWidgetItem *item, int *api = nullptr, int *index = nullptr);
+    QString shownName(const Interface &entry, const ListedDevice &device, bool isInput) const;
+    int defaultsInterface() const;
+    bool anyDeviceListed() const;
+    bool bothSidesChosen() const;
+    void updateCancel();
     void fillBufferCounts(int size, int selectedCount);
     bool showDeviceInfo(QTreeWidgetItem *item, bool isInput);
     void fillSampleRates();
     bool applyAudioOptions();
     void releaseAudio();
+
+    QTimer *listingTimer = nullptr;
+    bool opening = false;
+    // The side's device is the server's default, taken in this opening.
+    bool inputFromDefault = false;
+    bool outputFromDefault = false;
+    bool unconfirmed = false;
 };

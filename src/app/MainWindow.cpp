@@ -176,8 +176,16 @@ void MainWindow::decideStartup()
                                       settings->playBackDeviceId, settings->playBackDeviceChannels,
                                       settings->sampleRate, static_cast<unsigned int>(settings->bufferSize),
                                       settings->nmrBuffers, settings->apiNumber, settings->recordDeviceName(),
-                                      settings->playBackDeviceName())) {
+                                      settings->playBackDeviceName(), settings->recordDeviceServerId,
+                                      settings->playBackDeviceServerId)) {
         settings->audioSettingsInvalid = false;
+    } else if (!audioOps->missingDevice.isEmpty()) {
+        // The settings are sound; a device they name is not there (unplugged, its server's
+        // session without it). The dialog shows it as missing and chooses nothing in its place.
+        settings->audioSettingsInvalid = true;
+        startupMessage = tr("O dispositivo \"%1\" escolhido nas opções não está disponível.\n"
+                            "Ligue-o, ou escolha outro dispositivo nas opções da aplicação.")
+                             .arg(audioOps->missingDevice);
     } else {
         settings->audioSettingsInvalid = true;
         startupMessage = loadError;
@@ -203,9 +211,11 @@ void MainWindow::decideStartup()
     // The "PlayBack" keys name the capture device, the "Record" keys the playback device.
     audioOps->inputDeviceId = settings->playBackDeviceId;
     audioOps->inputDeviceName = settings->playBackDeviceName();
+    audioOps->inputDeviceServerId = settings->playBackDeviceServerId;
     audioOps->inputChannels = settings->playBackDeviceChannels;
     audioOps->outputDeviceId = settings->recordDeviceId;
     audioOps->outputDeviceName = settings->recordDeviceName();
+    audioOps->outputDeviceServerId = settings->recordDeviceServerId;
     audioOps->outputChannels = settings->recordDeviceChannels;
     audioOps->sampleRate = settings->sampleRate;
     audioOps->bufferSize = settings->bufferSize;
@@ -323,11 +333,16 @@ void MainWindow::create_connections()
 {
     connect(audioOps, SIGNAL(audioStop()), this, SLOT(stop_audio_byaudioops()));
     connect(audioOps, SIGNAL(throwErrorSignal()), this, SLOT(decode_error_message()));
-    // The devices are opened by name; where one was found at another number, the settings keep
-    // the new number, as the options dialog would have stored it.
+    // The devices are opened by name; where one was found at another number, or a device known
+    // by its description alone was found under the server's name, the settings keep what the
+    // start found, as the options dialog would have stored it.
     connect(audioOps, &AudioOperations::deviceNumbersChanged, this, [this] {
         settings->playBackDeviceId = audioOps->inputDeviceId;
         settings->recordDeviceId = audioOps->outputDeviceId;
+        if (!audioOps->inputDeviceServerId.isEmpty())
+            settings->playBackDeviceServerId = audioOps->inputDeviceServerId;
+        if (!audioOps->outputDeviceServerId.isEmpty())
+            settings->recordDeviceServerId = audioOps->outputDeviceServerId;
     });
     connect(ui->delaySlider, SIGNAL(valueChanged(int)), this, SLOT(update_delay_valuechange(int)));
     connect(ui->delaySlider, SIGNAL(sliderReleased()), this, SLOT(update_delay_released()));

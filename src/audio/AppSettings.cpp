@@ -95,6 +95,8 @@ void AppSettings::resetToDefaults()
     playBackDeviceId = defaultPlayBackDeviceId;
     playBackDeviceChannels = defaultPlayBackDeviceChannels;
     currentRecordDeviceName = defaultRecordDeviceName;
+    playBackDeviceServerId.clear();
+    recordDeviceServerId.clear();
     recordDeviceId = defaultRecordDeviceId;
     recordDeviceChannels = defaultRecordDeviceChannels;
     sampleRate = defaultSampleRate;
@@ -204,6 +206,8 @@ bool AppSettings::load()
     currentRecordDeviceName = value("AudioIO/RecordDeviceName", defaultRecordDeviceName).toString();
     recordDeviceId = value("AudioIO/RecordDeviceId", defaultRecordDeviceId).toInt();
     recordDeviceChannels = value("AudioIO/RecordDeviceChannels", defaultRecordDeviceChannels).toInt();
+    playBackDeviceServerId = value("AudioIO/PlayBackDeviceServerId", QString()).toString();
+    recordDeviceServerId = value("AudioIO/RecordDeviceServerId", QString()).toString();
     sampleRate = value("AudioIO/SampleRate", defaultSampleRate).toInt();
     bufferSize = value("AudioIO/BufferSize", defaultBufferSize).toInt();
     nmrBuffers = value("AudioIO/NmrBuffers", defaultNmrBuffers).toInt();
@@ -322,6 +326,8 @@ bool AppSettings::writeFile()
         s.setValue(QStringLiteral("BufferSize"), bufferSize);
         s.setValue(QStringLiteral("NmrBuffers"), nmrBuffers);
         s.setValue(QStringLiteral("APINumber"), apiNumber);
+        s.setValue(QStringLiteral("PlayBackDeviceServerId"), playBackDeviceServerId);
+        s.setValue(QStringLiteral("RecordDeviceServerId"), recordDeviceServerId);
         s.endGroup();
 
         s.beginGroup(QStringLiteral("GUI"));

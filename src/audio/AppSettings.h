@@ -9,7 +9,10 @@
 // The file: <user settings folder>/Orvenna Research/Kalvoro/Config.ini, in QSettings' INI
 // syntax, UTF-8 without a byte-order mark (one at the front is read past):
 //   [AudioIO]   PlayBackDeviceName, PlayBackDeviceId, PlayBackDeviceChannels, RecordDeviceName,
-//               RecordDeviceId, RecordDeviceChannels, SampleRate, BufferSize, NmrBuffers, APINumber
+//               RecordDeviceId, RecordDeviceChannels, SampleRate, BufferSize, NmrBuffers, APINumber,
+//               PlayBackDeviceServerId, RecordDeviceServerId
+//   (the ServerId keys: the sound server's own stable name of each device, empty or absent in
+//   files written before they were kept; the Name keys keep the device's description)
 //   [GUI]       timeVis, specVis, advnVis
 //   [IniInfo]   IniVersion
 //   [Settings]  delayValue, pitchValue, volumnValue, algorithm, autoSave, autoStart, firstExecution
@@ -86,6 +89,11 @@ public:
     QString defaultApiName;
     QString defaultPlayBackDeviceName;
     QString defaultRecordDeviceName;
+
+    // The server's own names of the two devices, by which they are opened; empty where the
+    // file has none (the devices are then found by the name keys' descriptions).
+    QString playBackDeviceServerId;
+    QString recordDeviceServerId;
 
     int playBackDeviceId = 0;
     int playBackDeviceChannels = 0;

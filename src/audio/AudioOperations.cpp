@@ -277,9 +277,9 @@ bool AudioOperations::openAndStartStream(bool withInput)
     stopAskedMs = 0;
 
     StreamRequest request;
-    request.output = {outputDeviceName, outputDeviceId, outputChannels};
+    request.output = {outputDeviceName, outputDeviceId, outputChannels, outputDeviceServerId};
     if (withInput)
-        request.input = {inputDeviceName, inputDeviceId, inputChannels};
+        request.input = {inputDeviceName, inputDeviceId, inputChannels, inputDeviceServerId};
     request.sampleRate = streamSampleRate;
     const int requestedFrames = std::max(blockSize, configuredBufferSize);
     request.frames = static_cast<unsigned int>(requestedFrames);
@@ -296,10 +296,14 @@ bool AudioOperations::openAndStartStream(bool withInput)
     else
         opened = audio->open(request, &why);
     if (opened) {
-        const bool renumbered = request.output.id != outputDeviceId || (withInput && request.input.id != inputDeviceId);
+        const bool renumbered = request.output.id != outputDeviceId || request.output.serverId != outputDeviceServerId
+            || (withInput && (request.input.id != inputDeviceId || request.input.serverId != inputDeviceServerId));
         outputDeviceId = request.output.id;
-        if (withInput)
+        outputDeviceServerId = request.output.serverId;
+        if (withInput) {
             inputDeviceId = request.input.id;
+            inputDeviceServerId = request.input.serverId;
+        }
         if (renumbered)
             emit deviceNumbersChanged();
         // The stream reports the buffer it granted, which bufferSize keeps for the next
@@ -630,7 +634,8 @@ int AudioOperations::writeOutputFile(float *samples, int count)
 
 bool AudioOperations::probeDevices(int outputDeviceId, int outputChannels, int inputDeviceId, int inputChannels,
                                    int rate, unsigned int bufferFrames, int buffers, int api,
-                                   const QString &outputName, const QString &inputName)
+                                   const QString &outputName, const QString &inputName,
+                                   const QString &outputServerId, const QString &inputServerId)
 {
     if (state != Stopped)
         return false;
@@ -641,9 +646,10 @@ bool AudioOperations::probeDevices(int outputDeviceId, int outputChannels, int i
 
     streamErrorText.clear();
     serverRate = 0;
+    missingDevice.clear();
     StreamRequest request;
-    request.output = {outputName, outputDeviceId, outputChannels};
-    request.input = {inputName, inputDeviceId, inputChannels};
+    request.output = {outputName, outputDeviceId, outputChannels, outputServerId};
+    request.input = {inputName, inputDeviceId, inputChannels, inputServerId};
     request.sampleRate = rate;
     request.frames = bufferFrames;
     request.numberOfBuffers = buffers;
@@ -657,6 +663,7 @@ bool AudioOperations::probeDevices(int outputDeviceId, int outputChannels, int i
         opened = probe->open(request, &why);
         streamErrorText = why.text;
         serverRate = why.serverRate;
+        missingDevice = why.missingDevice;
         probe->release();
     } else {
         streamErrorText = QStringLiteral("invalid device, channel count or sample rate");

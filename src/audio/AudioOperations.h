@@ -111,10 +111,12 @@ public:
     bool startFilePlayback();
 
     // Test-opens a duplex stream with these parameters and closes it again. With names, the
-    // devices of those names, wherever the interface lists them now.
+    // devices of those names (of those server names where given), wherever the interface lists
+    // them now. A device it did not find is in missingDevice afterwards.
     bool probeDevices(int outputDeviceId, int outputChannels, int inputDeviceId, int inputChannels,
                       int sampleRate, unsigned int bufferFrames, int numberOfBuffers, int apiNumber,
-                      const QString &outputName = QString(), const QString &inputName = QString());
+                      const QString &outputName = QString(), const QString &inputName = QString(),
+                      const QString &outputServerId = QString(), const QString &inputServerId = QString());
 
     // Lets the stream go (AudioStream::release), which stops and closes it.
     void closeAudio();
@@ -148,6 +150,10 @@ public:
     // (the ids above are where they were last listed). Empty: the ids as they are.
     QString inputDeviceName;
     QString outputDeviceName;
+    // The server's own names of the devices where the settings keep them: a start opens the
+    // devices of these names and no other; empty, the devices of the names above.
+    QString inputDeviceServerId;
+    QString outputDeviceServerId;
     // The device a failed start did not find, or that left the running stream; empty otherwise.
     QString missingDevice;
     // The rate of a server that runs at one rate only (JACK) where a failed start or probe
@@ -204,7 +210,8 @@ signals:
     void percentageChanged(float percentage);
     void throwErrorSignal();
     // A start found a named device at another number than inputDeviceId or outputDeviceId had,
-    // which now hold the new numbers.
+    // or learnt the server's name of a device known by description only: the fields hold the
+    // new numbers and names.
     void deviceNumbersChanged();
 
 protected:

@@ -16,14 +16,17 @@
 
 #include <QString>
 
-// One side of a stream. The name is the device's as the interface lists it (what the settings
-// keep); the id is where the list had it when it was chosen. The stream opens the device of
-// that name wherever the list has it now, and writes the id it found back.
+// One side of a stream. The serverId is the server's own stable name of the device, the name
+// its description (what the settings' name keys keep); the id is where the interface's listing
+// had it when it was chosen. A stream opens the device of that serverId wherever the listing
+// has it now (a stream that has no serverId of it: the device of that name), and writes the id
+// and the serverId it found back.
 struct StreamDevice
 {
     QString name;
     int id = -1;
     int channels = 0;
+    QString serverId;
 };
 
 struct StreamRequest

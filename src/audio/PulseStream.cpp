@@ -1,6 +1,8 @@
 #include "PulseStream.h"
 
 #include "CallbackGate.h"
+#include "DeviceListing.h"
+#include "PulseListing.h"
 #include "StreamPump.h"
 
 #include <pulse/pulseaudio.h>
@@ -26,15 +28,6 @@ std::int64_t monotonicNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-// A device as the server lists it, in the order RtAudio numbers them.
-struct ListedDevice
-{
-    std::string name;
-    std::string description;
-    bool source = false;
-    std::uint32_t index = 0;
-};
 
 // Captured input kept at most this long: beyond it a stall's backlog is dropped as it comes.
 constexpr int RingSeconds = 2;
@@ -90,11 +83,7 @@ struct PulseStream::Core final : StreamPump::Output
     pa_context *context = nullptr;
     pa_stream *record = nullptr;
     pa_stream *playback = nullptr;
-    int pendingOperations = 0;
-    std::string defaultSink;
-    std::string defaultSource;
-    std::vector<ListedDevice> sinks;
-    std::vector<ListedDevice> sources;
+    std::unique_ptr<PulseListing> devices;
     std::string inputDescription;
     std::string outputDescription;
     int streamsReady = 0;
@@ -115,22 +104,19 @@ struct PulseStream::Core final : StreamPump::Output
     bool refuse(const std::string &text, const QString &missing = QString(), ServerFault server = ServerFault::None);
     // A failure while opening fails the open; one afterwards ends the stream.
     void fail(const std::string &text, const QString &missing = QString(), ServerFault server = ServerFault::None);
-    void resolveDevices();
+    void resolveDevices(const DeviceList &list);
     void connectStreams();
     void takeRequests();
 
     // libpulse's callbacks, on the stream's thread.
     static void onContextState(pa_context *c, void *core);
-    static void onServerInfo(pa_context *, const pa_server_info *info, void *core);
-    static void onSinkInfo(pa_context *, const pa_sink_info *info, int eol, void *core);
-    static void onSourceInfo(pa_context *, const pa_source_info *info, int eol, void *core);
+    static void onDevicesListed(const DeviceList &list, void *core);
     static void onStreamState(pa_stream *s, void *core);
     static void onReadable(pa_stream *, std::size_t, void *core);
     static void onWritable(pa_stream *, std::size_t, void *core);
     static void onUnderflow(pa_stream *, void *core);
 
     void streamStateChanged(pa_stream *s);
-    void listed();
     void readInput();
     void fillFilePlayback();
     bool mayRun() const;
@@ -142,7 +128,6 @@ struct PulseStream::Core final : StreamPump::Output
     void prefill();
     void callbackAskedToStop(int result);
 
-    std::vector<ListedDevice> listing() const;
 };
 
 namespace {
@@ -174,26 +159,6 @@ int PulseStream::queueFrames(int rate, int blockFrames, int numberOfBuffers)
     return std::max((std::max(numberOfBuffers, 2) - 1) * blockFrames, blockFrames + rate * FloorMs / 1000);
 }
 
-std::vector<ListedDevice> PulseStream::Core::listing() const
-{
-    // RtAudio's order: the default source, the default sink, then the other sinks and the
-    // other sources, each in the server's order.
-    std::vector<ListedDevice> all;
-    for (const ListedDevice &d : sources)
-        if (d.name == defaultSource)
-            all.push_back(d);
-    for (const ListedDevice &d : sinks)
-        if (d.name == defaultSink)
-            all.push_back(d);
-    for (const ListedDevice &d : sinks)
-        if (d.name != defaultSink)
-            all.push_back(d);
-    for (const ListedDevice &d : sources)
-        if (d.name != defaultSource)
-            all.push_back(d);
-    return all;
-}
-
 bool PulseStream::Core::refuse(const std::string &text, const QString &missing, ServerFault server)
 {
     std::lock_guard<std::mutex> hold(lock);
@@ -223,10 +188,9 @@ void PulseStream::Core::onContextState(pa_context *c, void *p)
     switch (pa_context_get_state(c)) {
     case PA_CONTEXT_READY:
         core->contextReady = true;
-        core->pendingOperations = 3;
-        pa_operation_unref(pa_context_get_server_info(c, &Core::onServerInfo, core));
-        pa_operation_unref(pa_context_get_sink_info_list(c, &Core::onSinkInfo, core));
-        pa_operation_unref(pa_context_get_source_info_list(c, &Core::onSourceInfo, core));
+        // The devices as the program's one listing of this interface has them.
+        core->devices = std::make_unique<PulseListing>(c, &Core::onDevicesListed, core);
+        core->devices->ask();
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
@@ -239,41 +203,10 @@ void PulseStream::Core::onContextState(pa_context *c, void *p)
     }
 }
 
-void PulseStream::Core::onServerInfo(pa_context *, const pa_server_info *info, void *p)
+// The server answered everything about its devices: the streams open.
+void PulseStream::Core::onDevicesListed(const DeviceList &list, void *p)
 {
-    Core *core = coreOf(p);
-    if (info) {
-        core->defaultSink = info->default_sink_name ? info->default_sink_name : "";
-        core->defaultSource = info->default_source_name ? info->default_source_name : "";
-    }
-    core->listed();
-}
-
-void PulseStream::Core::onSinkInfo(pa_context *, const pa_sink_info *info, int eol, void *p)
-{
-    Core *core = coreOf(p);
-    if (eol) {
-        core->listed();
-        return;
-    }
-    core->sinks.push_back({info->name, info->description ? info->description : info->name, false, info->index});
-}
-
-void PulseStream::Core::onSourceInfo(pa_context *, const pa_source_info *info, int eol, void *p)
-{
-    Core *core = coreOf(p);
-    if (eol) {
-        core->listed();
-        return;
-    }
-    core->sources.push_back({info->name, info->description ? info->description : info->name, true, info->index});
-}
-
-// One of the three answers about the devices came: with the last, the streams open.
-void PulseStream::Core::listed()
-{
-    if (--pendingOperations == 0)
-        resolveDevices();
+    coreOf(p)->resolveDevices(list);
 }
 
 void PulseStream::Core::onStreamState(pa_stream *s, void *p)
@@ -354,48 +287,52 @@ void PulseStream::Core::takeRequests()
     }
 }
 
-void PulseStream::Core::resolveDevices()
+void PulseStream::Core::resolveDevices(const DeviceList &list)
 {
-    const std::vector<ListedDevice> all = listing();
-    // By name where there is one, preferring the place it was last seen; by place otherwise.
-    const auto find = [&all](const StreamDevice &d, bool source, int *at) -> const ListedDevice * {
+    // The device the settings name, by the server's name where they keep one, else by a
+    // description no other device of that side has; never the default in its place. Without
+    // either, the device at that place in the listing.
+    using Side = DeviceList::Side;
+    const auto find = [&list](const StreamDevice &d, Side side, int *at) -> const ListedDevice * {
         const ListedDevice *found = nullptr;
-        const std::string name = d.name.toStdString();
-        for (int i = 0; i < static_cast<int>(all.size()); ++i) {
-            const ListedDevice &l = all[static_cast<std::size_t>(i)];
-            if (l.source != source)
-                continue;
-            const bool match = d.name.isEmpty() ? i == d.id : l.description == name;
-            if (match && (!found || i == d.id)) {
-                found = &l;
-                *at = i;
+        if (d.serverId.isEmpty() && d.name.isEmpty()) {
+            if (d.id >= 0 && d.id < static_cast<int>(list.devices.size())) {
+                const ListedDevice &there = list.devices[static_cast<std::size_t>(d.id)];
+                if (side == Side::Input ? there.isInput() : there.isOutput())
+                    found = &there;
             }
+        } else {
+            found = list.find(side, d.serverId, d.name);
         }
+        *at = found ? static_cast<int>(found - list.devices.data()) : -1;
         return found;
     };
+    const auto missing = [](const StreamDevice &d) { return d.name.isEmpty() ? d.serverId : d.name; };
     int outputAt = -1;
-    const ListedDevice *out = find(request.output, false, &outputAt);
+    const ListedDevice *out = find(request.output, Side::Output, &outputAt);
     if (!out) {
-        refuse("the output device is not listed", request.output.name);
+        refuse("the output device is not listed", missing(request.output));
         return;
     }
     const ListedDevice *in = nullptr;
     int inputAt = -1;
     if (inputChannels > 0) {
-        in = find(request.input, true, &inputAt);
+        in = find(request.input, Side::Input, &inputAt);
         if (!in) {
-            refuse("the input device is not listed", request.input.name);
+            refuse("the input device is not listed", missing(request.input));
             return;
         }
     }
     request.output.id = outputAt;
-    outputDescription = out->description;
+    request.output.serverId = out->serverId;
+    outputDescription = out->description.toStdString();
     if (in) {
         request.input.id = inputAt;
-        inputDescription = in->description;
+        request.input.serverId = in->serverId;
+        inputDescription = in->description.toStdString();
     }
-    const std::string outName = out->name;
-    const std::string inName = in ? in->name : std::string();
+    const std::string outName = out->serverId.toStdString();
+    const std::string inName = in ? in->serverId.toStdString() : std::string();
 
     const pa_sample_spec outSpec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(request.sampleRate),
                                  static_cast<std::uint8_t>(outputChannels)};
@@ -628,8 +565,9 @@ void PulseStream::Core::callbackAskedToStop(int result)
 bool PulseStream::open(StreamRequest &request, StreamFailure *why)
 {
     if (request.output.channels < 1 || request.input.channels < 0 || request.sampleRate < 1 || request.frames < 1
-        || (request.output.name.isEmpty() && request.output.id < 0)
-        || (request.input.channels > 0 && request.input.name.isEmpty() && request.input.id < 0)) {
+        || (request.output.name.isEmpty() && request.output.serverId.isEmpty() && request.output.id < 0)
+        || (request.input.channels > 0 && request.input.name.isEmpty() && request.input.serverId.isEmpty()
+            && request.input.id < 0)) {
         why->text = QStringLiteral("invalid device, channel count or sample rate");
         return false;
     }
@@ -663,9 +601,12 @@ bool PulseStream::open(StreamRequest &request, StreamFailure *why)
         return false;
     }
     hold.unlock();
-    // The stream's thread has finished with the request: the ids where the names were found.
+    // The stream's thread has finished with the request: the ids where the devices were found,
+    // and the server's names of devices the settings knew by description only.
     request.output.id = c.request.output.id;
+    request.output.serverId = c.request.output.serverId;
     request.input.id = c.request.input.id;
+    request.input.serverId = c.request.input.serverId;
     return true;
 }
 

@@ -11,10 +11,11 @@
 // quiet moment where the two clocks drift apart, and drops what queued up behind a stall at
 // once.
 //
-// Devices are found by their description (the name RtAudio's list of this interface shows, and
-// so what the settings keep), in RtAudio's order of that list: the default source, the default
-// sink, the other sinks, the other sources. The streams never move to another device: a device
-// that leaves ends the stream, which then reports it by name.
+// Devices are found in the program's one listing of this interface (PulseListing, on the
+// stream's own connection): by the server's name where the settings keep one, by a description
+// only where no other device of that side has it, never the default in a device's place. The
+// streams never move to another device: a device that leaves ends the stream, which then
+// reports it by its description.
 //
 // Threads: open, start and release on the owner's thread; everything PulseAudio is done on the
 // stream's thread, which also calls the owner's callback (through a CallbackGate), once for

@@ -152,6 +152,10 @@ bool RtAudioStream::open(StreamRequest &request, StreamFailure *why)
         return false;
     }
     const bool withInput = request.input.channels > 0;
+    // RtAudio names its devices by description: that is its listing's server name too.
+    for (StreamDevice *d : {&request.output, &request.input})
+        if (!d->serverId.isEmpty())
+            d->name = d->serverId;
     // A negative id or count would wrap to a huge unsigned value; RtAudio refuses those as
     // well, but say so plainly.
     if ((request.output.name.isEmpty() && request.output.id < 0) || request.output.channels < 1
@@ -167,6 +171,9 @@ bool RtAudioStream::open(StreamRequest &request, StreamFailure *why)
         refuseMissing(audio, request.input.name, "the input device is not listed", why);
         return false;
     }
+    request.output.serverId = request.output.name;
+    if (withInput)
+        request.input.serverId = request.input.name;
 
     link = new Link;
     link->callback = request.callback;

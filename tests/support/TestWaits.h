@@ -1,6 +1,9 @@
 #pragma once
 // Waiting in tests that talk to a real audio server.
 
+#include "AudioInterfaces.h"
+#include "DeviceListing.h"
+
 #include <RtAudio.h>
 
 #include <QCoreApplication>
@@ -48,13 +51,14 @@ inline int jackDevice(const std::string &name)
     return -1;
 }
 
-// RtAudio's index of the PulseAudio device of that name (its description, or "Monitor of" it),
-// or -1. The numbers follow the daemon's order, which changes with its default sink.
+// The number the program's own listing of the desktop interface gives the device of that
+// description (a sink's, or its monitor's "Monitor of ..."), or -1: its place in the listing,
+// which follows the daemon's order.
 inline int pulseDevice(const std::string &name)
 {
-    RtAudio rt(RtAudio::LINUX_PULSE);
-    for (unsigned int i = 0; i < rt.getDeviceCount(); ++i)
-        if (rt.getDeviceInfo(i).name == name)
+    const DeviceList list = DeviceListing::listNow(AudioInterfaces::Desktop, DeviceListing::AnswerWaitMs);
+    for (std::size_t i = 0; i < list.devices.size(); ++i)
+        if (list.devices[i].description.toStdString() == name)
             return static_cast<int>(i);
     return -1;
 }

@@ -92,6 +92,8 @@ private slots:
                                 dialog->reject();
                         }
                     } closeAtEnd{dialog};
+                    // The listings end off the GUI thread; a slow one fills its interface in late.
+                    QTest::qWaitFor([&] { return !dialog->listingPending(); }, 20000);
                     auto *inputs = dialog->findChild<QTreeWidget *>(QStringLiteral("audioDeviceInpList"));
                     auto *outputs = dialog->findChild<QTreeWidget *>(QStringLiteral("audioDeviceOutList"));
                     // JACK now and then refuses a client while other tests start and stop their

@@ -13,14 +13,17 @@ private slots:
     void cleanup() { tearDown(); }
     void cleanupTestCase() { stopServers(); }
 
-    void interfaceWithoutDevicesHasNoRow()
+    // An interface without a server says so under its row, and lists no device.
+    void interfaceWithoutServerSaysSo()
     {
         storeChoice(LowLatency, jackDevice, jackDevice, 44100);
         runDialog([&] {
             for (QTreeWidget *tree : {inputTree(), outputTree()}) {
-                QCOMPARE(tree->topLevelItemCount(), 1);
-                QCOMPARE(tree->topLevelItem(0)->text(0), AudioInterfaces::displayName(LowLatency));
-                QCOMPARE(childNames(tree->topLevelItem(0)), QStringList({jackDevice}));
+                QCOMPARE(tree->topLevelItemCount(), 2);
+                QCOMPARE(childNames(interfaceRow(tree, Desktop)), QStringList());
+                QCOMPARE(noteTexts(interfaceRow(tree, Desktop)),
+                         QStringList({QStringLiteral("Nenhum servidor responde por esta interface")}));
+                QCOMPARE(childNames(interfaceRow(tree, LowLatency)), QStringList({jackDevice}));
             }
         });
     }
@@ -49,7 +52,7 @@ private slots:
         QVERIFY(!settings->firstExecution);
     }
 
-    void noDeviceAtAllIsReported()
+    void noServerAtAllIsReportedAsSuch()
     {
         jack->stop();
         firstRun();
@@ -58,10 +61,13 @@ private slots:
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(answerer.seen()[0].icon, QMessageBox::Information);
         QCOMPARE(answerer.seen()[0].title, dialogTitle);
-        QCOMPARE(answerer.seen()[0].text, QStringLiteral("Não existem dispositivos de áudio válidos instalados"));
+        // No server at all is not a machine without devices.
+        QCOMPARE(answerer.seen()[0].text,
+                 QStringLiteral("Nenhum servidor de áudio responde.\nInicie o servidor de som do ambiente de "
+                                "trabalho (PulseAudio ou PipeWire) ou o servidor JACK."));
         QVERIFY(!dialog->isVisible());
         QVERIFY(settings->firstExecution);
-        QVERIFY(!dialog->dsAudio && !dialog->asioAudio);
+        QVERIFY(!dialog->listingPending());
     }
 };
 

@@ -85,22 +85,32 @@ private slots:
         });
     }
 
-    void firstRunTakesTheSystemDefaults()
+    // A new user gets the server's default output; its default source is the monitor of that
+    // sink (a null sink's daemon has no other), which is never preselected: a monitor as the
+    // input plays the program's own output back into it. Picking the monitor by hand works.
+    void firstRunTakesTheServersDefaultsButNeverAMonitor()
     {
         firstRun();
         bool accepted = runDialog([&] {
-            QCOMPARE(child<QLineEdit>("audioDeviceInpEdit")->text(), monitorA);
+            QVERIFY2(!inputTree()->currentItem() || !inputTree()->currentItem()->isSelected(),
+                     qPrintable(inputTree()->currentItem()->text(0)));
             QCOMPARE(child<QLineEdit>("audioDeviceOutEdit")->text(), sinkA);
-            QVERIFY(okButton()->isEnabled());
+            QCOMPARE(outputTree()->currentItem(), deviceRow(outputTree(), Desktop, sinkA));
+            QVERIFY(!okButton()->isEnabled());
             QVERIFY(!cancelButton()->isEnabled());
+            pressRow(inputTree(), deviceRow(inputTree(), Desktop, monitorA));
+            QCOMPARE(child<QLineEdit>("audioDeviceInpEdit")->text(), monitorA);
+            QVERIFY(okButton()->isEnabled());
             const QVector<ModalRecord> boxes = confirm();
             QVERIFY(boxes.isEmpty());
         });
         QVERIFY(accepted);
         QCOMPARE(settings->apiNumber, Desktop);
         QCOMPARE(settings->playBackDeviceName(), monitorA);
+        QCOMPARE(settings->playBackDeviceServerId, QStringLiteral("kalvoro_sink_a.monitor"));
         QCOMPARE(settings->playBackDeviceId, deviceNumber(Desktop, monitorA));
         QCOMPARE(settings->recordDeviceName(), sinkA);
+        QCOMPARE(settings->recordDeviceServerId, QStringLiteral("kalvoro_sink_a"));
         QCOMPARE(settings->recordDeviceId, deviceNumber(Desktop, sinkA));
         QCOMPARE(settings->recordDeviceChannels, 2);
         QCOMPARE(settings->sampleRate, 22050);
@@ -109,13 +119,18 @@ private slots:
         QCOMPARE(engine->apiNumber, Desktop);
         QCOMPARE(engine->inputDeviceId, settings->playBackDeviceId);
         QCOMPARE(engine->outputDeviceId, settings->recordDeviceId);
+        QCOMPARE(engine->inputDeviceServerId, settings->playBackDeviceServerId);
+        QCOMPARE(engine->outputDeviceServerId, settings->recordDeviceServerId);
         QCOMPARE(engine->sampleRate, 22050);
     }
 
     void choiceSurvivesARestart()
     {
         firstRun();
-        QVERIFY(runDialog([&] { confirm(); }));
+        QVERIFY(runDialog([&] {
+            pressRow(inputTree(), deviceRow(inputTree(), Desktop, monitorB));
+            confirm();
+        }));
         const Stored confirmed = snapshot(*settings);
         QVERIFY(settings->save());
 
@@ -362,23 +377,41 @@ private slots:
         QCOMPARE(reloaded.recordDeviceName(), sinkB);
     }
 
-    // A stored device number the interface does not have (a device removed, a file edited by
-    // hand) lists no rate and cannot be confirmed; nothing is lost.
-    void unknownStoredDeviceListsNoRate()
+    // A stored device the interface no longer lists (unplugged, or a file edited by hand) is
+    // shown as missing, where the row highlighted and "Selecção:" agree; nothing else is chosen
+    // in its place, no rate is listed and nothing can be confirmed; nothing is lost. Its old
+    // number, which another device has now, chooses nothing either.
+    void missingStoredDeviceIsShownAndNothingTakesItsPlace()
     {
-        storeChoice(LowLatency, jackDevice, jackDevice, 44100);
-        runDialog([&] { QCOMPARE(dialog->inputApi, LowLatency); });
-        settings->playBackDeviceId = 7;
-        settings->recordDeviceId = 7;
+        storeChoice(Desktop, monitorA, sinkB, 22050);
+        settings->setRecordDeviceName(QStringLiteral("USB Headset"));
+        settings->recordDeviceServerId = QStringLiteral("alsa_output.usb-headset");
+        settings->recordDeviceId = deviceNumber(Desktop, sinkA);
+        settings->audioSettingsInvalid = true; // as a start that did not find it leaves it
         const Stored before = snapshot(*settings);
         const bool accepted = runDialog([&] {
-            QVERIFY(!inputTree()->currentItem() || !inputTree()->currentItem()->isSelected());
+            QCOMPARE(inputTree()->currentItem(), deviceRow(inputTree(), Desktop, monitorA));
+            QCOMPARE(child<QLineEdit>("audioDeviceInpEdit")->text(), monitorA);
+            QVERIFY(!outputTree()->currentItem() || !outputTree()->currentItem()->isSelected());
+            const QString missing = QStringLiteral("USB Headset (não disponível)");
+            QCOMPARE(noteTexts(interfaceRow(outputTree(), Desktop)), QStringList({missing}));
+            QCOMPARE(child<QLineEdit>("audioDeviceOutEdit")->text(), missing);
+            QCOMPARE(childNames(interfaceRow(outputTree(), Desktop)), QStringList({sinkA, sinkB}));
             QCOMPARE(child<QComboBox>("sampleRateBox")->count(), 0);
-            okButton()->setEnabled(true);
-            confirm();
+            QVERIFY(!okButton()->isEnabled());
+            // Pressing the missing row chooses nothing.
+            pressRow(outputTree(), interfaceRow(outputTree(), Desktop)->child(2));
+            QVERIFY(!okButton()->isEnabled());
+            QCOMPARE(child<QLineEdit>("audioDeviceOutEdit")->text(), missing);
+            // The user chooses: then the row and the selection agree, and it can be confirmed.
+            pressRow(outputTree(), deviceRow(outputTree(), Desktop, sinkB));
+            QCOMPARE(outputTree()->currentItem(), deviceRow(outputTree(), Desktop, sinkB));
+            QCOMPARE(child<QLineEdit>("audioDeviceOutEdit")->text(), sinkB);
+            QVERIFY(okButton()->isEnabled());
         });
         QVERIFY(!accepted);
         QVERIFY(snapshot(*settings) == before);
+        QCOMPARE(settings->recordDeviceServerId, QStringLiteral("alsa_output.usb-headset"));
     }
 
     void refusedWhileTheEngineRuns()
@@ -396,7 +429,7 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("Não é possível modificar opções durante o processamento"));
         QCOMPARE(box.parent.data(), window.get());
         QCOMPARE(engine->audio, stream);
-        QVERIFY(!dialog->dsAudio && !dialog->asioAudio);
+        QVERIFY(!dialog->listingPending());
         engine->state = AudioOperations::Stopped;
     }
 

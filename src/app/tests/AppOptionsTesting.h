@@ -12,6 +12,7 @@
 #include "AppSettings.h"
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
+#include "DeviceListing.h"
 #include "ImageExpand.h"
 
 #include "JackDummyServer.h"
@@ -48,19 +49,16 @@ const QString monitorB = QStringLiteral("Monitor of KalvoroSinkB");
 const QString jackDevice = QStringLiteral("system");
 const QString dialogTitle = QStringLiteral("Kalvoro - Opções");
 
-// The device number RtAudio gives a device of an interface, looked up the way the program
-// itself would see it.
+// The number the program's own listing gives a device of an interface (its place in the
+// listing), looked up the way the program itself sees it; -1 where it is not listed.
 inline int deviceNumber(int storedApi, const QString &name)
 {
     // On a busy machine a JACK client is now and then refused; ask again before giving up.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        try {
-            RtAudio audio(AudioInterfaces::rtAudioApi(storedApi));
-            for (unsigned int i = 0; i < audio.getDeviceCount(); ++i)
-                if (QString::fromStdString(audio.getDeviceInfo(i).name) == name)
-                    return static_cast<int>(i);
-        } catch (RtAudioError &) {
-        }
+        const DeviceList list = DeviceListing::listNow(storedApi, DeviceListing::AnswerWaitMs);
+        for (std::size_t i = 0; i < list.devices.size(); ++i)
+            if (list.devices[i].description == name)
+                return static_cast<int>(i);
         QThread::msleep(200);
     }
     return -1;
@@ -74,12 +72,25 @@ inline QStringList comboItems(const QComboBox *box)
     return items;
 }
 
+// The device rows under an interface row (notes, such as a server that does not answer or a
+// missing device, cannot be chosen and are left out).
 inline QStringList childNames(const QTreeWidgetItem *row)
 {
     QStringList names;
     for (int i = 0; i < row->childCount(); ++i)
-        names << row->child(i)->text(0);
+        if (row->child(i)->flags() & Qt::ItemIsSelectable)
+            names << row->child(i)->text(0);
     return names;
+}
+
+// The rows under an interface row that are notes, not devices.
+inline QStringList noteTexts(const QTreeWidgetItem *row)
+{
+    QStringList notes;
+    for (int i = 0; i < row->childCount(); ++i)
+        if (!(row->child(i)->flags() & Qt::ItemIsSelectable))
+            notes << row->child(i)->text(0);
+    return notes;
 }
 
 inline QTreeWidgetItem *interfaceRow(QTreeWidget *tree, int storedApi)
@@ -243,7 +254,7 @@ protected:
         auto count = [](QTreeWidget *tree) {
             int n = 0;
             for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                n += tree->topLevelItem(i)->childCount();
+                n += childNames(tree->topLevelItem(i)).size();
             return n;
         };
         const bool withPulse = pulse && pulse->isRunning();
@@ -294,6 +305,8 @@ protected:
                 return;
             if (modal == dialog.get()) {
                 ran = true;
+                // The listings end off the GUI thread; a slow one fills its interface in late.
+                QTest::qWaitFor([&] { return !dialog->listingPending(); }, 20000);
                 if (incomplete && !listingComplete()) {
                     *incomplete = true;
                     QTest::keyClick(dialog.get(), Qt::Key_Escape);

@@ -103,7 +103,12 @@ private slots:
         // The devices are found by the names the settings keep, wherever the server lists them.
         QTest::newRow("devices renumbered, autoStart")
             << int(DevicesRenumbered) << true << QString() << int(MainWindow::UI_READY) << false << true;
-        QTest::newRow("devices fail, autoStart") << int(DevicesFail) << true << loadError << int(MainWindow::UI_NO_DEVICE) << true << false;
+        // A stored device that is not listed is named; nothing blames the settings.
+        QTest::newRow("devices missing, autoStart")
+            << int(DevicesFail) << true
+            << QStringLiteral("O dispositivo \"gone\" escolhido nas opções não está disponível.\n"
+                              "Ligue-o, ou escolha outro dispositivo nas opções da aplicação.")
+            << int(MainWindow::UI_NO_DEVICE) << true << false;
         QTest::newRow("server at another rate, autoStart")
             << int(ServerAtAnotherRate) << true << rateError << int(MainWindow::UI_NO_DEVICE) << true << false;
     }
