@@ -24,8 +24,9 @@ struct Stream
     QString device;
 };
 
-// pactl against the daemon; false when it failed.
-inline bool pactl(const PulseServer &server, const QStringList &arguments, QString *output = nullptr)
+// pactl against the daemon (a PulseServer, or a PipeWireSession's PulseAudio server); false
+// when it failed.
+template <class Server> bool pactl(const Server &server, const QStringList &arguments, QString *output = nullptr)
 {
     QByteArray printed;
     const bool ok = server.runClient(QStringLiteral("pactl"), arguments, &printed) == 0;
@@ -35,7 +36,7 @@ inline bool pactl(const PulseServer &server, const QStringList &arguments, QStri
 }
 
 // The names of the sinks or sources by their index.
-inline QMap<int, QString> deviceNames(const PulseServer &server, bool sinks)
+template <class Server> QMap<int, QString> deviceNames(const Server &server, bool sinks)
 {
     QMap<int, QString> names;
     QString listing;
@@ -51,7 +52,7 @@ inline QMap<int, QString> deviceNames(const PulseServer &server, bool sinks)
 
 // The playback and record streams the process of that id has on the daemon, with the devices
 // they sit on now.
-inline std::vector<Stream> streamsOf(const PulseServer &server, qint64 pid)
+template <class Server> std::vector<Stream> streamsOf(const Server &server, qint64 pid)
 {
     std::vector<Stream> found;
     for (bool playback : {true, false}) {

@@ -25,3 +25,12 @@ kalvoro_add_test(options_first_run_test
   LABELS gui audio
   TIMEOUT 180
   ENV JACK_NO_START_SERVER=1)
+
+# The desktop interface's devices in the dialog, on plain PulseAudio and on a private PipeWire
+# session: two alike headsets, monitors, a server stopped while the dialog opens.
+kalvoro_add_test(options_devices_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppOptionsDevicesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AppOptionsTesting.h
+  LIBS ${options_test_libs}
+  LABELS gui audio
+  TIMEOUT 600
+  ENV JACK_NO_START_SERVER=1)

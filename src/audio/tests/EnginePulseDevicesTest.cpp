@@ -12,6 +12,7 @@
 #include "AudioOperations.h"
 #include "EffectChain.h"
 #include "PlotFeed.h"
+#include "AlikeHeadsets.h"
 #include "PulseClients.h"
 #include "PulseServer.h"
 #include "QtPrinters.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include <unistd.h>
@@ -240,6 +242,73 @@ TEST_F(EnginePulseDevices, DeviceThatLeavesEndsTheStreamNamingItAndNothingMoves)
         engine.reset();
     }
 }
+
+class TwoAlikeHeadsets : public EnginePulseDevices, public ::testing::WithParamInterface<bool>
+{
+};
+
+// Two headsets of one model: the one the settings name by the server's name is opened, whatever
+// the server's default and whichever the server lists first; where the settings name one that
+// is gone, or only the description both share (a file written before the server's names were
+// kept), neither is opened and the start names the device.
+TEST_P(TwoAlikeHeadsets, TheChosenOneIsOpenedWhateverTheDefault)
+{
+    AlikeHeadsets server(GetParam());
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    const QString headset = QStringLiteral("Headset");
+
+    for (const char *chosen : {"usbB", "usbA"}) {
+        for (const char *serverDefault : {"usbA", "usbB"}) {
+            SCOPED_TRACE(std::string("chosen ") + chosen + ", the default " + serverDefault);
+            ASSERT_TRUE(server.setDefaultSink(QString::fromLatin1(serverDefault)));
+            makeEngine(0, 0);
+            engine->inputDeviceName = server.inputDescription();
+            engine->inputDeviceServerId = server.inputServerId();
+            engine->outputDeviceName = headset;
+            engine->outputDeviceServerId = QString::fromLatin1(chosen);
+            ASSERT_TRUE(engine->startProcessing()) << engine->streamErrorText.toStdString();
+            ASSERT_TRUE(runsCallbacks());
+            const std::vector<PulseClients::Stream> streams = server.streams();
+            ASSERT_EQ(streams.size(), 2u) << PulseClients::describe(streams).toStdString();
+            for (const PulseClients::Stream &st : streams)
+                EXPECT_EQ(st.device, st.playback ? QString::fromLatin1(chosen) : server.inputServerId())
+                    << PulseClients::describe(streams).toStdString();
+            EXPECT_EQ(engine->outputDeviceServerId, QString::fromLatin1(chosen));
+            EXPECT_EQ(errors.load(), 0);
+            engine.reset();
+            ASSERT_TRUE(waitFor([&] { return server.streams().empty(); }));
+        }
+    }
+
+    struct Refused
+    {
+        const char *what;
+        QString serverId;
+    };
+    for (const Refused &c : {Refused{"a headset that is gone", QStringLiteral("usbC")},
+                             Refused{"a file without the server's names", QString()}}) {
+        SCOPED_TRACE(c.what);
+        makeEngine(0, 1);
+        engine->inputDeviceName = server.inputDescription();
+        engine->inputDeviceServerId = server.inputServerId();
+        engine->outputDeviceName = headset;
+        engine->outputDeviceServerId = c.serverId;
+        EXPECT_FALSE(engine->startProcessing());
+        EXPECT_EQ(engine->errorCode, AudioOperations::StreamOpenError);
+        EXPECT_EQ(engine->missingDevice, headset);
+        EXPECT_TRUE(server.streams().empty()) << PulseClients::describe(server.streams()).toStdString();
+        EXPECT_FALSE(engine->probeDevices(1, 2, 0, 1, 22050, 512, 3, AudioInterfaces::Desktop, headset,
+                                          server.inputDescription(), c.serverId, server.inputServerId()));
+        EXPECT_EQ(engine->missingDevice, headset);
+        engine.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TwoAlikeHeadsets, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("PipeWire") : std::string("PulseAudio");
+                         });
 
 } // namespace
 
