@@ -18,37 +18,37 @@
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="77"/>
         <location filename="../../src/app/forms/AppOptions.ui" line="90"/>
-        <location filename="../../src/app/AppOptions.cpp" line="170"/>
+        <location filename="../../src/app/AppOptions.cpp" line="185"/>
         <source>Selecção:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="127"/>
-        <location filename="../../src/app/AppOptions.cpp" line="171"/>
+        <location filename="../../src/app/AppOptions.cpp" line="186"/>
         <source>Dispositivo de saída actualmente seleccionado</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="152"/>
-        <location filename="../../src/app/AppOptions.cpp" line="169"/>
+        <location filename="../../src/app/AppOptions.cpp" line="184"/>
         <source>Dispositivo de entrada actualmente seleccionado</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="187"/>
-        <location filename="../../src/app/AppOptions.cpp" line="181"/>
+        <location filename="../../src/app/AppOptions.cpp" line="196"/>
         <source>Tamanho do buffer</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="200"/>
-        <location filename="../../src/app/AppOptions.cpp" line="183"/>
+        <location filename="../../src/app/AppOptions.cpp" line="198"/>
         <source>Número de buffers</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="216"/>
-        <location filename="../../src/app/AppOptions.cpp" line="184"/>
+        <location filename="../../src/app/AppOptions.cpp" line="199"/>
         <source>Número de buffers para processamento do áudio</source>
         <translation type="unfinished"></translation>
     </message>
@@ -89,7 +89,7 @@
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="267"/>
-        <location filename="../../src/app/AppOptions.cpp" line="182"/>
+        <location filename="../../src/app/AppOptions.cpp" line="197"/>
         <source>Tamanho do buffer para processamento do áudio</source>
         <translation type="unfinished"></translation>
     </message>
@@ -125,37 +125,37 @@
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="400"/>
-        <location filename="../../src/app/AppOptions.cpp" line="180"/>
+        <location filename="../../src/app/AppOptions.cpp" line="195"/>
         <source>Definições avançadas</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="413"/>
-        <location filename="../../src/app/AppOptions.cpp" line="177"/>
+        <location filename="../../src/app/AppOptions.cpp" line="192"/>
         <source>  Informação de dispositivo  </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="459"/>
-        <location filename="../../src/app/AppOptions.cpp" line="179"/>
+        <location filename="../../src/app/AppOptions.cpp" line="194"/>
         <source>Frequência de amostragem do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="509"/>
-        <location filename="../../src/app/AppOptions.cpp" line="178"/>
+        <location filename="../../src/app/AppOptions.cpp" line="193"/>
         <source>Frequência de amostragem</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="561"/>
-        <location filename="../../src/app/AppOptions.cpp" line="166"/>
+        <location filename="../../src/app/AppOptions.cpp" line="181"/>
         <source>Opções de configuração</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="587"/>
-        <location filename="../../src/app/AppOptions.cpp" line="172"/>
+        <location filename="../../src/app/AppOptions.cpp" line="187"/>
         <source>  Outras opções  </source>
         <translation type="unfinished"></translation>
     </message>
@@ -166,19 +166,19 @@
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="605"/>
-        <location filename="../../src/app/AppOptions.cpp" line="173"/>
+        <location filename="../../src/app/AppOptions.cpp" line="188"/>
         <source>Auto Start</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="621"/>
-        <location filename="../../src/app/AppOptions.cpp" line="176"/>
+        <location filename="../../src/app/AppOptions.cpp" line="191"/>
         <source>Guardar modificações automaticamente</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="624"/>
-        <location filename="../../src/app/AppOptions.cpp" line="175"/>
+        <location filename="../../src/app/AppOptions.cpp" line="190"/>
         <source>Auto Save</source>
         <translation type="unfinished"></translation>
     </message>
@@ -188,176 +188,165 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="64"/>
-        <location filename="../../src/app/AppOptions.cpp" line="138"/>
-        <location filename="../../src/app/AppOptions.cpp" line="325"/>
-        <location filename="../../src/app/AppOptions.cpp" line="423"/>
-        <location filename="../../src/app/AppOptions.cpp" line="648"/>
-        <location filename="../../src/app/AppOptions.cpp" line="659"/>
-        <location filename="../../src/app/AppOptions.cpp" line="733"/>
+        <location filename="../../src/app/AppOptions.cpp" line="50"/>
+        <location filename="../../src/app/AppOptions.cpp" line="136"/>
+        <location filename="../../src/app/AppOptions.cpp" line="818"/>
+        <location filename="../../src/app/AppOptions.cpp" line="829"/>
+        <location filename="../../src/app/AppOptions.cpp" line="907"/>
         <source>%1 - Opções</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="78"/>
+        <location filename="../../src/app/AppOptions.cpp" line="67"/>
         <source>Dispositivos de gravação</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="78"/>
-        <location filename="../../src/app/AppOptions.cpp" line="81"/>
+        <location filename="../../src/app/AppOptions.cpp" line="67"/>
+        <location filename="../../src/app/AppOptions.cpp" line="70"/>
         <source>Número</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="81"/>
+        <location filename="../../src/app/AppOptions.cpp" line="70"/>
         <source>Dispositivos de reprodução</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="124"/>
+        <location filename="../../src/app/AppOptions.cpp" line="116"/>
         <source>Não é possível modificar opções durante o processamento</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="139"/>
+        <location filename="../../src/app/AppOptions.cpp" line="137"/>
         <source>Não existem dispositivos de áudio válidos instalados</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="167"/>
+        <location filename="../../src/app/AppOptions.cpp" line="138"/>
+        <source>Nenhum servidor de áudio responde.
+Inicie o servidor de som do ambiente de trabalho (PulseAudio ou PipeWire) ou o servidor JACK.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="182"/>
         <source>  Dispositivos de áudio  </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="168"/>
+        <location filename="../../src/app/AppOptions.cpp" line="183"/>
         <source>Selecção</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="174"/>
+        <location filename="../../src/app/AppOptions.cpp" line="189"/>
         <source>Iniciar aplicação no arranque</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="326"/>
-        <source>Não foi possível obter informação do dispositivo: %1</source>
+        <location filename="../../src/app/AppOptions.cpp" line="416"/>
+        <source>O servidor não responde: à espera que volte a responder…</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="424"/>
-        <source>Ocorreu um erro durante a aquisição de informação do dispositivo: %1</source>
+        <location filename="../../src/app/AppOptions.cpp" line="417"/>
+        <source>À espera da lista de dispositivos do servidor…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="420"/>
+        <source>Nenhum servidor responde por esta interface</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/AppOptions.cpp" line="431"/>
+        <source>Sem dispositivos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="441"/>
+        <source>%1 (há mais de um com este nome: escolha um)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="442"/>
+        <source>%1 (não disponível)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="621"/>
         <source>Nome do dispositivo de áudio:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="439"/>
-        <source>Não existe informação acerca do dispositivo seleccionado...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/AppOptions.cpp" line="443"/>
+        <location filename="../../src/app/AppOptions.cpp" line="630"/>
         <source>Número de canais de entrada\saída:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="444"/>
+        <location filename="../../src/app/AppOptions.cpp" line="631"/>
         <source>Entrada: </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="445"/>
+        <location filename="../../src/app/AppOptions.cpp" line="632"/>
         <source>Saída: </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="446"/>
+        <location filename="../../src/app/AppOptions.cpp" line="633"/>
         <source>Duplex: </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="449"/>
+        <location filename="../../src/app/AppOptions.cpp" line="637"/>
         <source>Tipos de dados suportados:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="451"/>
-        <source>Não existe suporte de tipos nativos..?!</source>
+        <location filename="../../src/app/AppOptions.cpp" line="638"/>
+        <source>32-bit float</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="456"/>
-        <source>8-bit signed, </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/AppOptions.cpp" line="458"/>
-        <source>16-bit signed, </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/AppOptions.cpp" line="460"/>
-        <source>24-bit signed, </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/AppOptions.cpp" line="462"/>
-        <source>32-bit signed, </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/AppOptions.cpp" line="464"/>
-        <source>32-bit float, </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/AppOptions.cpp" line="466"/>
-        <source>64-bit float, </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/AppOptions.cpp" line="472"/>
+        <location filename="../../src/app/AppOptions.cpp" line="641"/>
         <source>Frequências de amostragem (nativas):</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="476"/>
+        <location filename="../../src/app/AppOptions.cpp" line="645"/>
         <source>Hz, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="476"/>
+        <location filename="../../src/app/AppOptions.cpp" line="645"/>
         <source>Hz</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="528"/>
+        <location filename="../../src/app/AppOptions.cpp" line="696"/>
         <source> Hz</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="649"/>
+        <location filename="../../src/app/AppOptions.cpp" line="819"/>
         <source>Dispositivos que não suportem o modo &quot;full duplex&quot; têm de pertencer à mesma API áudio
 (Ex. Direct Sound)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="660"/>
+        <location filename="../../src/app/AppOptions.cpp" line="830"/>
         <source>O dispositivo de áudio especificado não suporta a reprodução do ficheiro actual.
 Deseja prosseguir?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="662"/>
+        <location filename="../../src/app/AppOptions.cpp" line="832"/>
         <source>                Sim                </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="663"/>
+        <location filename="../../src/app/AppOptions.cpp" line="833"/>
         <source>Não, especificar um novo dispositivo</source>
         <translation type="unfinished"></translation>
     </message>
@@ -389,12 +378,18 @@ Por favor seleccione um dispositivo compatível do menu de opções da aplicaç�
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="190"/>
+        <location filename="../../src/app/MainWindow.cpp" line="186"/>
+        <source>O dispositivo &quot;%1&quot; escolhido nas opções não está disponível.
+Ligue-o, ou escolha outro dispositivo nas opções da aplicação.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="198"/>
         <source>Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="192"/>
+        <location filename="../../src/app/MainWindow.cpp" line="200"/>
         <source>O ficheiro de definições do %1 estava danificado: as definições voltaram às de origem.
 Foi guardada uma cópia do ficheiro em
 %2
@@ -402,7 +397,7 @@ Foi guardada uma cópia do ficheiro em
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="197"/>
+        <location filename="../../src/app/MainWindow.cpp" line="205"/>
         <source>O ficheiro de definições do %1 em
 %2
 está danificado e não pôde ser posto de parte:
@@ -411,302 +406,302 @@ as definições desta sessão não serão guardadas.
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="218"/>
+        <location filename="../../src/app/MainWindow.cpp" line="228"/>
         <source>Parâmetros de biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="219"/>
+        <location filename="../../src/app/MainWindow.cpp" line="229"/>
         <source>Atraso</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="220"/>
+        <location filename="../../src/app/MainWindow.cpp" line="230"/>
         <source>Ajustar atraso</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="221"/>
+        <location filename="../../src/app/MainWindow.cpp" line="231"/>
         <source>Atraso actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="222"/>
+        <location filename="../../src/app/MainWindow.cpp" line="232"/>
         <source>Pitch</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="223"/>
+        <location filename="../../src/app/MainWindow.cpp" line="233"/>
         <source>Modificar tonalidade</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="224"/>
+        <location filename="../../src/app/MainWindow.cpp" line="234"/>
         <source>Pitch actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="225"/>
+        <location filename="../../src/app/MainWindow.cpp" line="235"/>
         <source>Volume</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="226"/>
+        <location filename="../../src/app/MainWindow.cpp" line="236"/>
         <source>Ajustar volume</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="227"/>
+        <location filename="../../src/app/MainWindow.cpp" line="237"/>
         <source>Volume actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="228"/>
+        <location filename="../../src/app/MainWindow.cpp" line="238"/>
         <source>Bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="229"/>
+        <location filename="../../src/app/MainWindow.cpp" line="239"/>
         <source>Processamento no tempo</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="230"/>
+        <location filename="../../src/app/MainWindow.cpp" line="240"/>
         <source>Processamento na frequência</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="231"/>
+        <location filename="../../src/app/MainWindow.cpp" line="241"/>
         <source>Representação temporal do sinal de entrada</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="232"/>
+        <location filename="../../src/app/MainWindow.cpp" line="242"/>
         <source>Representação espectral do sinal de entrada</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="233"/>
+        <location filename="../../src/app/MainWindow.cpp" line="243"/>
         <source>Ajuda</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="234"/>
+        <location filename="../../src/app/MainWindow.cpp" line="244"/>
         <source>Ajuda do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="235"/>
+        <location filename="../../src/app/MainWindow.cpp" line="245"/>
         <source>Opções</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="236"/>
+        <location filename="../../src/app/MainWindow.cpp" line="246"/>
         <source>Opções do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="237"/>
+        <location filename="../../src/app/MainWindow.cpp" line="247"/>
         <source>Sair</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="238"/>
-        <location filename="../../src/app/MainWindow.cpp" line="904"/>
+        <location filename="../../src/app/MainWindow.cpp" line="248"/>
+        <location filename="../../src/app/MainWindow.cpp" line="919"/>
         <source>Sair do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="263"/>
+        <location filename="../../src/app/MainWindow.cpp" line="273"/>
         <source>Iniciar feedback de áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="272"/>
+        <location filename="../../src/app/MainWindow.cpp" line="282"/>
         <source>Parar feedback de áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="297"/>
-        <location filename="../../src/app/MainWindow.cpp" line="610"/>
+        <location filename="../../src/app/MainWindow.cpp" line="307"/>
+        <location filename="../../src/app/MainWindow.cpp" line="625"/>
         <source> ms</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="635"/>
+        <location filename="../../src/app/MainWindow.cpp" line="650"/>
         <source>Desactivar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="638"/>
+        <location filename="../../src/app/MainWindow.cpp" line="653"/>
         <source>Activar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="706"/>
+        <location filename="../../src/app/MainWindow.cpp" line="721"/>
         <source>Não foi possível carregar o ficheiro de ajuda do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="718"/>
+        <location filename="../../src/app/MainWindow.cpp" line="733"/>
         <source>O biofeedback parou: o servidor de áudio da interface %1 terminou.
 Inicie de novo o servidor e carregue em INICIAR.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="722"/>
+        <location filename="../../src/app/MainWindow.cpp" line="737"/>
         <source>O biofeedback parou: o servidor de áudio da interface %1 deixou de responder.
 Quando o servidor voltar a responder, carregue em INICIAR.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="726"/>
+        <location filename="../../src/app/MainWindow.cpp" line="741"/>
         <source>O biofeedback parou: a interface de áudio %1 deixou de funcionar.
 Carregue de novo em INICIAR.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="734"/>
+        <location filename="../../src/app/MainWindow.cpp" line="749"/>
         <source>O ficheiro não possui extensão...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="737"/>
+        <location filename="../../src/app/MainWindow.cpp" line="752"/>
         <source>Ocorreu um erro durante a leitura do ficheiro Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="740"/>
+        <location filename="../../src/app/MainWindow.cpp" line="755"/>
         <source>Ocorreu um erro na escrita do ficheiro Wave.
 O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="744"/>
+        <location filename="../../src/app/MainWindow.cpp" line="759"/>
         <source>Não foi possível inicializar o processamento de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="746"/>
+        <location filename="../../src/app/MainWindow.cpp" line="761"/>
         <source>O dispositivo &quot;%1&quot; não está disponível.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="749"/>
+        <location filename="../../src/app/MainWindow.cpp" line="764"/>
         <source>Não há nenhum servidor de áudio a correr para a interface %1.
 Inicie o servidor (veja &quot;Resolução de problemas&quot; no manual) e carregue de novo em INICIAR.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="754"/>
+        <location filename="../../src/app/MainWindow.cpp" line="769"/>
         <source>O servidor de áudio da interface %1 não responde.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="759"/>
+        <location filename="../../src/app/MainWindow.cpp" line="774"/>
         <source>Não foi possível inicializar o &quot;streaming&quot; de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="762"/>
+        <location filename="../../src/app/MainWindow.cpp" line="777"/>
         <source>Ficheiro inválido.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="765"/>
+        <location filename="../../src/app/MainWindow.cpp" line="780"/>
         <source>O formato do ficheiro de entrada não é suportado.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="768"/>
+        <location filename="../../src/app/MainWindow.cpp" line="783"/>
         <source>O formato do ficheiro de saída deve ser Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="771"/>
+        <location filename="../../src/app/MainWindow.cpp" line="786"/>
         <source>Ocorreu um erro durante o processamento do efeito.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="774"/>
+        <location filename="../../src/app/MainWindow.cpp" line="789"/>
         <source>A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="777"/>
+        <location filename="../../src/app/MainWindow.cpp" line="792"/>
         <source>Os ficheiros de origem e destino são idênticos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="836"/>
+        <location filename="../../src/app/MainWindow.cpp" line="851"/>
         <source>Modificação de linguagem</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="841"/>
+        <location filename="../../src/app/MainWindow.cpp" line="856"/>
         <source>Change Language</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="849"/>
+        <location filename="../../src/app/MainWindow.cpp" line="864"/>
         <source>This operation will restart %1.
 Confirm?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="849"/>
+        <location filename="../../src/app/MainWindow.cpp" line="864"/>
         <source>Yes</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="850"/>
+        <location filename="../../src/app/MainWindow.cpp" line="865"/>
         <source>No</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="901"/>
+        <location filename="../../src/app/MainWindow.cpp" line="916"/>
         <source>Restaurar o %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="902"/>
+        <location filename="../../src/app/MainWindow.cpp" line="917"/>
         <source>Iniciar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="903"/>
+        <location filename="../../src/app/MainWindow.cpp" line="918"/>
         <source>Parar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="918"/>
+        <location filename="../../src/app/MainWindow.cpp" line="933"/>
         <source>
 Biofeedback de áudio activo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="919"/>
+        <location filename="../../src/app/MainWindow.cpp" line="934"/>
         <source>
 Biofeedback de áudio inactivo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="930"/>
+        <location filename="../../src/app/MainWindow.cpp" line="945"/>
         <source>Escolheu terminar o %1. Tem a certeza?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="931"/>
+        <location filename="../../src/app/MainWindow.cpp" line="946"/>
         <source>Sim</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="931"/>
+        <location filename="../../src/app/MainWindow.cpp" line="946"/>
         <source>Não</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="969"/>
+        <location filename="../../src/app/MainWindow.cpp" line="984"/>
         <source>Não foi possível guardar as definições do %1 em
 %2</source>
         <translation type="unfinished"></translation>
