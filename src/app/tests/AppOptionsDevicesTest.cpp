@@ -99,6 +99,7 @@ private slots:
                 QCOMPARE(outputEdit()->text(), second);
                 QCOMPARE(dialog->outputServerId, QStringLiteral("usbB"));
                 QCOMPARE(child<QLineEdit>("audioDeviceInpEdit")->text(), server->inputDescription());
+                shot(QStringLiteral("options-two-headsets-%1").arg(pipewire ? "pipewire" : "pulseaudio"));
             });
         }
 
@@ -195,8 +196,12 @@ private slots:
                     return;
                 shownWhileStopped = shownWhileStopped || stopped.isStopped();
                 for (const QString &n : noteTexts(interfaceRow(outputTree(), Desktop)))
-                    if (notes.isEmpty() || notes.last() != n)
+                    if (notes.isEmpty() || notes.last() != n) {
                         notes << n;
+                        if (!core)
+                            shot(QStringLiteral("options-%1-%2")
+                                     .arg(n == silentNote ? "no-answer" : "waiting", pipewire ? "pipewire" : "pulseaudio"));
+                    }
                 const bool listed = !childNames(interfaceRow(outputTree(), Desktop)).isEmpty();
                 listedWhileStopped = listedWhileStopped || (listed && stopped.isStopped());
                 // Once the dialog says the server does not answer, or has what it needs from a

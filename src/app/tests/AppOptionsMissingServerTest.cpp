@@ -25,6 +25,7 @@ private slots:
                          QStringList({QStringLiteral("Nenhum servidor responde por esta interface")}));
                 QCOMPARE(childNames(interfaceRow(tree, LowLatency)), QStringList({jackDevice}));
             }
+            shot(QStringLiteral("options-no-server"));
         });
     }
 

@@ -399,6 +399,7 @@ private slots:
             QCOMPARE(childNames(interfaceRow(outputTree(), Desktop)), QStringList({sinkA, sinkB}));
             QCOMPARE(child<QComboBox>("sampleRateBox")->count(), 0);
             QVERIFY(!okButton()->isEnabled());
+            shot(QStringLiteral("options-missing-device"));
             // Pressing the missing row chooses nothing.
             pressRow(outputTree(), interfaceRow(outputTree(), Desktop)->child(2));
             QVERIFY(!okButton()->isEnabled());

@@ -195,6 +195,13 @@ protected:
             qFatal("no widget %s in the options dialog", name);
         return w;
     }
+    // With KALVORO_SHOT_DIR set (a run under Xvfb for the pictures), the dialog as it stands.
+    void shot(const QString &name) const
+    {
+        const QString folder = qEnvironmentVariable("KALVORO_SHOT_DIR");
+        if (!folder.isEmpty())
+            dialog->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
     QTreeWidget *inputTree() const { return child<QTreeWidget>("audioDeviceInpList"); }
     QTreeWidget *outputTree() const { return child<QTreeWidget>("audioDeviceOutList"); }
     QPushButton *okButton() const { return child<QPushButton>("okBtn"); }
