@@ -123,20 +123,6 @@ void stopNow(RtAudio *audio)
 constexpr int CloseWaitMs = 250;
 // How long the closing thread lets RtAudio finish a close of its own (JACK, its server gone).
 constexpr int OwnCloseWaitMs = 2000;
-// How long the closing thread looks for a call of a running stream before it takes the server
-// for stopped: longer than the longest driver period.
-constexpr int CallWaitMs = 1000;
-
-bool calledWithin(const std::atomic<unsigned int> &calls, int ms)
-{
-    const unsigned int seen = calls.load(std::memory_order_relaxed);
-    for (int waited = 0; waited < ms; waited += 10) {
-        if (calls.load(std::memory_order_relaxed) != seen)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 } // namespace
 
@@ -258,7 +244,6 @@ int RtAudioStream::relay(void *output, void *input, unsigned int frames, double 
                          void *p)
 {
     Link *l = static_cast<Link *>(p);
-    l->calls.fetch_add(1, std::memory_order_relaxed);
     if (!l->gate.enter()) {
         if (output)
             std::memset(output, 0, sizeof(float) * frames * l->outputChannels);
@@ -289,27 +274,6 @@ void RtAudioStream::release()
             // A stream that failed under RtAudio may be being closed by RtAudio itself.
             for (int waited = 0; failed && waited < OwnCloseWaitMs && rt->isStreamOpen(); waited += 10)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            // A running stream whose server stopped answering (SIGSTOP, a hung server): a close
-            // now waits on the server, and when JACK's client library gives up on it, some
-            // seconds later, RtAudio closes the same client from a thread of its own, and the
-            // two closes crash the program. So the close waits until the server answers again
-            // (calls come) or RtAudio has closed the stream itself.
-            bool abandoned = false;
-            if (rt->isStreamOpen() && rt->isStreamRunning() && !calledWithin(l->calls, CallWaitMs)) {
-                const unsigned int seen = l->calls.load(std::memory_order_relaxed);
-                while (rt->isStreamOpen() && l->calls.load(std::memory_order_relaxed) == seen)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                // Closed by RtAudio after the client library gave up on the server: the client
-                // is then no longer safe to close again (the library crashes in it), and the
-                // object is left as it is, once for each server that hung.
-                abandoned = !rt->isStreamOpen() && l->calls.load(std::memory_order_relaxed) == seen;
-            }
-            if (abandoned) {
-                std::lock_guard<std::mutex> hold(closing->lock);
-                closing->done = true;
-                closing->closed.notify_all();
-                return;
-            }
             stopNow(rt);
             delete rt;
         }

@@ -39,9 +39,6 @@ private:
         RtAudioCallback callback = nullptr;
         void *userData = nullptr;
         unsigned int outputChannels = 0;
-        // Every call RtAudio makes, through the gate or not: the closing thread sees from it
-        // whether the server still runs the stream.
-        std::atomic<unsigned int> calls{0};
     };
     static int relay(void *output, void *input, unsigned int frames, double time, RtAudioStreamStatus status,
                      void *link);
