@@ -1,5 +1,6 @@
 #include "JackStream.h"
 
+#include "ClosingThread.h"
 #include "JackListing.h"
 
 #include <jack/jack.h>
@@ -10,11 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -297,25 +294,15 @@ StreamFailure JackStream::failure() const
 void JackStream::release()
 {
     gate.close();
-    struct Closing
-    {
-        std::mutex lock;
-        std::condition_variable closed;
-        bool done = false;
-    };
-    auto closing = std::make_shared<Closing>();
     // The closing thread owns the stream: JACK may call it until its client is closed.
-    std::thread([closing, this] {
-        if (client) {
-            if (failed.load() != ServerGone)
-                jack_deactivate(client);
-            jack_client_close(client);
-        }
-        delete this;
-        std::lock_guard<std::mutex> hold(closing->lock);
-        closing->done = true;
-        closing->closed.notify_all();
-    }).detach();
-    std::unique_lock<std::mutex> hold(closing->lock);
-    closing->closed.wait_for(hold, std::chrono::milliseconds(CloseWaitMs), [&] { return closing->done; });
+    closeOnThreadOfItsOwn(
+        [this] {
+            if (client) {
+                if (failed.load() != ServerGone)
+                    jack_deactivate(client);
+                jack_client_close(client);
+            }
+            delete this;
+        },
+        CloseWaitMs);
 }

@@ -1,14 +1,13 @@
 #include "RtAudioStream.h"
 
+#include "ClosingThread.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -259,32 +258,20 @@ void RtAudioStream::release()
     if (link)
         link->gate.close();
     // The closing thread owns what RtAudio may still touch; the stream itself is done with.
-    struct Closing
-    {
-        std::mutex lock;
-        std::condition_variable closed;
-        bool done = false;
-    };
-    auto closing = std::make_shared<Closing>();
     RtAudio *rt = audio;
     Link *l = link;
     const bool failed = hasFailed();
-    std::thread([closing, rt, l, failed] {
-        if (rt) {
-            // A stream that failed under RtAudio may be being closed by RtAudio itself.
-            for (int waited = 0; failed && waited < OwnCloseWaitMs && rt->isStreamOpen(); waited += 10)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            stopNow(rt);
-            delete rt;
-        }
-        delete l;
-        std::lock_guard<std::mutex> hold(closing->lock);
-        closing->done = true;
-        closing->closed.notify_all();
-    }).detach();
-    {
-        std::unique_lock<std::mutex> hold(closing->lock);
-        closing->closed.wait_for(hold, std::chrono::milliseconds(CloseWaitMs), [&] { return closing->done; });
-    }
+    closeOnThreadOfItsOwn(
+        [rt, l, failed] {
+            if (rt) {
+                // A stream that failed under RtAudio may be being closed by RtAudio itself.
+                for (int waited = 0; failed && waited < OwnCloseWaitMs && rt->isStreamOpen(); waited += 10)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                stopNow(rt);
+                delete rt;
+            }
+            delete l;
+        },
+        CloseWaitMs);
     delete this;
 }

@@ -274,8 +274,8 @@ TEST(RealtimeSafety, EngineCallbackOnTheDesktopStreamNeitherAllocatesNorLocks)
         ASSERT_EQ(AudioOperations::audioCallback(nullptr, nullptr, 0, 0.0, 0, &engine), 1) << what;
 
         StreamRequest request;
-        request.output = {QStringLiteral("KalvoroLoop"), -1, 2};
-        request.input = {QStringLiteral("Monitor of KalvoroLoop"), -1, 1};
+        request.output = {QStringLiteral("KalvoroLoop"), -1, 2, QString()};
+        request.input = {QStringLiteral("Monitor of KalvoroLoop"), -1, 1, QString()};
         request.sampleRate = pc.rate;
         request.frames = static_cast<unsigned int>(pc.buffer);
         request.numberOfBuffers = 3;
