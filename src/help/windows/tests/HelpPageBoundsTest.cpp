@@ -67,6 +67,13 @@ int longestRun(const QString &text)
     return longest;
 }
 
+// The bytes of a literal that holds NULs, without its closing one: counted by the compiler.
+template <int N>
+QByteArray literalBytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
 } // namespace
 
 class HelpPageBoundsTest : public QObject
@@ -87,13 +94,13 @@ void HelpPageBoundsTest::pagesThatAreNotText_data()
     QTest::addColumn<QByteArray>("bytes"); // empty: a sparse file just under the page cap
     QTest::addColumn<bool>("shown");
     QTest::newRow("NUL bytes up to the cap") << "nul.html" << QByteArray() << false;
-    QTest::newRow("one NUL in a page") << "one.html" << QByteArray("<html><body><p>a\0b</p></body></html>", 38) << false;
+    QTest::newRow("one NUL in a page") << "one.html" << literalBytes("<html><body><p>a\0b</p></body></html>") << false;
     QTest::newRow("no markup in an HTML page") << "words.html" << QByteArray("only words, no tags < 3\n") << false;
     QTest::newRow("an empty HTML page") << "empty.htm" << QByteArray() + "" << false;
-    QTest::newRow("a picture named as a page") << "picture.html" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false;
+    QTest::newRow("a picture named as a page") << "picture.html" << literalBytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR") << false;
     // UTF-16 holds NUL bytes, but no NUL character.
     QTest::newRow("UTF-16 with its mark") << "utf16.html"
-                                          << QByteArray("\xff\xfe<\0p\0>\0o\0l\0\xe1\0<\0/\0p\0>\0", 22) << true;
+                                          << literalBytes("\xff\xfe<\0p\0>\0o\0l\0\xe1\0<\0/\0p\0>\0") << true;
     QTest::newRow("plain text named as text") << "notes.txt" << QByteArray("only words, no tags\n") << true;
 }
 
