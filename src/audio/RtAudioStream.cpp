@@ -22,18 +22,6 @@ struct RtAudioFailure
 
 thread_local RtAudioFailure callFailure;
 
-// A failure RtAudio reports while the stream runs, from a thread of its own.
-std::atomic<bool> runningFailure{false};
-
-void recordRtAudioError(RtAudioError::Type type, const std::string &text)
-{
-    if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING)
-        return;
-    callFailure.failed = true;
-    callFailure.text = text;
-    runningFailure.store(true);
-}
-
 void clearCallFailure()
 {
     callFailure.failed = false;
@@ -127,9 +115,38 @@ constexpr int OwnCloseWaitMs = 2000;
 
 RtAudioStream::RtAudioStream(RtAudio::Api interfaceApi) : api(interfaceApi) {}
 
+thread_local RtAudioStream::Link *RtAudioStream::callbackLink = nullptr;
+thread_local bool RtAudioStream::inCall = false;
+thread_local bool RtAudioStream::closing = false;
+std::atomic<unsigned> RtAudioStream::newestStart{0};
+std::atomic<unsigned> RtAudioStream::failedStart{0};
+
+void RtAudioStream::onRtAudioError(RtAudioError::Type type, const std::string &text)
+{
+    if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING)
+        return;
+    // The close of a stream let go: nobody asks that stream any more, and the next one, which
+    // may be running beside the close for a while, is not the one that failed.
+    if (closing)
+        return;
+    if (inCall) {
+        callFailure.failed = true;
+        callFailure.text = text;
+        return;
+    }
+    // RtAudio reports what fails while a stream runs on that stream's own thread.
+    if (callbackLink) {
+        callbackLink->failed.store(true);
+        return;
+    }
+    // A stream's thread that failed before its first callback: that of the newest stream.
+    failedStart.store(newestStart.load());
+}
+
 bool RtAudioStream::open(StreamRequest &request, StreamFailure *why)
 {
     clearCallFailure();
+    const CallOnThisThread call;
     try {
         audio = new RtAudio(api);
     } catch (RtAudioError &e) {
@@ -182,7 +199,7 @@ bool RtAudioStream::open(StreamRequest &request, StreamFailure *why)
     try {
         audio->openStream(&output, withInput ? &input : nullptr, RTAUDIO_FLOAT32,
                           static_cast<unsigned int>(request.sampleRate), &request.frames, &RtAudioStream::relay, link,
-                          &options, &recordRtAudioError);
+                          &options, &RtAudioStream::onRtAudioError);
     } catch (RtAudioError &e) {
         why->text = QString::fromStdString(e.getMessage());
         return false;
@@ -197,7 +214,8 @@ bool RtAudioStream::open(StreamRequest &request, StreamFailure *why)
 bool RtAudioStream::start(StreamFailure *why)
 {
     clearCallFailure();
-    runningFailure = false;
+    const CallOnThisThread call;
+    startNumber = newestStart.fetch_add(1) + 1;
     try {
         audio->startStream();
     } catch (RtAudioError &e) {
@@ -210,7 +228,6 @@ bool RtAudioStream::start(StreamFailure *why)
         why->text = failureText("the stream stopped as it started");
         return false;
     }
-    runningFailure = false;
     started = true;
     return true;
 }
@@ -224,7 +241,8 @@ bool RtAudioStream::closedByServer() const
 
 bool RtAudioStream::hasFailed() const
 {
-    return runningFailure.load() || closedByServer();
+    return (link && link->failed.load()) || (startNumber != 0 && failedStart.load() == startNumber)
+           || closedByServer();
 }
 
 StreamFailure RtAudioStream::failure() const
@@ -243,6 +261,7 @@ int RtAudioStream::relay(void *output, void *input, unsigned int frames, double 
                          void *p)
 {
     Link *l = static_cast<Link *>(p);
+    callbackLink = l;
     if (!l->gate.enter()) {
         if (output)
             std::memset(output, 0, sizeof(float) * frames * l->outputChannels);
@@ -263,6 +282,7 @@ void RtAudioStream::release()
     const bool failed = hasFailed();
     closeOnThreadOfItsOwn(
         [rt, l, failed] {
+            closing = true;
             if (rt) {
                 // A stream that failed under RtAudio may be being closed by RtAudio itself.
                 for (int waited = 0; failed && waited < OwnCloseWaitMs && rt->isStreamOpen(); waited += 10)

@@ -7,14 +7,17 @@
 // RtAudio's JACK back end closes a stream whose server died on a thread of its own as well, and
 // a second close then may wait on the first for ever.
 //
-// RtAudio 5 reports failures through an error callback that carries no user data: failures on
-// the calling thread (open, start) are kept per thread, one while the stream runs (from
-// RtAudio's threads) in one flag for the process, which has a single stream at a time.
+// RtAudio 5 reports failures through an error callback that carries no user data, so the
+// stream is told by the thread: a failure inside open or start is that call's, one on a
+// stream's callback thread that stream's (the thread's last callback names it), and one on the
+// thread that closes a stream let go is nobody's: the close of one stream may still run for a
+// while beside the next.
 
 #include "AudioStream.h"
 #include "CallbackGate.h"
 
 #include <atomic>
+#include <string>
 
 class RtAudioStream final : public AudioStream
 {
@@ -36,6 +39,8 @@ private:
     struct Link
     {
         CallbackGate gate;
+        // A failure RtAudio reported on the stream's callback thread.
+        std::atomic<bool> failed{false};
         RtAudioCallback callback = nullptr;
         void *userData = nullptr;
         unsigned int outputChannels = 0;
@@ -44,6 +49,24 @@ private:
                      void *link);
 
     bool closedByServer() const;
+
+    static void onRtAudioError(RtAudioError::Type type, const std::string &text);
+    // Marks the calling thread as inside open or start for the scope.
+    struct CallOnThisThread
+    {
+        CallOnThisThread() { inCall = true; }
+        ~CallOnThisThread() { inCall = false; }
+    };
+    // The stream whose callback last ran on this thread.
+    static thread_local Link *callbackLink;
+    static thread_local bool inCall;
+    // The thread is closing a stream let go.
+    static thread_local bool closing;
+    // Starts are numbered; a failure on a stream's thread before its first callback is the
+    // newest start's.
+    static std::atomic<unsigned> newestStart;
+    static std::atomic<unsigned> failedStart;
+    unsigned startNumber = 0;
 
     RtAudio::Api api;
     RtAudio *audio = nullptr;

@@ -7,3 +7,9 @@ if(NOT KALVORO_SANITIZE)
     LABELS audio
     TIMEOUT 900)
 endif()
+
+# A stream through RtAudio, on two private PulseAudio daemons.
+kalvoro_add_test(rtaudio_stream_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RtAudioStreamTest.cpp
+  LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
+  LABELS audio)
