@@ -138,6 +138,7 @@
     <message>
         <location filename="../../src/app/forms/AppOptions.ui" line="459"/>
         <location filename="../../src/app/AppOptions.cpp" line="194"/>
+        <location filename="../../src/app/AppOptions.cpp" line="643"/>
         <source>Frequência de amostragem do áudio</source>
         <translation type="unfinished"></translation>
     </message>
@@ -188,42 +189,43 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="50"/>
-        <location filename="../../src/app/AppOptions.cpp" line="136"/>
-        <location filename="../../src/app/AppOptions.cpp" line="818"/>
-        <location filename="../../src/app/AppOptions.cpp" line="829"/>
-        <location filename="../../src/app/AppOptions.cpp" line="907"/>
+        <location filename="../../src/app/AppOptions.cpp" line="51"/>
+        <location filename="../../src/app/AppOptions.cpp" line="137"/>
+        <location filename="../../src/app/AppOptions.cpp" line="851"/>
+        <location filename="../../src/app/AppOptions.cpp" line="872"/>
+        <location filename="../../src/app/AppOptions.cpp" line="883"/>
+        <location filename="../../src/app/AppOptions.cpp" line="961"/>
         <source>%1 - Opções</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="67"/>
+        <location filename="../../src/app/AppOptions.cpp" line="68"/>
         <source>Dispositivos de gravação</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="67"/>
-        <location filename="../../src/app/AppOptions.cpp" line="70"/>
+        <location filename="../../src/app/AppOptions.cpp" line="68"/>
+        <location filename="../../src/app/AppOptions.cpp" line="71"/>
         <source>Número</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="70"/>
+        <location filename="../../src/app/AppOptions.cpp" line="71"/>
         <source>Dispositivos de reprodução</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="116"/>
+        <location filename="../../src/app/AppOptions.cpp" line="117"/>
         <source>Não é possível modificar opções durante o processamento</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="137"/>
+        <location filename="../../src/app/AppOptions.cpp" line="138"/>
         <source>Não existem dispositivos de áudio válidos instalados</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="138"/>
+        <location filename="../../src/app/AppOptions.cpp" line="139"/>
         <source>Nenhum servidor de áudio responde.
 Inicie o servidor de som do ambiente de trabalho (PulseAudio ou PipeWire) ou o servidor JACK.</source>
         <translation type="unfinished"></translation>
@@ -244,109 +246,114 @@ Inicie o servidor de som do ambiente de trabalho (PulseAudio ou PipeWire) ou o s
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="416"/>
+        <location filename="../../src/app/AppOptions.cpp" line="417"/>
         <source>O servidor não responde: à espera que volte a responder…</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="417"/>
+        <location filename="../../src/app/AppOptions.cpp" line="418"/>
         <source>À espera da lista de dispositivos do servidor…</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="420"/>
+        <location filename="../../src/app/AppOptions.cpp" line="421"/>
         <source>Nenhum servidor responde por esta interface</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="431"/>
+        <location filename="../../src/app/AppOptions.cpp" line="432"/>
         <source>Sem dispositivos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="441"/>
+        <location filename="../../src/app/AppOptions.cpp" line="442"/>
         <source>%1 (há mais de um com este nome: escolha um)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="442"/>
+        <location filename="../../src/app/AppOptions.cpp" line="443"/>
         <source>%1 (não disponível)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="621"/>
+        <location filename="../../src/app/AppOptions.cpp" line="639"/>
+        <source>JACK: %1 Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/AppOptions.cpp" line="667"/>
         <source>Nome do dispositivo de áudio:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="630"/>
+        <location filename="../../src/app/AppOptions.cpp" line="676"/>
         <source>Número de canais de entrada\saída:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="631"/>
+        <location filename="../../src/app/AppOptions.cpp" line="677"/>
         <source>Entrada: </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="632"/>
+        <location filename="../../src/app/AppOptions.cpp" line="678"/>
         <source>Saída: </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="633"/>
+        <location filename="../../src/app/AppOptions.cpp" line="679"/>
         <source>Duplex: </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="637"/>
+        <location filename="../../src/app/AppOptions.cpp" line="683"/>
         <source>Tipos de dados suportados:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="638"/>
+        <location filename="../../src/app/AppOptions.cpp" line="684"/>
         <source>32-bit float</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="641"/>
+        <location filename="../../src/app/AppOptions.cpp" line="687"/>
         <source>Frequências de amostragem (nativas):</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="645"/>
+        <location filename="../../src/app/AppOptions.cpp" line="691"/>
         <source>Hz, </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="645"/>
+        <location filename="../../src/app/AppOptions.cpp" line="691"/>
         <source>Hz</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="696"/>
+        <location filename="../../src/app/AppOptions.cpp" line="742"/>
         <source> Hz</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="819"/>
+        <location filename="../../src/app/AppOptions.cpp" line="873"/>
         <source>Dispositivos que não suportem o modo &quot;full duplex&quot; têm de pertencer à mesma API áudio
 (Ex. Direct Sound)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="830"/>
+        <location filename="../../src/app/AppOptions.cpp" line="884"/>
         <source>O dispositivo de áudio especificado não suporta a reprodução do ficheiro actual.
 Deseja prosseguir?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="832"/>
+        <location filename="../../src/app/AppOptions.cpp" line="886"/>
         <source>                Sim                </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/AppOptions.cpp" line="833"/>
+        <location filename="../../src/app/AppOptions.cpp" line="887"/>
         <source>Não, especificar um novo dispositivo</source>
         <translation type="unfinished"></translation>
     </message>
@@ -378,18 +385,18 @@ Por favor seleccione um dispositivo compatível do menu de opções da aplicaç�
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="186"/>
+        <location filename="../../src/app/MainWindow.cpp" line="191"/>
         <source>O dispositivo &quot;%1&quot; escolhido nas opções não está disponível.
 Ligue-o, ou escolha outro dispositivo nas opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="198"/>
+        <location filename="../../src/app/MainWindow.cpp" line="203"/>
         <source>Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="200"/>
+        <location filename="../../src/app/MainWindow.cpp" line="205"/>
         <source>O ficheiro de definições do %1 estava danificado: as definições voltaram às de origem.
 Foi guardada uma cópia do ficheiro em
 %2
@@ -397,7 +404,7 @@ Foi guardada uma cópia do ficheiro em
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="205"/>
+        <location filename="../../src/app/MainWindow.cpp" line="210"/>
         <source>O ficheiro de definições do %1 em
 %2
 está danificado e não pôde ser posto de parte:
@@ -406,302 +413,323 @@ as definições desta sessão não serão guardadas.
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="228"/>
+        <location filename="../../src/app/MainWindow.cpp" line="233"/>
         <source>Parâmetros de biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="229"/>
+        <location filename="../../src/app/MainWindow.cpp" line="234"/>
         <source>Atraso</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="230"/>
+        <location filename="../../src/app/MainWindow.cpp" line="235"/>
         <source>Ajustar atraso</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="231"/>
+        <location filename="../../src/app/MainWindow.cpp" line="236"/>
         <source>Atraso actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="232"/>
+        <location filename="../../src/app/MainWindow.cpp" line="237"/>
         <source>Pitch</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="233"/>
+        <location filename="../../src/app/MainWindow.cpp" line="238"/>
         <source>Modificar tonalidade</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="234"/>
+        <location filename="../../src/app/MainWindow.cpp" line="239"/>
         <source>Pitch actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="235"/>
+        <location filename="../../src/app/MainWindow.cpp" line="240"/>
         <source>Volume</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="236"/>
+        <location filename="../../src/app/MainWindow.cpp" line="241"/>
         <source>Ajustar volume</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="237"/>
+        <location filename="../../src/app/MainWindow.cpp" line="242"/>
         <source>Volume actual</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="238"/>
+        <location filename="../../src/app/MainWindow.cpp" line="243"/>
         <source>Bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="239"/>
+        <location filename="../../src/app/MainWindow.cpp" line="244"/>
         <source>Processamento no tempo</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="240"/>
+        <location filename="../../src/app/MainWindow.cpp" line="245"/>
         <source>Processamento na frequência</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="241"/>
+        <location filename="../../src/app/MainWindow.cpp" line="246"/>
         <source>Representação temporal do sinal de entrada</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="242"/>
+        <location filename="../../src/app/MainWindow.cpp" line="247"/>
         <source>Representação espectral do sinal de entrada</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="243"/>
+        <location filename="../../src/app/MainWindow.cpp" line="248"/>
         <source>Ajuda</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="244"/>
+        <location filename="../../src/app/MainWindow.cpp" line="249"/>
         <source>Ajuda do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="245"/>
+        <location filename="../../src/app/MainWindow.cpp" line="250"/>
         <source>Opções</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="246"/>
+        <location filename="../../src/app/MainWindow.cpp" line="251"/>
         <source>Opções do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="247"/>
+        <location filename="../../src/app/MainWindow.cpp" line="252"/>
         <source>Sair</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="248"/>
-        <location filename="../../src/app/MainWindow.cpp" line="919"/>
+        <location filename="../../src/app/MainWindow.cpp" line="253"/>
+        <location filename="../../src/app/MainWindow.cpp" line="949"/>
         <source>Sair do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="273"/>
+        <location filename="../../src/app/MainWindow.cpp" line="278"/>
         <source>Iniciar feedback de áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="282"/>
+        <location filename="../../src/app/MainWindow.cpp" line="287"/>
         <source>Parar feedback de áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="307"/>
-        <location filename="../../src/app/MainWindow.cpp" line="625"/>
+        <location filename="../../src/app/MainWindow.cpp" line="312"/>
+        <location filename="../../src/app/MainWindow.cpp" line="630"/>
         <source> ms</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="650"/>
+        <location filename="../../src/app/MainWindow.cpp" line="655"/>
         <source>Desactivar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="653"/>
+        <location filename="../../src/app/MainWindow.cpp" line="658"/>
         <source>Activar bypass do áudio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="721"/>
+        <location filename="../../src/app/MainWindow.cpp" line="726"/>
         <source>Não foi possível carregar o ficheiro de ajuda do %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="733"/>
+        <location filename="../../src/app/MainWindow.cpp" line="738"/>
         <source>O biofeedback parou: o servidor de áudio da interface %1 terminou.
 Inicie de novo o servidor e carregue em INICIAR.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="737"/>
+        <location filename="../../src/app/MainWindow.cpp" line="742"/>
         <source>O biofeedback parou: o servidor de áudio da interface %1 deixou de responder.
 Quando o servidor voltar a responder, carregue em INICIAR.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="741"/>
+        <location filename="../../src/app/MainWindow.cpp" line="746"/>
         <source>O biofeedback parou: a interface de áudio %1 deixou de funcionar.
 Carregue de novo em INICIAR.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="749"/>
+        <location filename="../../src/app/MainWindow.cpp" line="754"/>
         <source>O ficheiro não possui extensão...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="752"/>
+        <location filename="../../src/app/MainWindow.cpp" line="757"/>
         <source>Ocorreu um erro durante a leitura do ficheiro Wave.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="755"/>
+        <location filename="../../src/app/MainWindow.cpp" line="760"/>
         <source>Ocorreu um erro na escrita do ficheiro Wave.
 O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="759"/>
+        <location filename="../../src/app/MainWindow.cpp" line="764"/>
         <source>Não foi possível inicializar o processamento de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="761"/>
+        <location filename="../../src/app/MainWindow.cpp" line="768"/>
         <source>O dispositivo &quot;%1&quot; não está disponível.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="764"/>
+        <location filename="../../src/app/MainWindow.cpp" line="771"/>
         <source>Não há nenhum servidor de áudio a correr para a interface %1.
 Inicie o servidor (veja &quot;Resolução de problemas&quot; no manual) e carregue de novo em INICIAR.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="769"/>
+        <location filename="../../src/app/MainWindow.cpp" line="776"/>
         <source>O servidor de áudio da interface %1 não responde.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="774"/>
+        <location filename="../../src/app/MainWindow.cpp" line="781"/>
         <source>Não foi possível inicializar o &quot;streaming&quot; de áudio.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="777"/>
-        <source>Ficheiro inválido.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="780"/>
-        <source>O formato do ficheiro de entrada não é suportado.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="783"/>
-        <source>O formato do ficheiro de saída deve ser Wave.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../src/app/MainWindow.cpp" line="786"/>
-        <source>Ocorreu um erro durante o processamento do efeito.</source>
+        <location filename="../../src/app/MainWindow.cpp" line="784"/>
+        <source>O servidor JACK não ligou o porto &quot;%1&quot; (o dispositivo saiu ou recusou a ligação).
+Verifique o dispositivo e carregue de novo em INICIAR.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/MainWindow.cpp" line="789"/>
-        <source>A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.</source>
+        <source>Ficheiro inválido.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/app/MainWindow.cpp" line="792"/>
+        <source>O formato do ficheiro de entrada não é suportado.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="795"/>
+        <source>O formato do ficheiro de saída deve ser Wave.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="798"/>
+        <source>Ocorreu um erro durante o processamento do efeito.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="801"/>
+        <source>A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="804"/>
         <source>Os ficheiros de origem e destino são idênticos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="851"/>
+        <location filename="../../src/app/MainWindow.cpp" line="819"/>
+        <source>O servidor de som (%1) não tem nenhum dispositivo predefinido:
+o gestor de sessão do PipeWire (wireplumber) não está a correr.
+Inicie-o (systemctl --user start wireplumber, ou volte a entrar na sessão)
+e escolha os dispositivos nas opções da aplicação.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="824"/>
+        <source>O servidor de som (%1) não tem nenhum dispositivo de áudio.
+Ligue um dispositivo, ou verifique a configuração do servidor,
+e escolha os dispositivos nas opções da aplicação.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/app/MainWindow.cpp" line="881"/>
         <source>Modificação de linguagem</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="856"/>
+        <location filename="../../src/app/MainWindow.cpp" line="886"/>
         <source>Change Language</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="864"/>
+        <location filename="../../src/app/MainWindow.cpp" line="894"/>
         <source>This operation will restart %1.
 Confirm?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="864"/>
+        <location filename="../../src/app/MainWindow.cpp" line="894"/>
         <source>Yes</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="865"/>
+        <location filename="../../src/app/MainWindow.cpp" line="895"/>
         <source>No</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="916"/>
+        <location filename="../../src/app/MainWindow.cpp" line="946"/>
         <source>Restaurar o %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="917"/>
+        <location filename="../../src/app/MainWindow.cpp" line="947"/>
         <source>Iniciar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="918"/>
+        <location filename="../../src/app/MainWindow.cpp" line="948"/>
         <source>Parar biofeedback</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="933"/>
+        <location filename="../../src/app/MainWindow.cpp" line="963"/>
         <source>
 Biofeedback de áudio activo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="934"/>
+        <location filename="../../src/app/MainWindow.cpp" line="964"/>
         <source>
 Biofeedback de áudio inactivo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="945"/>
+        <location filename="../../src/app/MainWindow.cpp" line="975"/>
         <source>Escolheu terminar o %1. Tem a certeza?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="946"/>
+        <location filename="../../src/app/MainWindow.cpp" line="976"/>
         <source>Sim</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="946"/>
+        <location filename="../../src/app/MainWindow.cpp" line="976"/>
         <source>Não</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/app/MainWindow.cpp" line="984"/>
+        <location filename="../../src/app/MainWindow.cpp" line="1014"/>
         <source>Não foi possível guardar as definições do %1 em
 %2</source>
         <translation type="unfinished"></translation>

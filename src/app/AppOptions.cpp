@@ -4,6 +4,7 @@
 #include "AudioInterfaces.h"
 #include "AudioOperations.h"
 #include "ImageExpand.h"
+#include "JackRateNotice.h"
 #include "SampleRates.h"
 #include "ui_AppOptions.h"
 
@@ -147,7 +148,6 @@ bool AppOptions::showOptions(bool check)
     fillSampleRates();
     if (inputItem)
         showDeviceInfo(inputItem, true);
-    form->sampleRateBox->setEnabled(true);
     // Unconfirmed settings can be confirmed as they come once both sides have a device.
     form->okBtn->setEnabled(unconfirmed && bothSidesChosen());
     updateCancel();
@@ -252,6 +252,7 @@ void AppOptions::loadOptions()
     }
 
     unconfirmed = settings->firstExecution || settings->audioSettingsInvalid;
+    rateRefusalShown = false;
     form->okBtn->setEnabled(false);
     form->cancelBtn->setEnabled(!unconfirmed);
 
@@ -598,7 +599,52 @@ void AppOptions::updateCancel()
     bool waiting = false;
     for (const Interface &entry : interfaces)
         waiting = waiting || entry.notAnswering;
-    form->cancelBtn->setEnabled(!unconfirmed || waiting);
+    form->cancelBtn->setEnabled(!unconfirmed || waiting || rateRefusalShown);
+}
+
+int AppOptions::confirmedInterface() const
+{
+    // As confirmOptions decides it: a duplex device brings its interface to both sides.
+    if (inputDuplex)
+        return inputApi;
+    if (outputDuplex)
+        return outputApi;
+    return inputApi == outputApi ? inputApi : 0;
+}
+
+int AppOptions::refusedServerRate() const
+{
+    if (!bothSidesChosen())
+        return 0;
+    const int api = confirmedInterface();
+    for (const Interface &entry : interfaces) {
+        if (entry.api != api || !entry.listed || !entry.list.fixedRate || entry.list.serverRate <= 0)
+            continue;
+        return isSampleRateSupported(api, entry.list.serverRate) ? 0 : entry.list.serverRate;
+    }
+    return 0;
+}
+
+void AppOptions::showRateState()
+{
+    // A server that runs at one rate the program does not offer there leaves nothing to choose:
+    // the list says so where the user looks for the rate, and Confirmar says it whole. From then
+    // on Cancelar leaves even an unconfirmed opening, since nothing on this interface can be
+    // confirmed until the server runs at another rate.
+    const int refused = refusedServerRate();
+    if (refused) {
+        // Shown, never chosen: the rate stays unset.
+        const QSignalBlocker blocker(form->sampleRateBox);
+        form->sampleRateBox->clear();
+        form->sampleRateBox->addItem(tr("JACK: %1 Hz").arg(refused), 0);
+    }
+    form->sampleRateBox->setEnabled(refused == 0);
+    form->sampleRateBox->setToolTip(refused ? JackRateNotice::text(refused, productName)
+                                            : tr("Frequência de amostragem do áudio"));
+    if (refused && !rateRefusalShown) {
+        rateRefusalShown = true;
+        updateCancel();
+    }
 }
 
 bool AppOptions::showDeviceInfo(QTreeWidgetItem *item, bool isInput)
@@ -711,6 +757,7 @@ void AppOptions::fillSampleRates()
     }
     sampleRate = chosen;
     rateListReady = true;
+    showRateState();
 }
 
 void AppOptions::fillBufferCounts(int size, int selectedCount)
@@ -798,6 +845,13 @@ void AppOptions::show_expand_collapse(int action)
 
 void AppOptions::confirmOptions()
 {
+    // Refused with the reason, the dialog left open with the user's choice: closing it would
+    // read as a set-up that worked, while the main window stays without devices.
+    if (const int refused = refusedServerRate()) {
+        QMessageBox::information(this, tr("%1 - Opções").arg(productName), JackRateNotice::text(refused, productName));
+        return;
+    }
+
     bool ok = false;
     if (inputDuplex) {
         outputDeviceId = inputDeviceId;

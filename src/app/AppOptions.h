@@ -131,6 +131,11 @@ private:
     void fillBufferCounts(int size, int selectedCount);
     bool showDeviceInfo(QTreeWidgetItem *item, bool isInput);
     void fillSampleRates();
+    int confirmedInterface() const;
+    // The rate of the server behind the interface a confirmation would open, where that server
+    // runs at one rate only (JACK) and the program does not offer it there; 0 otherwise.
+    int refusedServerRate() const;
+    void showRateState();
     bool applyAudioOptions();
     void releaseAudio();
 
@@ -140,4 +145,6 @@ private:
     bool inputFromDefault = false;
     bool outputFromDefault = false;
     bool unconfirmed = false;
+    // This opening has shown that its server's rate cannot be confirmed.
+    bool rateRefusalShown = false;
 };

@@ -179,6 +179,11 @@ void MainWindow::decideStartup()
                                       settings->playBackDeviceName(), settings->recordDeviceServerId,
                                       settings->playBackDeviceServerId)) {
         settings->audioSettingsInvalid = false;
+    } else if (audioOps->serverFault == ServerFault::NoDefaults) {
+        // Neither the settings nor the device are at fault: the server has nothing to offer, or
+        // nothing that makes its devices and links the streams.
+        settings->audioSettingsInvalid = true;
+        startupMessage = noDefaultsText();
     } else if (!audioOps->missingDevice.isEmpty()) {
         // The settings are sound; a device they name is not there (unplugged, its server's
         // session without it). The dialog shows it as missing and chooses nothing in its place.
@@ -757,7 +762,9 @@ QString MainWindow::engineErrorText() const
         break;
     case AudioOperations::StreamOpenError:
         text = tr("Não foi possível inicializar o processamento de áudio.");
-        if (!audioOps->missingDevice.isEmpty())
+        if (audioOps->serverFault == ServerFault::NoDefaults)
+            text += QLatin1Char('\n') + noDefaultsText();
+        else if (!audioOps->missingDevice.isEmpty())
             text += QLatin1Char('\n') + tr("O dispositivo \"%1\" não está disponível.").arg(audioOps->missingDevice);
         else if (audioOps->serverFault == ServerFault::Absent)
             text += QLatin1Char('\n')
@@ -772,6 +779,11 @@ QString MainWindow::engineErrorText() const
         break;
     case AudioOperations::StreamStartError:
         text = tr("Não foi possível inicializar o \"streaming\" de áudio.");
+        if (!audioOps->unlinkedPort.isEmpty())
+            text += QLatin1Char('\n')
+                    + tr("O servidor JACK não ligou o porto \"%1\" (o dispositivo saiu ou recusou a ligação).\n"
+                         "Verifique o dispositivo e carregue de novo em INICIAR.")
+                          .arg(audioOps->unlinkedPort);
         break;
     case AudioOperations::InvalidFileError:
         text = tr("Ficheiro inválido.");
@@ -795,6 +807,24 @@ QString MainWindow::engineErrorText() const
         break;
     }
     return text;
+}
+
+QString MainWindow::noDefaultsText() const
+{
+    const QString server = audioOps->serverName.isEmpty() ? AudioInterfaces::displayName(audioOps->apiNumber)
+                                                          : audioOps->serverName;
+    // PipeWire's session manager makes the devices, keeps the defaults and links the streams;
+    // without it the server answers and nothing plays.
+    if (audioOps->serverName.contains(QLatin1String("PipeWire")))
+        return tr("O servidor de som (%1) não tem nenhum dispositivo predefinido:\n"
+                  "o gestor de sessão do PipeWire (wireplumber) não está a correr.\n"
+                  "Inicie-o (systemctl --user start wireplumber, ou volte a entrar na sessão)\n"
+                  "e escolha os dispositivos nas opções da aplicação.")
+            .arg(server);
+    return tr("O servidor de som (%1) não tem nenhum dispositivo de áudio.\n"
+              "Ligue um dispositivo, ou verifique a configuração do servidor,\n"
+              "e escolha os dispositivos nas opções da aplicação.")
+        .arg(server);
 }
 
 void MainWindow::decode_error_message()

@@ -130,6 +130,8 @@ private:
     void postEvento(int type);
     // The message for the engine's last error; empty when there is none to show.
     QString engineErrorText() const;
+    // What the user is told of a sound server without any default device, and what to do.
+    QString noDefaultsText() const;
     // A two-button question (askTwoButtons) during which the engine's messages wait.
     int askQuestion(const QString &title, const QString &text, const QString &first, const QString &second);
     void showHeldEngineMessage();

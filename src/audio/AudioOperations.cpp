@@ -270,6 +270,7 @@ bool AudioOperations::openAndStartStream(bool withInput)
 {
     missingDevice.clear();
     serverRate = 0;
+    unlinkedPort.clear();
     watchBacklog = false;
     lastCallNs = 0;
     firstGapPassed = false;
@@ -328,6 +329,7 @@ bool AudioOperations::openAndStartStream(bool withInput)
         missingDevice = why.missingDevice;
         serverRate = why.serverRate;
         serverFault = why.server;
+        serverName = why.serverName;
         closeAudio();
         notifyStop();
         return false;
@@ -343,6 +345,7 @@ bool AudioOperations::openAndStartStream(bool withInput)
     if (!audio->start(&why)) {
         errorCode = StreamStartError;
         streamErrorText = why.text;
+        unlinkedPort = why.port;
         serverFault = why.server;
         // A stop path that already ran has returned the resource itself.
         const bool stillHeld = streamHeld.exchange(false);
@@ -647,6 +650,8 @@ bool AudioOperations::probeDevices(int outputDeviceId, int outputChannels, int i
     streamErrorText.clear();
     serverRate = 0;
     missingDevice.clear();
+    serverFault = ServerFault::None;
+    serverName.clear();
     StreamRequest request;
     request.output = {outputName, outputDeviceId, outputChannels, outputServerId};
     request.input = {inputName, inputDeviceId, inputChannels, inputServerId};
@@ -664,6 +669,8 @@ bool AudioOperations::probeDevices(int outputDeviceId, int outputChannels, int i
         streamErrorText = why.text;
         serverRate = why.serverRate;
         missingDevice = why.missingDevice;
+        serverFault = why.server;
+        serverName = why.serverName;
         probe->release();
     } else {
         streamErrorText = QStringLiteral("invalid device, channel count or sample rate");

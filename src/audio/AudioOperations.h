@@ -159,6 +159,8 @@ public:
     // The rate of a server that runs at one rate only (JACK) where a failed start or probe
     // asked for another; 0 otherwise.
     int serverRate = 0;
+    // The device's port a failed start could not link to (JACK); empty otherwise.
+    QString unlinkedPort;
     int sampleRate = 22050;
     int blockSize = 0;
     int streamSampleRate = 22050;
@@ -195,6 +197,8 @@ public:
     // that failed: the window tells the user which. Both set with errorCode.
     ServerFault serverFault = ServerFault::None;
     bool streamLost = false;
+    // What that server calls itself, where the failure told it.
+    QString serverName;
 
     // Whether the stream's input may queue up behind a stall (live feedback on an interface
     // that queues late input), so that the callback notes the gaps between its calls. Set by

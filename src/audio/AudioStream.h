@@ -52,7 +52,11 @@ enum class ServerFault {
     // The server went away under the stream (killed, or ended).
     Gone,
     // The server is there but stopped answering (frozen): the stream's callbacks stopped.
-    Silent
+    Silent,
+    // The server answers but has no default device at all: it has no devices, or (PipeWire)
+    // no session manager runs, which makes the devices, keeps the defaults and links streams
+    // to their devices.
+    NoDefaults
 };
 
 // Why a stream could not be opened or ended under its owner.
@@ -65,7 +69,12 @@ struct StreamFailure
     // The rate of a server that runs at one rate only (JACK) where it is not the one asked for;
     // 0 for any other failure.
     int serverRate = 0;
+    // The device's port (JACK's "client:port") that a link was asked for and never made: gone
+    // since the listing, or the link refused. Empty for any other failure.
+    QString port;
     ServerFault server = ServerFault::None;
+    // What the server calls itself ("PulseAudio (on PipeWire 0.3.65)"), where it is known.
+    QString serverName;
 };
 
 class AudioStream

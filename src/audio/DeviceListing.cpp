@@ -96,3 +96,11 @@ void DeviceListing::finish(DeviceList list)
     done = true;
     ended.notify_all();
 }
+
+bool DeviceList::hasDefaults() const
+{
+    for (const ListedDevice &d : devices)
+        if (d.defaultInput || d.defaultOutput)
+            return true;
+    return false;
+}

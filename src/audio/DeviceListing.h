@@ -88,6 +88,10 @@ struct DeviceList
     // default input: a new user's microphone must not be what the speakers play.
     const ListedDevice *defaultDevice(Side side) const;
 
+    // Whether the server has a default device of either side (a monitor counts). A server
+    // without any has no devices, or, on PipeWire, no session manager running.
+    bool hasDefaults() const;
+
     // How many devices of that side share this description.
     int countDescribed(Side side, const QString &description) const;
 };

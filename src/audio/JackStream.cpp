@@ -158,6 +158,7 @@ bool JackStream::link(StreamFailure *why)
         if (result != 0 && result != EEXIST) {
             why->text = QStringLiteral("JACK could not link %1 to %2")
                             .arg(QString::fromStdString(l.from), QString::fromStdString(l.to));
+            why->port = QString::fromStdString(l.fromOurs ? l.to : l.from);
             return false;
         }
     }
@@ -169,6 +170,7 @@ bool JackStream::link(StreamFailure *why)
             if (waited.elapsed() > LinkShowWaitMs) {
                 why->text = QStringLiteral("the link from %1 to %2 did not appear")
                                 .arg(QString::fromStdString(l.from), QString::fromStdString(l.to));
+                why->port = QString::fromStdString(l.fromOurs ? l.to : l.from);
                 return false;
             }
             QThread::msleep(5);

@@ -63,6 +63,10 @@ struct PulseStream::Core final : StreamPump::Output
     enum class Phase { Opening, Open, Refused };
     Phase phase = Phase::Opening;
     StreamFailure openFailure;
+    // What the listing at open told of the server, under lock: a server without default devices
+    // explains a device it does not list and a stream it never links.
+    bool noDefaults = false;
+    QString serverName;
     pa_mainloop *loop = nullptr;
     std::atomic<bool> quitRequested{false};
     std::atomic<bool> startRequested{false};
@@ -168,6 +172,9 @@ bool PulseStream::Core::refuse(const std::string &text, const QString &missing, 
     openFailure.text = QString::fromStdString(text);
     openFailure.missingDevice = missing;
     openFailure.server = server;
+    openFailure.serverName = serverName;
+    if (noDefaults && server == ServerFault::None)
+        openFailure.server = ServerFault::NoDefaults;
     changed.notify_all();
     return true;
 }
@@ -293,6 +300,11 @@ void PulseStream::Core::resolveDevices(const DeviceList &list)
     // description no other device of that side has; never the default in its place. Without
     // either, the device at that place in the listing.
     using Side = DeviceList::Side;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        noDefaults = list.status == DeviceList::Status::Listed && !list.hasDefaults();
+        serverName = list.serverName;
+    }
     const auto find = [&list](const StreamDevice &d, Side side, int *at) -> const ListedDevice * {
         const ListedDevice *found = nullptr;
         if (d.serverId.isEmpty() && d.name.isEmpty()) {
@@ -592,8 +604,11 @@ bool PulseStream::open(StreamRequest &request, StreamFailure *why)
 
     std::unique_lock<std::mutex> hold(c.lock);
     if (!c.changed.wait_for(hold, std::chrono::milliseconds(OpenWaitMs), [&] { return c.phase != Core::Phase::Opening; })) {
-        why->text = QStringLiteral("the sound server did not answer");
-        why->server = ServerFault::Silent;
+        // A server without a session manager lists its devices and never links the streams.
+        why->text = c.noDefaults ? QStringLiteral("the sound server has no default devices and did not link the streams")
+                                 : QStringLiteral("the sound server did not answer");
+        why->server = c.noDefaults ? ServerFault::NoDefaults : ServerFault::Silent;
+        why->serverName = c.serverName;
         return false;
     }
     if (c.phase == Core::Phase::Refused) {

@@ -123,6 +123,45 @@ public:
                              QStringLiteral("sources"), timeoutMs);
     }
 
+    // Ends the session manager alone, as when WirePlumber crashed or was never started: the
+    // devices made so far stay, the default devices go and nothing links new streams. Waits
+    // until the server's PulseAudio side has no default sink.
+    bool stopSessionManager(int timeoutMs = 10000)
+    {
+        if (processes.size() < 3)
+            return fail("no session manager to stop");
+        QProcess &manager = *processes[2];
+        manager.terminate();
+        if (!manager.waitForFinished(5000)) {
+            manager.kill();
+            manager.waitForFinished(5000);
+        }
+        return waitUntil(timeoutMs, [this] {
+                   QByteArray out;
+                   return runClient(QStringLiteral("pactl"), {QStringLiteral("get-default-sink")}, &out) == 0
+                       && !out.contains("kalvoro_");
+               })
+            || fail("the default sink stayed without the session manager");
+    }
+
+    // Takes the device of that description away, as a headset unplugged (its module unloaded),
+    // and waits until no JACK client sees its ports. addSink or addSource brings it back.
+    bool removeDevice(const QString &description, int timeoutMs = 10000)
+    {
+        for (auto it = modules.begin(); it != modules.end(); ++it) {
+            if (it->first != description)
+                continue;
+            const QByteArray index = it->second;
+            modules.erase(it);
+            if (runClient(QStringLiteral("pactl"), {QStringLiteral("unload-module"), QString::fromLatin1(index)}) != 0)
+                return fail("pactl unload-module " + index + " failed");
+            const QString client = QLatin1Char('^') + QRegularExpression::escape(description) + QLatin1Char(':');
+            return waitUntil(timeoutMs, [&] { return jackPorts().filter(QRegularExpression(client)).isEmpty(); })
+                || fail("the device " + description.toUtf8() + " stayed");
+        }
+        return fail("no device " + description.toUtf8() + " to remove");
+    }
+
     // Forces the graph's rate and period (quantum), as a user does for JACK programs, and waits
     // until a JACK client sees both. Lasts until the session ends.
     bool forceGraph(int rate, int quantum, int timeoutMs = 15000)
@@ -276,8 +315,10 @@ private:
                                     QStringLiteral("sink_name=") + name,
                                     QStringLiteral("sink_properties={ device.description=\"%1\" %2 }")
                                         .arg(description, extra)};
-        if (runClient(QStringLiteral("pactl"), arguments) != 0)
+        QByteArray index;
+        if (runClient(QStringLiteral("pactl"), arguments, &index) != 0)
             return fail("pactl load-module " + name.toUtf8() + " failed");
+        modules.push_back({description, index.trimmed()});
         const QString client = QLatin1Char('^') + QRegularExpression::escape(description) + QLatin1Char(':');
         return waitUntil(timeoutMs, [&] {
                    QByteArray out;
@@ -344,5 +385,7 @@ private:
     QString mic;
     QTemporaryDir runtime;
     std::vector<std::unique_ptr<QProcess>> processes;
+    // The devices added, by description, with the index of the module behind each.
+    std::vector<std::pair<QString, QByteArray>> modules;
     QByteArray reason;
 };

@@ -152,10 +152,10 @@ inline bool operator==(const Stored &a, const Stored &b)
 
 // The machine may be busy with other tests' servers: a server that does not come up in time is
 // given up and a fresh one (with a new name) tried, a few times.
-inline std::unique_ptr<JackDummyServer> startedJack(const QStringList &driverArguments = {})
+inline std::unique_ptr<JackDummyServer> startedJack(const QStringList &driverArguments = {}, int rate = 44100)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        auto server = std::make_unique<JackDummyServer>(44100, 512, driverArguments);
+        auto server = std::make_unique<JackDummyServer>(rate, 512, driverArguments);
         if (server->start(20000))
             return server;
         qWarning("JACK test server did not start: %s", server->log().constData());

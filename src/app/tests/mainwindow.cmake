@@ -71,3 +71,12 @@ kalvoro_add_test(mainwindow_signals_test
 set_target_properties(mainwindow_signals_test PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/src/app/forms)
 target_compile_definitions(mainwindow_signals_test PRIVATE KALVORO_PROGRAM="$<TARGET_FILE:kalvoro>")
 add_dependencies(mainwindow_signals_test kalvoro)
+
+# A sound server without any default device (no devices, or PipeWire without its session
+# manager) at the start, on a private PulseAudio daemon and a private PipeWire session.
+kalvoro_add_test(mainwindow_no_defaults_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowNoDefaultsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTesting.h
+  LIBS ${mainwindow_test_libs}
+  LABELS gui audio
+  TIMEOUT 300
+  ENV JACK_NO_START_SERVER=1)

@@ -34,3 +34,21 @@ kalvoro_add_test(options_devices_test
   LABELS gui audio
   TIMEOUT 600
   ENV JACK_NO_START_SERVER=1)
+
+# JACK at a rate the program does not offer on it, and at the one it does: on jackd2 beside a
+# private PulseAudio daemon, and on PipeWire's JACK library in a private PipeWire session.
+foreach(server jackd pipewire)
+  if(server STREQUAL "pipewire")
+    set(name options_jack_rate_pipewire_test)
+    set(env "LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/pipewire-0.3/jack")
+  else()
+    set(name options_jack_rate_test)
+    set(env "")
+  endif()
+  kalvoro_add_test(${name}
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppOptionsJackRateTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AppOptionsTesting.h
+    LIBS ${options_test_libs}
+    LABELS gui audio
+    TIMEOUT 600
+    ENV JACK_NO_START_SERVER=1 ${env})
+endforeach()

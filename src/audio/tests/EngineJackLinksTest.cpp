@@ -1,7 +1,9 @@
 // The program's JACK ports linked to the devices chosen, by their names, on jackd2 and on
 // PipeWire's JACK library alike: a microphone and headphones as a desktop has them, chosen in
 // the dialog (the listing's numbers) or read from saved settings (numbers of another day), and
-// nothing linked that was not chosen.
+// nothing linked that was not chosen. A device that leaves under the running stream ends it with
+// its name, and the next start works once it is back; a link asked for that never appears (the
+// device's port gone between the listing and the link) fails the start with the port named.
 //
 // The binary runs on whichever libjack it loaded: registered once as it is (a jackd2 server on
 // the dummy driver, with two clients standing for the devices) and once with PipeWire's library
@@ -75,8 +77,9 @@ private:
     std::vector<jack_port_t *> ports;
 };
 
+// PipeWire's session manager puts "Dummy Output" in place of the last sink that leaves.
 const QStringList deviceClients{QStringLiteral("Mic"), QStringLiteral("Headphones"), QStringLiteral("system"),
-                                QStringLiteral("kalvoro-graph")};
+                                QStringLiteral("kalvoro-graph"), QStringLiteral("Dummy Output")};
 
 class JackLinks : public ::testing::Test
 {
@@ -123,6 +126,28 @@ protected:
         headphones.reset();
         session.reset();
         server.reset();
+    }
+
+    // Takes a device away, as a headset unplugged: on jackd2 its client closes, on PipeWire its
+    // node goes. restoreDevice brings it back under the same name.
+    bool removeDevice(const QString &name)
+    {
+        if (session)
+            return session->removeDevice(name);
+        (name == QLatin1String("Mic") ? mic : headphones).reset();
+        return true;
+    }
+
+    bool restoreDevice(const QString &name)
+    {
+        const bool isMic = name == QLatin1String("Mic");
+        if (session)
+            return isMic ? session->addSource(session->micName(), name) : session->addSink(session->headphonesName(), name);
+        if (isMic)
+            mic = std::make_unique<DeviceClient>("Mic", "capture_", JackPortIsOutput | JackPortIsPhysical);
+        else
+            headphones = std::make_unique<DeviceClient>("Headphones", "playback_", JackPortIsInput | JackPortIsPhysical);
+        return (isMic ? mic : headphones)->isOpen();
     }
 
     // The program's own ports: those of every client that is no device and not the test's.
@@ -248,6 +273,96 @@ TEST_F(JackLinks, AMissingDeviceIsNamedAndNoOtherTakesItsPlace)
     EXPECT_EQ(engine->errorCode, AudioOperations::StreamOpenError);
     EXPECT_EQ(engine->missingDevice, QStringLiteral("USB Headset"));
     EXPECT_TRUE(programPorts(0).isEmpty()) << programPorts(0).join(' ').toStdString();
+}
+
+// A device that leaves while the stream runs: the stream stops with the device named and leaves
+// nothing of the program in the graph to play elsewhere; a start while it is away fails naming
+// it, and once it is back the next start runs on it again.
+TEST_F(JackLinks, ADeviceLeavingStopsTheStreamNamingItAndTheNextStartWorksOnceItIsBack)
+{
+    int errors = 0;
+    QObject::connect(engine.get(), &AudioOperations::throwErrorSignal, [&] { ++errors; });
+    for (const QString &leaving : {QStringLiteral("Headphones"), QStringLiteral("Mic")}) {
+        SCOPED_TRACE(leaving.toStdString());
+        engine->inputDeviceName = QStringLiteral("Mic");
+        engine->outputDeviceName = QStringLiteral("Headphones");
+        engine->state = AudioOperations::Stopped;
+        ASSERT_TRUE(engine->startProcessing()) << engine->streamErrorText.toStdString();
+        int from = feed.calls.load();
+        ASSERT_TRUE(waitFor([&] { return feed.calls.load() >= from + 5; }));
+
+        const int errorsBefore = errors;
+        ASSERT_TRUE(removeDevice(leaving));
+        ASSERT_TRUE(waitFor([&] { return engine->audio == nullptr && errors > errorsBefore; }))
+            << "the stream ran on without " << leaving.toStdString();
+        EXPECT_EQ(engine->state.load(), AudioOperations::Stopped);
+        EXPECT_TRUE(engine->streamLost);
+        EXPECT_EQ(engine->errorCode, AudioOperations::StreamOpenError);
+        EXPECT_EQ(engine->missingDevice, leaving) << engine->streamErrorText.toStdString();
+        EXPECT_TRUE(waitFor([&] { return programPorts(0).isEmpty(); }, 5000)) << programPorts(0).join(' ').toStdString();
+
+        EXPECT_FALSE(engine->startProcessing());
+        EXPECT_EQ(engine->missingDevice, leaving);
+        EXPECT_TRUE(programPorts(0).isEmpty()) << programPorts(0).join(' ').toStdString();
+
+        ASSERT_TRUE(restoreDevice(leaving));
+        ASSERT_TRUE(waitFor([&] {
+            const DeviceList list = DeviceListing::listNow(AudioInterfaces::LowLatency, 5000);
+            return list.find(leaving == QLatin1String("Mic") ? DeviceList::Side::Input : DeviceList::Side::Output,
+                             leaving, QString());
+        }));
+        ASSERT_TRUE(engine->startProcessing()) << engine->streamErrorText.toStdString();
+        from = feed.calls.load();
+        ASSERT_TRUE(waitFor([&] { return feed.calls.load() >= from + 5; }));
+        const QStringList outputs = programPorts(JackPortIsOutput);
+        const QStringList inputs = programPorts(JackPortIsInput);
+        ASSERT_EQ(outputs.size(), 2);
+        ASSERT_EQ(inputs.size(), 1);
+        EXPECT_EQ(graph.links(outputs[0]), QStringList{QStringLiteral("Headphones:playback_FL")});
+        EXPECT_EQ(graph.links(inputs[0]), QStringList{QStringLiteral("Mic:capture_FL")});
+        engine->state = AudioOperations::Stopped;
+        ASSERT_TRUE(waitFor([&] { return engine->audio == nullptr; }));
+    }
+}
+
+int silentCallback(void *out, void *, unsigned int frames, double, RtAudioStreamStatus, void *)
+{
+    std::fill_n(static_cast<float *>(out), frames * 2, 0.0f);
+    return 0;
+}
+
+// The device's ports gone between the listing (open) and the links (start): the start fails
+// within its bounded wait, naming the port it could not link, and leaves nothing behind.
+TEST_F(JackLinks, ALinkThatNeverAppearsFailsTheStartWithThePortNamed)
+{
+    const struct
+    {
+        QString device;
+        QString port;
+    } cases[] = {
+        {QStringLiteral("Headphones"), QStringLiteral("Headphones:playback_FL")},
+        {QStringLiteral("Mic"), QStringLiteral("Mic:capture_FL")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.device.toStdString());
+        AudioStream *stream = AudioInterfaces::createStream(AudioInterfaces::LowLatency);
+        StreamRequest request;
+        request.output = {QStringLiteral("Headphones"), -1, 2, QString()};
+        request.input = {QStringLiteral("Mic"), -1, 1, QString()};
+        request.sampleRate = 44100;
+        request.frames = 512;
+        request.numberOfBuffers = 3;
+        request.callback = &silentCallback;
+        StreamFailure why;
+        ASSERT_TRUE(stream->open(request, &why)) << why.text.toStdString();
+        ASSERT_TRUE(removeDevice(c.device));
+        EXPECT_FALSE(stream->start(&why));
+        EXPECT_EQ(why.port, c.port) << why.text.toStdString();
+        EXPECT_TRUE(why.text.contains(c.port)) << why.text.toStdString();
+        stream->release();
+        EXPECT_TRUE(waitFor([&] { return programPorts(0).isEmpty(); }, 5000)) << programPorts(0).join(' ').toStdString();
+        ASSERT_TRUE(restoreDevice(c.device));
+    }
 }
 
 } // namespace
