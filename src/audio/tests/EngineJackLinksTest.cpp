@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <vector>
 #include <memory>
@@ -299,6 +300,7 @@ TEST_F(JackLinks, ADeviceLeavingStopsTheStreamNamingItAndTheNextStartWorksOnceIt
         EXPECT_TRUE(engine->streamLost);
         EXPECT_EQ(engine->errorCode, AudioOperations::StreamOpenError);
         EXPECT_EQ(engine->missingDevice, leaving) << engine->streamErrorText.toStdString();
+        std::printf("%s left the running stream: %s\n", qPrintable(leaving), qPrintable(engine->streamErrorText));
         EXPECT_TRUE(waitFor([&] { return programPorts(0).isEmpty(); }, 5000)) << programPorts(0).join(' ').toStdString();
 
         EXPECT_FALSE(engine->startProcessing());
@@ -356,7 +358,11 @@ TEST_F(JackLinks, ALinkThatNeverAppearsFailsTheStartWithThePortNamed)
         StreamFailure why;
         ASSERT_TRUE(stream->open(request, &why)) << why.text.toStdString();
         ASSERT_TRUE(removeDevice(c.device));
-        EXPECT_FALSE(stream->start(&why));
+        bool started = true;
+        const qint64 ms = millisecondsTaken([&] { started = stream->start(&why); });
+        EXPECT_FALSE(started);
+        std::printf("%s gone before the link: %s (start took %lld ms)\n", qPrintable(c.device), qPrintable(why.text),
+                    static_cast<long long>(ms));
         EXPECT_EQ(why.port, c.port) << why.text.toStdString();
         EXPECT_TRUE(why.text.contains(c.port)) << why.text.toStdString();
         stream->release();
