@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include "ActionButton.h"
 #include "AppResources.h"
 #include "AppSettings.h"
 #include "AudioInterfaces.h"
@@ -36,6 +37,25 @@ Values desktopConfiguration(const QString &input, const QString &inputId, const 
 
 const QString loadErrorStart = QStringLiteral("Ocorreu um erro ao carregar as definições");
 
+// What the window says of a PipeWire session without its session manager.
+QString withoutSessionManager(PipeWireSession &session)
+{
+    QByteArray info;
+    session.runClient(QStringLiteral("pactl"), {QStringLiteral("info")}, &info);
+    const QByteArray serverName = info.mid(info.indexOf("Server Name: ") + 13).split('\n').first();
+    return QStringLiteral("O servidor de som (%1) não tem nenhum dispositivo predefinido:\n"
+                          "o gestor de sessão do PipeWire (wireplumber) não está a correr.\n"
+                          "Inicie-o (systemctl --user start wireplumber, ou volte a entrar na sessão)\n"
+                          "e escolha os dispositivos nas opções da aplicação.")
+        .arg(QString::fromUtf8(serverName));
+}
+
+Values pipewireConfiguration(const PipeWireSession &session)
+{
+    return desktopConfiguration(session.micDescription(), session.micName(), session.headphonesDescription(),
+                                session.headphonesName());
+}
+
 } // namespace
 
 class MainWindowNoDefaultsTest : public QObject
@@ -65,17 +85,9 @@ private slots:
         if (pipewire) {
             session = std::make_unique<PipeWireSession>();
             QVERIFY2(session->start(), session->log().constData());
-            writeSettings(desktopConfiguration(session->micDescription(), session->micName(),
-                                               session->headphonesDescription(), session->headphonesName()));
+            writeSettings(pipewireConfiguration(*session));
             QVERIFY2(session->stopSessionManager(), session->log().constData());
-            QByteArray info;
-            QCOMPARE(session->runClient(QStringLiteral("pactl"), {QStringLiteral("info")}, &info), 0);
-            const QByteArray serverName = info.mid(info.indexOf("Server Name: ") + 13).split('\n').first();
-            message = QStringLiteral("O servidor de som (%1) não tem nenhum dispositivo predefinido:\n"
-                                     "o gestor de sessão do PipeWire (wireplumber) não está a correr.\n"
-                                     "Inicie-o (systemctl --user start wireplumber, ou volte a entrar na sessão)\n"
-                                     "e escolha os dispositivos nas opções da aplicação.")
-                          .arg(QString::fromUtf8(serverName));
+            message = withoutSessionManager(*session);
         } else {
             pulse = std::make_unique<PulseServer>();
             QVERIFY2(pulse->start(20000), pulse->log().constData());
@@ -108,6 +120,25 @@ private slots:
         // The stored choice is kept for the day the server has its devices again.
         QCOMPARE(w->settings->recordDeviceServerId, pipewire ? session->headphonesName() : QStringLiteral("kalvoro_sink_a"));
         delete w;
+    }
+
+    // The session manager gone after a start-up that found the devices: INICIAR says the same.
+    void startOnPipeWireWithoutItsSessionManager()
+    {
+        PipeWireSession session;
+        QVERIFY2(session.start(), session.log().constData());
+        writeSettings(pipewireConfiguration(session));
+        ModalAnswerer answerer;
+        QByteArray why;
+        std::unique_ptr<MainWindow> w(openReadyWindow(answerer, &why));
+        QVERIFY2(w, why.constData());
+        QVERIFY2(session.stopSessionManager(), session.log().constData());
+        answerer.clear();
+        click(w->playButton);
+        QVERIFY(waitFor([&] { return !answerer.seen().isEmpty() && !QApplication::activeModalWidget(); }));
+        QCOMPARE(answerer.seen().at(0).text, QStringLiteral("Não foi possível inicializar o processamento de áudio.\n")
+                                                 + withoutSessionManager(session));
+        QCOMPARE(w->audioOps->state.load(), int(AudioOperations::Stopped));
     }
 };
 
