@@ -56,6 +56,10 @@ public:
         return stops;
     }
 
+    // The processor time the watch's own threads used, in seconds, once it has ended: what
+    // the process's time holds beside the program's.
+    double processorSeconds() const { return spent.load(); }
+
     ~MachineStops() { stop(); }
 
 private:
@@ -78,10 +82,17 @@ private:
             if (late > LateMs && mine.size() < mine.capacity())
                 mine.push_back({std::chrono::duration<double>(asked - from).count(), late});
         }
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        const double seconds = static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+        double was = spent.load();
+        while (!spent.compare_exchange_weak(was, was + seconds)) {
+        }
     }
 
     std::chrono::steady_clock::time_point from;
     std::atomic<bool> running{false};
+    std::atomic<double> spent{0.0};
     std::vector<std::thread> workers;
     std::vector<std::vector<Stop>> seen;
     std::vector<Stop> stops;

@@ -7,6 +7,7 @@
 // usage: kalvoro_session [--seconds S] [--method fd|td] [--no-bypass] [--rate HZ] [--buffer FRAMES]
 //                        [--buffers N] [--ppm P] [--stall-every S] [--stall-ms MS] [--load N]
 //                        [--step S] [--quiet] [--keep FILE] [--repeats N] [--no-watch]
+//                        [--loopback MS]
 //        defaults: 60 s, frequency domain, bypass on, the slider at 40 ms, 22050 Hz, 3 buffers
 //        of 512 frames, one clock, no stalls, no load; a line every 10 s.
 //        --ppm: the microphone's clock that far fast (or slow, below 0) against the headphones'.
@@ -16,6 +17,10 @@
 //        Also counts the stops of the machine itself (bench/MachineStops.h) and the dropouts
 //        right after one, unless --no-watch (whose threads would count in this process's
 //        processor time, printed with the daemon's and the sinks' latency halfway).
+//        --loopback: PulseAudio's own module-loopback from the microphone to the headphones
+//        instead of the program, asked for MS of latency (latency_msec): what a user could run
+//        instead, measured the same way. The rate, method and buffers then do not apply.
+//        The load average is printed at the start and the end of every session.
 
 #include "MachineStops.h"
 #include "PulseSessionEngine.h"
@@ -32,6 +37,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <unistd.h>
@@ -55,7 +61,17 @@ struct Options
     QString keep;
     int repeats = 1;
     bool watch = true;
+    int loopbackMs = 0;
 };
+
+// The machine's load average over the last minute, from /proc.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return NAN;
+    return file.readAll().split(' ').value(0).toDouble();
+}
 
 // The processor time a process has used so far, in seconds (user and system), from /proc.
 double processorSeconds(qint64 pid)
@@ -120,19 +136,34 @@ int run(const Options &o, double *start)
         std::fprintf(stderr, "the PulseAudio daemon or the recorder did not start: %s\n", rig.server.log().constData());
         return 1;
     }
-    PulseSessionEngine::Settings settings;
-    settings.algorithm = o.algorithm;
-    settings.bypass = o.bypass;
-    settings.buffer = o.buffer;
-    settings.buffers = o.buffers;
-    PulseSessionEngine session(rig, settings);
-    AudioOperations &engine = session.engine;
+    const double loadAtStart = loadAverage();
+    std::unique_ptr<PulseSessionEngine> session;
     int errors = 0;
-    QObject::connect(&engine, &AudioOperations::throwErrorSignal, [&] { ++errors; });
-    QString why;
-    if (!session.start(&why)) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return 1;
+    if (o.loopbackMs > 0) {
+        // The server's own loopback between the same two devices, kept on them as the program's
+        // streams are.
+        const int r = rig.server.runClient(
+            QStringLiteral("pactl"),
+            {QStringLiteral("load-module"), QStringLiteral("module-loopback"), QStringLiteral("source=") + QLatin1String(o.ppm == 0.0 ? "src.monitor" : "mic"),
+             QStringLiteral("sink=out"), QStringLiteral("latency_msec=%1").arg(o.loopbackMs),
+             QStringLiteral("source_dont_move=true"), QStringLiteral("sink_dont_move=true")});
+        if (r != 0) {
+            std::fprintf(stderr, "module-loopback did not load\n");
+            return 1;
+        }
+    } else {
+        PulseSessionEngine::Settings settings;
+        settings.algorithm = o.algorithm;
+        settings.bypass = o.bypass;
+        settings.buffer = o.buffer;
+        settings.buffers = o.buffers;
+        session = std::make_unique<PulseSessionEngine>(rig, settings);
+        QObject::connect(&session->engine, &AudioOperations::throwErrorSignal, [&] { ++errors; });
+        QString why;
+        if (!session->start(&why)) {
+            std::fprintf(stderr, "%s\n", qPrintable(why));
+            return 1;
+        }
     }
     // The daemon takes a moment to bring a new stream to its full rate.
     QElapsedTimer clock;
@@ -172,10 +203,14 @@ int run(const Options &o, double *start)
         stress.terminate();
         stress.waitForFinished(5000);
     }
-    const bool running = session.running();
-    const PulseStream::Counts counts = session.counts();
-    session.stop();
+    const double watchUsed = o.watch ? machine.processorSeconds() : 0.0;
+    const bool running = !session || session->running();
+    const PulseStream::Counts counts = session ? session->counts() : PulseStream::Counts();
+    const int granted = session ? static_cast<int>(session->engine.bufferSize) : o.buffer;
+    if (session)
+        session->stop();
     rig.stop();
+    const double loadAtEnd = loadAverage();
 
     if (!o.keep.isEmpty()) {
         // Input and output interleaved, 32-bit floats, for a look with other tools (with a clock
@@ -225,25 +260,38 @@ int run(const Options &o, double *start)
         ++measured;
     }
     const double minutes = (o.seconds - firstSeconds) / 60.0;
-    const double bound = 1000.0 * engine.bufferSize / o.rate + 10.0;
-    std::printf("%d Hz, %d x %d (granted %d), %s%s, ppm %+g, load %d, stalls %zu: dropouts %zu (%.2f a minute, "
+    const double bound = 1000.0 * granted / o.rate + 10.0;
+    const QString what = o.loopbackMs > 0 ? QStringLiteral("module-loopback latency_msec=%1").arg(o.loopbackMs)
+                                          : QStringLiteral("%1 x %2 (granted %3), %4%5")
+                                                .arg(o.buffers)
+                                                .arg(o.buffer)
+                                                .arg(granted)
+                                                .arg(QLatin1String(o.algorithm == EffectChain::TimeDomain ? "td" : "fd"))
+                                                .arg(QLatin1String(o.bypass ? " bypass" : ""));
+    std::printf("%d Hz, %s, ppm %+g, load %d, stalls %zu: dropouts %zu (%.2f a minute, "
                 "%.1f ms lost, %.2f %%); delay start %.1f, least %.1f, most %.1f, end %.1f ms; %d of %zu windows; "
                 "bound %.1f ms: %s%s\n",
-                o.rate, o.buffers, o.buffer, engine.bufferSize, o.algorithm == EffectChain::TimeDomain ? "td" : "fd",
-                o.bypass ? " bypass" : "", o.ppm, o.load, stalls.size(), drops.size(), drops.size() / minutes, lost,
+                o.rate, qPrintable(what), o.ppm, o.load, stalls.size(), drops.size(), drops.size() / minutes, lost,
                 lost / (10.0 * o.seconds), first, least, most, last, measured, windows.size(), bound,
                 (most - first <= bound && first - least <= bound) ? "held" : "broken",
                 running ? "" : " (the stream had stopped)");
     if (errors > 0)
         std::printf("errors reported: %d\n", errors);
     std::printf("sinks halfway: %s\n", qPrintable(latencies));
-    std::printf("processor, %% of one core: the daemon %.1f, this process %.1f %s\n",
-                100.0 * daemonUsed / spent, 100.0 * ownUsed / spent, o.watch ? " (its machine watch included)" : "");
-    std::printf("stream: %d underruns, %lld frames dropped, %lld repeated, %d jumps (%lld frames), held at %d frames "
-                "(%.1f ms)\n",
-                counts.underruns, static_cast<long long>(counts.framesDropped),
-                static_cast<long long>(counts.framesRepeated), counts.jumps, static_cast<long long>(counts.framesJumped),
-                counts.targetFrames, 1000.0 * counts.targetFrames / o.rate);
+    std::printf("load average %.2f at the start, %.2f at the end\n", loadAtStart, loadAtEnd);
+    // The program's share is this process's time less the machine watch's own threads.
+    const double programUsed = o.loopbackMs > 0 ? 0.0 : ownUsed - watchUsed;
+    std::printf("processor, %% of one core: the daemon %.1f, the program %.1f, both %.1f (this process %.1f, its "
+                "machine watch %.1f)\n",
+                100.0 * daemonUsed / spent, 100.0 * programUsed / spent, 100.0 * (daemonUsed + programUsed) / spent,
+                100.0 * ownUsed / spent, 100.0 * watchUsed / spent);
+    if (session)
+        std::printf("stream: %d underruns, %lld frames dropped, %lld repeated, %d jumps (%lld frames), held at %d "
+                    "frames (%.1f ms)\n",
+                    counts.underruns, static_cast<long long>(counts.framesDropped),
+                    static_cast<long long>(counts.framesRepeated), counts.jumps,
+                    static_cast<long long>(counts.framesJumped), counts.targetFrames,
+                    1000.0 * counts.targetFrames / o.rate);
     if (inputDrops > 0)
         std::printf("the input itself dropped out %zu times: the rig fell behind\n", inputDrops);
     // The longest stop of the machine just before each dropout (the recording's time and this
@@ -320,6 +368,8 @@ int main(int argc, char **argv)
             o.quiet = true;
         else if (a == QLatin1String("--no-watch"))
             o.watch = false;
+        else if (a == QLatin1String("--loopback"))
+            o.loopbackMs = next.toInt(), ++i;
         else if (a == QLatin1String("--repeats"))
             o.repeats = next.toInt(), ++i;
         else {
