@@ -35,9 +35,6 @@ constexpr int RingSeconds = 2;
 // Below the sound server's own threads (PulseAudio takes 5), above everything else.
 constexpr int RealtimePriority = 4;
 
-// The output's target length, which sets how far ahead the device runs.
-constexpr int TargetLengthMs = 10;
-
 // The input comes in pieces of at most this long (and half a block).
 constexpr int FragmentMs = 10;
 
@@ -52,6 +49,9 @@ struct PulseStream::Core final : StreamPump::Output
     int outputChannels = 0;
     int queueTarget = 0;
     int fragmentFrames = 0;
+    // The output's requests, and the device's latency asked for with them.
+    int requestFrames = 0;
+    int deviceFrames = 0;
 
     std::thread thread;
 
@@ -373,16 +373,18 @@ void PulseStream::Core::resolveDevices(const DeviceList &list)
     const std::uint32_t outFrame = static_cast<std::uint32_t>(frameBytes(outputChannels));
     pa_buffer_attr outAttr;
     outAttr.maxlength = static_cast<std::uint32_t>(-1);
-    // The target length only sets how far ahead the server lets the device run (a quarter of
-    // it, about): short, so that the device takes little at a time. The queue itself is held at
-    // queueTarget by the stream, which writes past the target length.
-    // File playback, whose blocks the output's requests drive, asks for its whole queue.
-    const int targetLength = in ? std::min(queueTarget, request.sampleRate * TargetLengthMs / 1000) : queueTarget;
-    outAttr.tlength = static_cast<std::uint32_t>(targetLength) * outFrame;
+    // The server is asked for what the stream holds: with latency adjustment the target length
+    // is the whole queue, the device's buffer within it, and the server gives the device what
+    // is left of it beyond two requests, halved. Requests of half a block then split what the
+    // queue holds beyond the block being waited for evenly between the two sides that may come
+    // late: the server refilling the device, and this stream writing its next block. A short
+    // target length would run the device, and every other stream on it, at a few milliseconds
+    // while the queue lay in the server's buffer, waking the server far more often than needed.
+    outAttr.tlength = static_cast<std::uint32_t>(queueTarget) * outFrame;
+    outAttr.minreq = static_cast<std::uint32_t>(requestFrames) * outFrame;
     // Never waiting for a refill: after an underrun the output plays on from where it should
     // be, and the heard delay stays what it was.
     outAttr.prebuf = 0;
-    outAttr.minreq = static_cast<std::uint32_t>(-1);
     outAttr.fragsize = static_cast<std::uint32_t>(-1);
     const pa_stream_flags_t flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | PA_STREAM_START_CORKED
@@ -544,13 +546,18 @@ bool PulseStream::Core::write(const float *input)
 }
 
 // Before the first block: the output's queue filled with silence to its target, then it plays.
-// The device takes up to its own latency's worth at a time, which comes on top.
+// The device's buffer is part of the queue; a device that would not run with as little as was
+// asked (one of fixed latency) takes the rest from it, and the queue grows by that much so that
+// the stream keeps its own share.
 void PulseStream::Core::prefill()
 {
     const pa_timing_info *timing = pa_stream_get_timing_info(playback);
     const pa_usec_t deviceUsec = timing ? std::min<pa_usec_t>(timing->configured_sink_usec, 500000) : 0;
-    queueTarget += static_cast<int>(static_cast<std::int64_t>(deviceUsec) * request.sampleRate / 1000000);
-    pump.retarget(queueTarget);
+    const int device = static_cast<int>(static_cast<std::int64_t>(deviceUsec) * request.sampleRate / 1000000);
+    if (device > deviceFrames) {
+        queueTarget += device - deviceFrames;
+        pump.retarget(queueTarget);
+    }
     const std::size_t fill = static_cast<std::size_t>(std::max(queueTarget - period, 0));
     for (std::size_t done = 0; done < fill;) {
         const std::size_t n = std::min(fill - done, silence.size() / static_cast<std::size_t>(outputChannels));
@@ -593,6 +600,8 @@ bool PulseStream::open(StreamRequest &request, StreamFailure *why)
     // Input in pieces of half a block, and no larger than 10 ms: a block is complete soon after
     // its last frame was captured.
     c.fragmentFrames = std::max(1, std::min(c.period / 2, request.sampleRate * FragmentMs / 1000));
+    c.requestFrames = std::max(1, c.period / 2);
+    c.deviceFrames = std::max(0, (c.queueTarget - 2 * c.requestFrames) / 2);
     c.ringCapacity = static_cast<std::size_t>(request.sampleRate) * RingSeconds + 4 * static_cast<std::size_t>(c.period);
     if (c.inputChannels > 0)
         c.pump.reset(request.sampleRate, c.period, c.inputChannels, c.queueTarget, c.ringCapacity);

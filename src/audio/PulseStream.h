@@ -55,9 +55,9 @@ public:
     };
     Counts counts() const;
 
-    // The frames the output queue is held at for these settings, before the device's own
-    // latency: (buffers - 1) blocks, and at least a block and FloorMs, the least that kept a
-    // busy machine's server from running dry.
+    // The frames the output queue is held at for these settings, the device's own buffer
+    // within them: (buffers - 1) blocks, and at least a block and FloorMs, the least that kept
+    // a busy machine's server from running dry.
     static int queueFrames(int rate, int blockFrames, int numberOfBuffers);
     static constexpr int FloorMs = 15;
 

@@ -93,11 +93,11 @@ inline QString describe(const std::vector<Stream> &streams)
 // Plays silence into a sink while it lives, as a microphone carries the sound of a room. A
 // null sink with nothing playing into it renders two seconds at a time, so that a stream newly
 // recording its monitor may wait that long for its first input: the player keeps it rendering
-// in short pieces, as a device does.
+// in short pieces, as a device does. latencyMs is what the player asks of the sink.
 class SilencePlayer
 {
 public:
-    bool start(const PulseServer &server, const QString &sinkName)
+    bool start(const PulseServer &server, const QString &sinkName, int latencyMs = 20)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PULSE_SERVER"), server.serverAddress());
@@ -106,7 +106,8 @@ public:
         player.setStandardOutputFile(QProcess::nullDevice());
         player.setStandardErrorFile(QProcess::nullDevice());
         player.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--raw"),
-                                               QStringLiteral("--latency-msec=20"), QStringLiteral("--device=") + sinkName});
+                                               QStringLiteral("--latency-msec=%1").arg(latencyMs),
+                                               QStringLiteral("--device=") + sinkName});
         return player.waitForStarted(10000);
     }
 
@@ -135,6 +136,71 @@ inline bool unloadSink(const PulseServer &server, const QString &sinkName)
             return pactl(server, {QStringLiteral("unload-module"), fields.at(0)});
     }
     return false;
+}
+
+// What the daemon says of a sink's latency, in microseconds: now, and as its streams configured
+// it. -1 where it said nothing of that sink.
+struct SinkLatency
+{
+    long now = -1;
+    long configured = -1;
+};
+
+template <class Server> SinkLatency sinkLatency(const Server &server, const QString &sinkName)
+{
+    SinkLatency found;
+    QString listing;
+    if (!pactl(server, {QStringLiteral("list"), QStringLiteral("sinks")}, &listing))
+        return found;
+    const QRegularExpression latency(QStringLiteral("^\\s*Latency: (\\d+) usec, configured (\\d+) usec$"));
+    for (const QString &block : listing.split(QRegularExpression(QStringLiteral("\\n(?=\\S)")), Qt::SkipEmptyParts)) {
+        if (!block.contains(QRegularExpression(QStringLiteral("^\\s*Name: %1$").arg(QRegularExpression::escape(sinkName)),
+                                               QRegularExpression::MultilineOption)))
+            continue;
+        for (const QString &line : block.split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = latency.match(line);
+            if (m.hasMatch()) {
+                found.now = m.captured(1).toLong();
+                found.configured = m.captured(2).toLong();
+            }
+        }
+    }
+    return found;
+}
+
+// What the playback stream of the process of that id has queued, in microseconds: in the
+// stream's own buffer on the daemon, and in the device beyond it. -1 where there is none.
+struct PlaybackQueue
+{
+    long buffer = -1;
+    long device = -1;
+    long total() const { return buffer < 0 || device < 0 ? -1 : buffer + device; }
+};
+
+template <class Server> PlaybackQueue playbackQueue(const Server &server, qint64 pid)
+{
+    PlaybackQueue found;
+    QString listing;
+    if (!pactl(server, {QStringLiteral("list"), QStringLiteral("sink-inputs")}, &listing))
+        return found;
+    const QRegularExpression buffer(QStringLiteral("^\\s*Buffer Latency: (\\d+) usec$"));
+    const QRegularExpression device(QStringLiteral("^\\s*Sink Latency: (\\d+) usec$"));
+    const QRegularExpression owner(QStringLiteral("^\\s*application\\.process\\.id = \"(\\d+)\"$"));
+    for (const QString &block : listing.split(QRegularExpression(QStringLiteral("\\n(?=\\S)")), Qt::SkipEmptyParts)) {
+        PlaybackQueue here;
+        qint64 process = -1;
+        for (const QString &line : block.split(QLatin1Char('\n'))) {
+            if (const QRegularExpressionMatch m = buffer.match(line); m.hasMatch())
+                here.buffer = m.captured(1).toLong();
+            if (const QRegularExpressionMatch m = device.match(line); m.hasMatch())
+                here.device = m.captured(1).toLong();
+            if (const QRegularExpressionMatch m = owner.match(line); m.hasMatch())
+                process = m.captured(1).toLongLong();
+        }
+        if (process == pid)
+            found = here;
+    }
+    return found;
 }
 
 } // namespace PulseClients

@@ -1,12 +1,14 @@
 // The desktop interface's own stream driven directly, on a private PulseAudio daemon with null
 // sinks "In" (recorded through its monitor, a player keeping it sounding) and "Out": a device
 // that leaves before the first block, a file playback let go while its pump runs, the
-// callback's request to stop, and the stream's thread taking no lock of its own.
+// callback's request to stop, the stream's thread taking no lock of its own, and what the
+// output asks of the server: its queue held, and the device running with what the queue needs.
 
 #include "AudioInterfaces.h"
 #include "AudioStream.h"
 #include "PulseClients.h"
 #include "PulseServer.h"
+#include "PulseStream.h"
 #include "RealtimeGuard.h"
 #include "TestWaits.h"
 
@@ -16,9 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -180,6 +186,64 @@ TEST_F(PulseStreamTest, StreamThreadTakesNoLock)
     EXPECT_TRUE(ran);
     EXPECT_EQ(RealtimeGuard::counts().lockWaits, 0) << RealtimeGuard::firstOffence();
     stream->release();
+}
+
+// The output asks the server for the queue it holds, not a few milliseconds of it: the device
+// that plays it (and every other stream on it) runs with what the queue holds beyond the block
+// being waited for, halved, and the stream's buffer on the server with the device's holds the
+// queue. Live and file playback, a queue of blocks and one at its floor.
+TEST_F(PulseStreamTest, DeviceRunsWithWhatTheQueueNeedsAndTheQueueIsHeld)
+{
+    struct Case
+    {
+        int rate;
+        int frames;
+        int buffers;
+        bool withInput;
+    };
+    // Another program's sound on the output, as on a desktop, asking for far more latency than
+    // the stream: the device's latency is then the stream's, and the sink keeps playing between
+    // the cases (one that starts anew renders ahead for a while).
+    PulseClients::SilencePlayer other;
+    ASSERT_TRUE(other.start(server, QStringLiteral("kalvoro_sink_b"), 100));
+    for (const Case c : {Case{22050, 512, 3, true}, Case{44100, 256, 2, true}, Case{22050, 256, 3, true},
+                         Case{22050, 512, 3, false}}) {
+        const double queueMs = 1000.0 * PulseStream::queueFrames(c.rate, c.frames, c.buffers) / c.rate;
+        const double blockMs = 1000.0 * c.frames / c.rate;
+        const std::string what = std::to_string(c.rate) + " Hz, " + std::to_string(c.buffers) + " x "
+                                 + std::to_string(c.frames) + (c.withInput ? " live" : " file playback") + ", queue "
+                                 + std::to_string(queueMs) + " ms";
+        Probe probe;
+        StreamRequest r = request(probe, c.frames, c.withInput);
+        r.sampleRate = c.rate;
+        r.numberOfBuffers = c.buffers;
+        AudioStream *stream = AudioInterfaces::createStream(AudioInterfaces::Desktop);
+        StreamFailure why;
+        ASSERT_TRUE(stream->open(r, &why)) << what << ": " << why.text.toStdString();
+        ASSERT_TRUE(stream->start(&why)) << what << ": " << why.text.toStdString();
+        ASSERT_TRUE(waitFor([&] { return probe.calls.load() > 50; })) << what;
+
+        const PulseClients::SinkLatency sink = PulseClients::sinkLatency(server, QStringLiteral("kalvoro_sink_b"));
+        EXPECT_GE(sink.configured / 1000.0, (queueMs - blockMs) / 2.0 - 1.0) << what;
+        EXPECT_LE(sink.configured / 1000.0, queueMs) << what;
+        // Each look may catch the queue just before a block or the device just before a refill;
+        // a busy machine may empty it now and then, and the input's pieces at the start may
+        // leave the path held up to a block longer: the middle of several looks, within a block.
+        std::vector<double> held;
+        for (int look = 0; look < 7; ++look) {
+            const int from = probe.calls.load();
+            ASSERT_TRUE(waitFor([&] { return probe.calls.load() > from + 3; })) << what;
+            const PulseClients::PlaybackQueue queue = PulseClients::playbackQueue(server, ::getpid());
+            ASSERT_GE(queue.total(), 0) << what << ": the stream's playback is not listed";
+            held.push_back(queue.total() / 1000.0);
+        }
+        std::sort(held.begin(), held.end());
+        const double middle = held[held.size() / 2];
+        EXPECT_GE(middle, queueMs - blockMs - 2.0) << what;
+        EXPECT_LE(middle, queueMs + blockMs + 2.0) << what;
+        EXPECT_FALSE(stream->hasFailed()) << what;
+        stream->release();
+    }
 }
 
 } // namespace
