@@ -2,18 +2,26 @@
 // latency keeper on a made-up timeline of two clocks (tests/support/DriftTimeline.h), the
 // microphone that many ppm fast or slow, on a 1 kHz tone, a 3 kHz tone and a held vowel at
 // 200 Hz; everything outside their partials against them (tests/support/PartialResidue.h), over
-// the whole run after its first 2 s and in its worst window.
+// the whole run after its first 2 s and in its worst window. Then the processor time the
+// resampler takes per second of audio, for each of its converters.
 //
 // usage: kalvoro_drift [--seconds S] [--ppm P]... [--rate HZ]... [--period FRAMES] [--jitter MS]
+//                      [--converter fastest|medium|best]
 //        defaults: 60 s, 100 and 1000 ppm each way, 22050, 44100 and 48000 Hz, blocks of 512,
-//        pieces up to 1 ms late.
+//        pieces up to 1 ms late, the converter the stream uses (fastest).
 
 #include "DriftTimeline.h"
 #include "PartialResidue.h"
 
+#include "InputResampler.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -26,6 +34,22 @@ struct SignalCase
     std::function<double(double)> signal;
 };
 
+std::int64_t wander(const DriftTimeline::Outcome &o)
+{
+    std::int64_t largest = 0;
+    for (const auto &[at, held] : o.held)
+        if (at >= 2.0)
+            largest = std::max<std::int64_t>(largest, std::llabs(held - o.target));
+    return largest;
+}
+
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -35,6 +59,7 @@ int main(int argc, char **argv)
     std::vector<int> rates;
     int period = 512;
     double jitterMs = 1.0;
+    InputResampler::Quality quality = InputResampler::Quality::Fastest;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--seconds"))
             seconds = std::atof(argv[i + 1]);
@@ -44,6 +69,10 @@ int main(int argc, char **argv)
             rates.push_back(std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--period"))
             period = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--converter"))
+            quality = !std::strcmp(argv[i + 1], "best")     ? InputResampler::Quality::Best
+                      : !std::strcmp(argv[i + 1], "medium") ? InputResampler::Quality::Medium
+                                                            : InputResampler::Quality::Fastest;
         else if (!std::strcmp(argv[i], "--jitter"))
             jitterMs = std::atof(argv[i + 1]);
         else {
@@ -57,7 +86,8 @@ int main(int argc, char **argv)
         rates = {22050, 44100, 48000};
 
     std::printf("rate ppm signal: residue over the run / worst window (dB against the partials); "
-                "frames dropped, repeated, jumps\n");
+                "frames dropped, repeated, jumps; frames the speed took out (-: put in); the held frames' "
+                "largest distance from the start after 2 s\n");
     for (int rate : rates) {
         std::vector<SignalCase> signals = {
             {"1 kHz", {1000.0}, DriftSignals::tone(1000.0)},
@@ -77,14 +107,42 @@ int main(int argc, char **argv)
                 t.jitterMs = jitterMs;
                 t.seconds = seconds;
                 t.signal = s.signal;
+                t.quality = quality;
                 const DriftTimeline::Outcome o = t.run();
                 const PartialResidue::Result r =
                     PartialResidue::measure(o.output, rate, s.partials, static_cast<std::size_t>(2 * rate), o.output.size());
-                std::printf("%5d %+6.0f %-12s: %7.1f / %7.1f dB; %lld, %lld, %d\n", rate, ppm, s.name, r.db,
+                std::printf("%5d %+6.0f %-12s: %7.1f / %7.1f dB; %lld, %lld, %d; %.1f; %lld\n", rate, ppm, s.name, r.db,
                             r.worstDb, static_cast<long long>(o.framesDropped), static_cast<long long>(o.framesRepeated),
-                            o.jumps);
+                            o.jumps, o.framesResampled, static_cast<long long>(wander(o)));
                 std::fflush(stdout);
             }
     }
+
+    std::printf("\nthe resampler alone, blocks of %d at 1000 ppm: processor time per second of audio, "
+                "its delay\n", period);
+    const std::pair<const char *, InputResampler::Quality> converters[] = {
+        {"fastest", InputResampler::Quality::Fastest},
+        {"medium", InputResampler::Quality::Medium},
+        {"best", InputResampler::Quality::Best},
+    };
+    for (int rate : rates)
+        for (const auto &[name, q] : converters) {
+            InputResampler resampler;
+            resampler.reset(1, q);
+            std::vector<float> in(static_cast<std::size_t>(period) * 2), out(static_cast<std::size_t>(period));
+            for (std::size_t i = 0; i < in.size(); ++i)
+                in[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / rate));
+            const std::int64_t frames = static_cast<std::int64_t>(seconds * rate);
+            const double t0 = threadSeconds();
+            for (std::int64_t made = 0; made < frames;) {
+                std::size_t used = 0, got = 0;
+                resampler.process(in.data(), static_cast<std::size_t>(period) + 2, out.data(),
+                                  static_cast<std::size_t>(period), 1.001, &used, &got);
+                made += static_cast<std::int64_t>(got);
+            }
+            const double spent = threadSeconds() - t0;
+            std::printf("%5d %-8s: %7.0f us (%.3f %% of a core), %d frames\n", rate, name, 1e6 * spent / seconds,
+                        100.0 * spent / seconds, resampler.latency());
+        }
     return 0;
 }

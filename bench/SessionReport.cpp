@@ -286,11 +286,11 @@ int run(const Options &o, double *start)
                 100.0 * daemonUsed / spent, 100.0 * programUsed / spent, 100.0 * (daemonUsed + programUsed) / spent,
                 100.0 * ownUsed / spent, 100.0 * watchUsed / spent);
     if (session)
-        std::printf("stream: %d underruns, %lld frames dropped, %lld repeated, %d jumps (%lld frames), held at %d "
-                    "frames (%.1f ms)\n",
-                    counts.underruns, static_cast<long long>(counts.framesDropped),
-                    static_cast<long long>(counts.framesRepeated), counts.jumps,
-                    static_cast<long long>(counts.framesJumped), counts.targetFrames,
+        std::printf("stream: %d underruns, %lld frames resampled out, %lld dropped, %lld repeated, %d jumps (%lld "
+                    "frames), held at %d frames (%.1f ms)\n",
+                    counts.underruns, static_cast<long long>(counts.framesResampled),
+                    static_cast<long long>(counts.framesDropped), static_cast<long long>(counts.framesRepeated),
+                    counts.jumps, static_cast<long long>(counts.framesJumped), counts.targetFrames,
                     1000.0 * counts.targetFrames / o.rate);
     if (inputDrops > 0)
         std::printf("the input itself dropped out %zu times: the rig fell behind\n", inputDrops);

@@ -9,6 +9,8 @@ packages=(
   # the signal processing built for arm64 as well, by a test (src/audio/dsp/tests/arm64.cmake)
   g++-aarch64-linux-gnu
   qtbase5-dev qtbase5-dev-tools libqwt-qt5-dev librtaudio-dev qt6-l10n-tools qt5-style-plugins
+  # the desktop stream's resampler, which follows the drift between two devices' clocks
+  libsamplerate0-dev
   # audio servers the program talks to (and the tests start)
   jackd2 libjack-jackd2-dev pulseaudio
   # Debian's desktop sound (tests start a private session): PipeWire, its session manager, its

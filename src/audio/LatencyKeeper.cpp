@@ -9,9 +9,6 @@ void LatencyKeeper::reset(int rate, int period, int expected)
     sampleRate = std::max(rate, 1);
     periodFrames = std::max(period, 1);
     targetFrames = std::max(expected, 0);
-    // Far inside the bound the stream promises (a buffer and 10 ms), and above what the
-    // average of a healthy stream wanders by.
-    driftFrames = std::max(1, sampleRate * 2 / 1000);
     // What a block's worth of input, arriving early or late, moves the held frames by is half
     // a period either way around the average; a step of 5 ms beyond that is no such wander.
     jumpFrames = periodFrames / 2 + sampleRate * 5 / 1000;
@@ -21,12 +18,13 @@ void LatencyKeeper::reset(int rate, int period, int expected)
     learnSum = 0.0;
     learnCount = 0;
     averageHeld = targetFrames;
+    settledHeld = targetFrames;
+    learntOffset = 0.0;
+    speedOffset = 0.0;
     observations = 0;
     lastHeld = 0;
     beyond = 0;
     beyondSinceNs = 0;
-    framesDropped = 0;
-    framesRepeated = 0;
     jumps = 0;
     framesJumped = 0;
 }
@@ -57,6 +55,8 @@ void LatencyKeeper::observe(std::int64_t ns, std::int64_t held)
         if (ns - firstNs >= LearnNs) {
             learning = false;
             targetFrames = static_cast<int>(std::lround(averageHeld));
+            averageHeld = targetFrames;
+            settledHeld = targetFrames;
         }
         return;
     }
@@ -65,8 +65,21 @@ void LatencyKeeper::observe(std::int64_t ns, std::int64_t held)
     // time it stands for: a burst of blocks processed at once counts as the moment it is.
     if (std::llabs(off) > jumpFrames)
         return;
+    const double seconds = static_cast<double>(dt) * 1e-9;
     const double a = std::min(1.0, static_cast<double>(dt) / static_cast<double>(LearnNs));
     averageHeld += a * (static_cast<double>(held) - averageHeld);
+    settledHeld += a * (averageHeld - settledHeld);
+
+    // The distance from the start in seconds of input, which the speed takes back at
+    // ProportionalPerSecond of it a second; what stays of it over time is the clocks' own
+    // difference, learnt at LearntPerSecond². Both slow beside the two smoothings, so that the
+    // loop does not ring; the learnt part held inside the bound, so that a stall's aftermath
+    // cannot wind it up.
+    constexpr double ProportionalPerSecond = 0.15;
+    constexpr double LearntPerSecond2 = 0.008;
+    const double distance = (settledHeld - targetFrames) / sampleRate;
+    learntOffset = std::clamp(learntOffset + LearntPerSecond2 * distance * seconds, -MostSpeedOffset, MostSpeedOffset);
+    speedOffset = std::clamp(learntOffset + ProportionalPerSecond * distance, -MostSpeedOffset, MostSpeedOffset);
 }
 
 int LatencyKeeper::correction()
@@ -83,21 +96,5 @@ int LatencyKeeper::correction()
         lastHeld = targetFrames;
         return frames;
     }
-    if (learning)
-        return 0;
-
-    const double drift = averageHeld - targetFrames;
-    if (std::fabs(drift) <= driftFrames)
-        return 0;
-    // Two frames a block where the drift runs ahead of one: a clock 1000 ppm off at the largest
-    // block still gains less than a frame a block.
-    const int frames = std::fabs(drift) > 2 * driftFrames ? 2 : 1;
-    if (drift > 0) {
-        framesDropped += frames;
-        averageHeld -= frames;
-        return frames;
-    }
-    framesRepeated += frames;
-    averageHeld += frames;
-    return -frames;
+    return 0;
 }

@@ -6,11 +6,16 @@
 // not yet processed. That is the heard delay less the input device's own, constant, latency,
 // whatever the pieces the input comes in: the output drains while the stream waits for one. The
 // keeper learns over the first second what the path holds at the start, and from then on keeps
-// it there. Before each block it says how many input frames to take out or put in:
+// it there, in two ways:
 //
-// - a frame or two at a time while the average drifts from the start by more than a small
-//   margin (one device's clock faster than the other's): the stream drops or repeats a frame at
-//   a quiet moment, far too small a step to hear;
+// - while the average drifts from the start (one device's clock faster than the other's) by
+//   the speed the input is resampled at: input frames taken for every output frame, a little
+//   above 1 where the input runs fast. A slow controller sets it from the held frames against
+//   the start, smoothed twice over a second so that the blocks' own sawtooth does not reach
+//   the pitch: proportional to the distance, plus what it learnt the clocks part by, so that
+//   the distance goes back to nothing without hunting (it settles in about a minute, with a
+//   thousand ppm at most a few ms away from the start; the pitch moves by as many ppm as the
+//   clocks part by, a sixth of a cent at 100 ppm);
 // - all at once when the looks find the path far above the start (input queued behind a stall
 //   of the process) or far below it (an underrun, after which the output lost its queue) for
 //   JumpAfterNs: a step that the dropout which caused it already masks. Not at once: after a
@@ -38,22 +43,26 @@ public:
     // Before each block: the frames held at that time (ns of a monotonic clock).
     void observe(std::int64_t ns, std::int64_t held);
 
-    // Then: frames of input to take out (positive) or to put in (negative) before the block.
+    // Then: frames of input to take out (positive) or to put in (negative) before the block,
+    // a jump; 0 for none.
     int correction();
+
+    // Input frames to take for every output frame, from now on.
+    double speed() const { return 1.0 + speedOffset; }
 
     // What the path held at the start (the expected frames while still learning).
     int target() const { return targetFrames; }
     bool learnt() const { return !learning; }
     // The average the drift is judged by.
     double average() const { return averageHeld; }
-    // A drift beyond this many frames is corrected, a step beyond jumpMargin() jumped.
-    int driftMargin() const { return driftFrames; }
+    // A step beyond this many frames is jumped.
     int jumpMargin() const { return jumpFrames; }
 
-    // The corrections made so far: frames dropped and repeated one or two at a time, and the
-    // jumps with the frames they moved.
-    std::int64_t framesDropped = 0;
-    std::int64_t framesRepeated = 0;
+    // The speed stays this near 1: twice the drift of a poor sound card. A clock further off
+    // is held by jumps.
+    static constexpr double MostSpeedOffset = 0.002;
+
+    // The jumps so far, with the frames they moved.
     int jumps = 0;
     std::int64_t framesJumped = 0;
 
@@ -61,7 +70,6 @@ private:
     int sampleRate = 1;
     int periodFrames = 1;
     int targetFrames = 0;
-    int driftFrames = 1;
     int jumpFrames = 1;
 
     bool learning = true;
@@ -70,6 +78,11 @@ private:
     double learnSum = 0.0;
     std::int64_t learnCount = 0;
     double averageHeld = 0.0;
+    // The average smoothed once more, which the speed follows; and the speed's part that the
+    // controller learnt from the distance over time.
+    double settledHeld = 0.0;
+    double learntOffset = 0.0;
+    double speedOffset = 0.0;
     int observations = 0;
     std::int64_t lastHeld = 0;
     // Looks in a row beyond the jump margin, above (positive) or below (negative) the start,

@@ -81,6 +81,7 @@ struct PulseStream::Core final : StreamPump::Output
     std::atomic<std::int64_t> framesRepeated{0};
     std::atomic<int> jumps{0};
     std::atomic<std::int64_t> framesJumped{0};
+    std::atomic<std::int64_t> framesResampled{0};
     std::atomic<int> targetFrames{0};
 
     // Stream thread only.
@@ -470,6 +471,7 @@ void PulseStream::Core::publishCounts()
     framesRepeated.store(pump.framesRepeated, std::memory_order_relaxed);
     jumps.store(pump.jumps, std::memory_order_relaxed);
     framesJumped.store(pump.framesJumped, std::memory_order_relaxed);
+    framesResampled.store(std::llround(pump.framesResampled()), std::memory_order_relaxed);
     if (pump.keeper().learnt())
         targetFrames.store(pump.keeper().target(), std::memory_order_relaxed);
 }
@@ -558,7 +560,8 @@ void PulseStream::Core::prefill()
         queueTarget += device - deviceFrames;
         pump.retarget(queueTarget);
     }
-    const std::size_t fill = static_cast<std::size_t>(std::max(queueTarget - period, 0));
+    // Short of what the pump's resampler delays the input by, which the path holds as well.
+    const std::size_t fill = static_cast<std::size_t>(std::max(queueTarget - period - pump.latency(), 0));
     for (std::size_t done = 0; done < fill;) {
         const std::size_t n = std::min(fill - done, silence.size() / static_cast<std::size_t>(outputChannels));
         pa_stream_write(playback, silence.data(), n * frameBytes(outputChannels), nullptr, 0, PA_SEEK_RELATIVE);
@@ -670,6 +673,7 @@ PulseStream::Counts PulseStream::counts() const
         c.framesRepeated = core->framesRepeated.load();
         c.jumps = core->jumps.load();
         c.framesJumped = core->framesJumped.load();
+        c.framesResampled = core->framesResampled.load();
         c.targetFrames = core->targetFrames.load();
     }
     return c;

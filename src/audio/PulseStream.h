@@ -7,9 +7,9 @@
 // callback becomes an underrun, the input captured meanwhile stays queued for good, and clock
 // drift between the two devices adds to the heard delay without end. Here the input drives the
 // output: every block of captured input is processed as soon as it is there and written to the
-// output queue, which is held at a fixed length; a LatencyKeeper drops or repeats a frame at a
-// quiet moment where the two clocks drift apart, and drops what queued up behind a stall at
-// once.
+// output queue, which is held at a fixed length; a LatencyKeeper has the input resampled a few
+// ppm faster or slower where the two clocks drift apart, and drops what queued up behind a
+// stall at once.
 //
 // Devices are found in the program's one listing of this interface (PulseListing, on the
 // stream's own connection): by the server's name where the settings keep one, by a description
@@ -43,7 +43,8 @@ public:
 
     // What the stream did so far, for measurements: the output's underruns and the keeper's
     // corrections. The frames dropped and repeated count the jumps' too; framesJumped is what
-    // the jumps moved, out (positive) less in.
+    // the jumps moved, out (positive) less in; framesResampled what the resampler's speed took
+    // out (positive) or put in, following the drift.
     struct Counts
     {
         int underruns = 0;
@@ -51,6 +52,7 @@ public:
         std::int64_t framesRepeated = 0;
         int jumps = 0;
         std::int64_t framesJumped = 0;
+        std::int64_t framesResampled = 0;
         int targetFrames = 0;
     };
     Counts counts() const;

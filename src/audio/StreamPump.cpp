@@ -4,17 +4,31 @@
 #include <cmath>
 #include <cstring>
 
-void StreamPump::reset(int rate, int blockFrames, int channels, int target, std::size_t capacity)
+void StreamPump::reset(int rate, int blockFrames, int channels, int target, std::size_t capacity,
+                       InputResampler::Quality quality)
 {
     sampleRate = std::max(rate, 1);
     period = std::max(blockFrames, 1);
     width = std::max(channels, 1);
-    ring.reset(width, std::max(capacity, static_cast<std::size_t>(2 * period + 4)));
+    resampler.reset(width, quality);
+    // A block at the fastest speed, and what the resampler holds ahead of it.
+    const std::size_t most = static_cast<std::size_t>(
+        std::ceil(period * (1.0 + LatencyKeeper::MostSpeedOffset)) + resampler.latency() + 4);
+    ring.reset(width, std::max(capacity, 2 * most));
     keeperOfDelay.reset(rate, period, target);
     block.assign(static_cast<std::size_t>(period) * static_cast<std::size_t>(width), 0.0f);
+    silence.assign(most * static_cast<std::size_t>(width), 0.0f);
+    filled = 0;
     started = false;
     dropOwed = 0;
-    insertOwed = 0;
+    // The resampler puts a frame out once it has the frames of its delay beyond it: silence of
+    // that length in front lets the first block go out when its own input is there, as the
+    // blocks after it do, rather than when a piece of input more has come. The stream's queue
+    // is filled that much shorter.
+    insertOwed = resampler.latency();
+    given = 0;
+    position = 0.0;
+    written = 0;
     framesDropped = 0;
     framesRepeated = 0;
     jumps = 0;
@@ -31,6 +45,54 @@ void StreamPump::take(const float *data, std::size_t frames)
     framesDropped += static_cast<std::int64_t>(ring.push(data, frames));
 }
 
+std::size_t StreamPump::heldInput() const
+{
+    const double inResampler = std::max(0.0, static_cast<double>(given) - position);
+    return ring.frames() + static_cast<std::size_t>(std::lround(inResampler));
+}
+
+bool StreamPump::blockThere() const
+{
+    // The input the block's last frame needs, beyond what the resampler already has.
+    const double needed = position + static_cast<double>(period) * keeperOfDelay.speed() + resampler.latency() + 1.0
+                          - static_cast<double>(given);
+    return static_cast<double>(ring.frames() + static_cast<std::size_t>(insertOwed)) >= needed;
+}
+
+bool StreamPump::fillBlock()
+{
+    const std::size_t p = static_cast<std::size_t>(period);
+    const std::size_t channels = static_cast<std::size_t>(width);
+    const double speed = keeperOfDelay.speed();
+    while (filled < p) {
+        // No more than the block needs, so that the rest waits in the ring, where a jump can
+        // still drop it.
+        const double needed = position + static_cast<double>(p - filled) * speed + resampler.latency() + 1.0
+                              - static_cast<double>(given);
+        std::size_t want = needed < 1.0 ? 1 : static_cast<std::size_t>(std::ceil(needed));
+        const bool quiet = insertOwed > 0;
+        const std::size_t there = quiet ? std::min(static_cast<std::size_t>(insertOwed), silence.size() / channels)
+                                        : ring.frames();
+        want = std::min(want, there);
+        if (want == 0)
+            return false;
+        std::size_t used = 0, made = 0;
+        resampler.process(quiet ? silence.data() : ring.data(), want, block.data() + filled * channels, p - filled,
+                          speed, &used, &made);
+        if (quiet)
+            insertOwed -= static_cast<std::int64_t>(used);
+        else
+            ring.consume(used);
+        given += static_cast<std::int64_t>(used);
+        position += static_cast<double>(made) * speed;
+        written += static_cast<std::int64_t>(made);
+        filled += made;
+        if (used == 0 && made == 0)
+            return false;
+    }
+    return true;
+}
+
 bool StreamPump::run(Output &output, std::int64_t ns)
 {
     for (;;) {
@@ -42,81 +104,34 @@ bool StreamPump::run(Output &output, std::int64_t ns)
             if (dropOwed > 0)
                 return true;
         }
-        const std::size_t needed = static_cast<std::size_t>(period - std::min<std::int64_t>(insertOwed, period));
-        // Two frames more than a block: what a correction may take.
-        if (ring.frames() < needed + 2)
-            return true;
-        int correction = 0;
-        std::int64_t queued = 0;
-        if (insertOwed == 0 && started && output.queued(&queued)) {
-            keeperOfDelay.observe(ns, queued + static_cast<std::int64_t>(ring.frames()));
-            correction = keeperOfDelay.correction();
-            if (correction > 2) {
-                dropOwed = correction;
-                framesDropped += correction;
-                framesJumped += correction;
-                jumps = keeperOfDelay.jumps;
-                continue;
-            }
-            if (correction < -2) {
-                insertOwed = -correction;
-                framesRepeated += -correction;
-                framesJumped += correction;
-                jumps = keeperOfDelay.jumps;
-                continue;
+        if (filled == 0) {
+            if (!blockThere())
+                return true;
+            std::int64_t queued = 0;
+            if (insertOwed == 0 && started && output.queued(&queued)) {
+                keeperOfDelay.observe(ns, queued + static_cast<std::int64_t>(heldInput()));
+                const int correction = keeperOfDelay.correction();
+                if (correction > 0) {
+                    dropOwed = correction;
+                    framesDropped += correction;
+                    framesJumped += correction;
+                    jumps = keeperOfDelay.jumps;
+                    continue;
+                }
+                if (correction < 0) {
+                    insertOwed = -correction;
+                    framesRepeated += -correction;
+                    framesJumped += correction;
+                    jumps = keeperOfDelay.jumps;
+                    continue;
+                }
             }
         }
-        buildBlock(correction);
+        if (!fillBlock())
+            return true;
+        filled = 0;
         if (!output.write(block.data()))
             return false;
         started = true;
     }
-}
-
-void StreamPump::buildBlock(int correction)
-{
-    const std::size_t channels = static_cast<std::size_t>(width);
-    const std::size_t p = static_cast<std::size_t>(period);
-    const std::size_t frameBytes = channels * sizeof(float);
-    const float *from = ring.data();
-    float *to = block.data();
-    std::size_t taken = 0;
-    if (insertOwed > 0) {
-        // Silence in front, the rest from the ring: after an underrun the output's queue is
-        // refilled at once.
-        const std::size_t quiet = std::min<std::size_t>(static_cast<std::size_t>(insertOwed), p);
-        std::fill(to, to + quiet * channels, 0.0f);
-        taken = p - quiet;
-        std::memcpy(to + quiet * channels, from, taken * frameBytes);
-        insertOwed -= static_cast<std::int64_t>(quiet);
-    } else if (correction == 0) {
-        taken = p;
-        std::memcpy(to, from, p * frameBytes);
-    } else {
-        // One or two frames out or in, where the first channel is nearest to silence.
-        const std::size_t k = static_cast<std::size_t>(std::abs(correction));
-        const std::size_t span = correction > 0 ? p + k : p - k;
-        std::size_t quietest = 1;
-        float least = 2.0f;
-        for (std::size_t i = 1; i + k < span; ++i) {
-            const float v = std::fabs(from[i * channels]);
-            if (v < least) {
-                least = v;
-                quietest = i;
-            }
-        }
-        std::memcpy(to, from, quietest * frameBytes);
-        if (correction > 0) {
-            std::memcpy(to + quietest * channels, from + (quietest + k) * channels, (p - quietest) * frameBytes);
-            taken = p + k;
-            framesDropped += static_cast<std::int64_t>(k);
-        } else {
-            for (std::size_t r = 0; r < k; ++r)
-                std::memcpy(to + (quietest + r) * channels, from + quietest * channels, frameBytes);
-            std::memcpy(to + (quietest + k) * channels, from + quietest * channels, (span - quietest) * frameBytes);
-            taken = span;
-            framesRepeated += static_cast<std::int64_t>(k);
-        }
-    }
-    ring.consume(taken);
 }

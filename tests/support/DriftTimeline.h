@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 struct DriftTimeline
@@ -31,6 +32,7 @@ struct DriftTimeline
     int fragment = 240;
     double jitterMs = 1.0;
     double seconds = 20.0;
+    InputResampler::Quality quality = InputResampler::Quality::Fastest;
     std::function<double(double)> signal;
 
     // What came out: every block written, one after the other; and what the pump did.
@@ -41,26 +43,31 @@ struct DriftTimeline
         int jumps = 0;
         std::int64_t framesDropped = 0;
         std::int64_t framesRepeated = 0;
+        double framesResampled = 0.0;
+        // The frames held before each block, and when (s).
+        std::vector<std::pair<double, std::int64_t>> held;
     };
 
     Outcome run() const
     {
         Outcome out;
         StreamPump pump;
-        pump.reset(rate, period, 1, queue, static_cast<std::size_t>(rate) * 2);
+        pump.reset(rate, period, 1, queue, static_cast<std::size_t>(rate) * 2, quality);
 
         struct Output final : StreamPump::Output
         {
             bool queued(std::int64_t *frames) override
             {
                 *frames = static_cast<std::int64_t>(std::floor(queue));
+                held->emplace_back(now, *frames + static_cast<std::int64_t>(pump->heldInput()));
                 return true;
             }
             bool write(const float *input) override
             {
                 if (!playing) {
-                    // Silence in front, as the stream fills its queue before it plays.
-                    queue = std::max(0, fill - blockFrames);
+                    // Silence in front, as the stream fills its queue before it plays, short of
+                    // what the pump delays the input by.
+                    queue = std::max(0, fill - blockFrames - pump->latency());
                     kept->insert(kept->end(), static_cast<std::size_t>(queue), 0.0f);
                     playing = true;
                 }
@@ -69,12 +76,17 @@ struct DriftTimeline
                 return true;
             }
             std::vector<float> *kept = nullptr;
+            const StreamPump *pump = nullptr;
+            std::vector<std::pair<double, std::int64_t>> *held = nullptr;
+            double now = 0.0;
             int blockFrames = 0;
             int fill = 0;
             double queue = 0.0;
             bool playing = false;
         } output;
         output.kept = &out.output;
+        output.pump = &pump;
+        output.held = &out.held;
         output.blockFrames = period;
         output.fill = queue;
         out.output.reserve(static_cast<std::size_t>(rate * (seconds + 1.0)));
@@ -93,6 +105,7 @@ struct DriftTimeline
             if (output.playing)
                 output.queue -= (at - clock) * rate;
             clock = at;
+            output.now = at;
             for (int i = 0; i < fragment; ++i)
                 piece[static_cast<std::size_t>(i)] =
                     static_cast<float>(signal(static_cast<double>(captured + i) / inputRate));
@@ -104,6 +117,7 @@ struct DriftTimeline
         out.jumps = pump.jumps;
         out.framesDropped = pump.framesDropped;
         out.framesRepeated = pump.framesRepeated;
+        out.framesResampled = pump.framesResampled();
         return out;
     }
 };

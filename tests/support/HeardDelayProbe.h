@@ -164,6 +164,13 @@ public:
                 const float v = recording[static_cast<size_t>(i)];
                 echoes[static_cast<size_t>(i - begin)] = v > 0.7f * ClickLevel ? v - ClickLevel : v;
             }
+            // An echo is the click through the engine's band-limited path: where its input is
+            // resampled, a click falls between two samples and spreads over its neighbours. Each
+            // sample with the two beside it holds the click's whole height wherever it fell.
+            std::vector<float> near(echoes.size());
+            for (size_t i = 0; i < echoes.size(); ++i)
+                near[i] = echoes[i] + (i > 0 ? echoes[i - 1] : 0.0f) + (i + 1 < echoes.size() ? echoes[i + 1] : 0.0f);
+            echoes.swap(near);
             std::vector<float> widened(echoes.size());
             for (size_t i = 0; i < echoes.size() && spread > 0; ++i) {
                 const size_t a = i >= static_cast<size_t>(spread) ? i - static_cast<size_t>(spread) : 0;

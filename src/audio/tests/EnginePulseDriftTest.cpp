@@ -1,6 +1,6 @@
 // The delay heard on the desktop interface (PulseAudio) stays where it started while the
-// microphone's clock runs fast or slow against the headphones': the stream drops or repeats
-// input frames, a frame or two at a time, at the pace of the difference. Measured end to end
+// microphone's clock runs fast or slow against the headphones': the stream resamples its input
+// that much faster or slower. Measured end to end
 // through a private daemon whose microphone is written at an offset clock
 // (tests/support/PulseSessionRig.h), the delay from the recording of the headphones.
 //
@@ -89,25 +89,24 @@ TEST(EnginePulseDrift, HeardDelayHoldsWhileTheMicrophoneClockRunsFastOrSlow)
         ASSERT_FALSE(first.empty() || last.empty()) << c.what;
         const double atStart = median(first);
         const double atEnd = median(last);
-        std::printf("%s: heard delay %.1f ms at the start, %.1f ms at the end; %lld frames dropped, %lld repeated, "
-                    "%d jumps (%lld frames)\n",
-                    c.what, atStart, atEnd, static_cast<long long>(counts.framesDropped),
-                    static_cast<long long>(counts.framesRepeated), counts.jumps,
-                    static_cast<long long>(counts.framesJumped));
+        std::printf("%s: heard delay %.1f ms at the start, %.1f ms at the end; %lld frames resampled out, %lld "
+                    "dropped, %lld repeated, %d jumps (%lld frames)\n",
+                    c.what, atStart, atEnd, static_cast<long long>(counts.framesResampled),
+                    static_cast<long long>(counts.framesDropped), static_cast<long long>(counts.framesRepeated),
+                    counts.jumps, static_cast<long long>(counts.framesJumped));
         for (const SessionAnalysis::Window &w : windows) {
             if (std::isnan(w.delayMs))
                 continue;
             EXPECT_NEAR(w.delayMs, atStart, BoundMs) << c.what << ": the window at " << w.seconds << " s";
         }
 
-        // The drift was taken up by small steps in the right direction, about as many frames
-        // as the clocks parted by over the stream's life (the signal and the seconds around it).
-        // Jumps (after a stop of the machine) move frames by the hundred, not counted here.
+        // The drift was taken up by the resampler's speed, in the right direction, about as many
+        // frames as the clocks parted by over the stream's life (the signal and the seconds
+        // around it). Jumps (after a stop of the machine) are not counted here.
         const double parted = c.ppm / 1e6 * Rate * SignalSeconds;
-        const double stepped =
-            static_cast<double>(counts.framesDropped - counts.framesRepeated - counts.framesJumped);
-        EXPECT_GT(stepped / parted, 0.8) << c.what << ": " << stepped << " frames stepped for " << parted;
-        EXPECT_LT(stepped / parted, 1.5) << c.what << ": " << stepped << " frames stepped for " << parted;
+        const double followed = static_cast<double>(counts.framesResampled);
+        EXPECT_GT(followed / parted, 0.8) << c.what << ": " << followed << " frames resampled out for " << parted;
+        EXPECT_LT(followed / parted, 1.5) << c.what << ": " << followed << " frames resampled out for " << parted;
     }
 }
 

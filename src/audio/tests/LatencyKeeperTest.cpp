@@ -57,8 +57,10 @@ struct Outcome
     // The frames held before each block, with when; and the longest the output ran dry.
     std::vector<std::pair<double, std::int64_t>> held;
     int jumps = 0;
-    std::int64_t dropped = 0;
-    std::int64_t repeated = 0;
+    // The input frames the resampler's speed took out (negative: put in).
+    double resampled = 0.0;
+    // The speed before each block, with when.
+    std::vector<std::pair<double, double>> speeds;
     double dryMs = 0.0;
 };
 
@@ -75,6 +77,7 @@ struct SimulatedOutput final : StreamPump::Output
     {
         *frames = static_cast<std::int64_t>(queue);
         out.held.emplace_back(now, *frames + static_cast<std::int64_t>(pump.heldInput()));
+        out.speeds.emplace_back(now, pump.keeper().speed());
         return true;
     }
 
@@ -171,8 +174,7 @@ Outcome run(const Timeline &t)
     }
     out.target = pump.keeper().target();
     out.jumps = pump.keeper().jumps;
-    out.dropped = pump.keeper().framesDropped;
-    out.repeated = pump.keeper().framesRepeated;
+    out.resampled = pump.framesResampled();
     return out;
 }
 
@@ -211,10 +213,10 @@ TEST_P(LatencyKeeperTimelines, HoldsTheStart)
     }
     // Each stall is put right by one jump at most, and only a stall jumps.
     EXPECT_LE(o.jumps, static_cast<int>(t.stallsAt.size()));
-    // Drift costs about as many single frames as the clocks part, no more than twice as many.
-    const double parted = std::fabs(t.inputPpm) * 1e-6 * t.rate * t.seconds;
-    EXPECT_LE(static_cast<double>(o.dropped + o.repeated), 2.0 * parted + 0.02 * t.rate * t.seconds / 60.0 + 50)
-        << "dropped " << o.dropped << ", repeated " << o.repeated;
+    // The speed takes out what the clocks part by (less the first second's, before the start
+    // is known), and no more: within a few ms of input.
+    const double parted = t.inputPpm * 1e-6 * t.rate * t.seconds;
+    EXPECT_NEAR(o.resampled, parted, 0.05 * std::fabs(parted) + t.rate * 0.004) << "parted by " << parted;
 }
 
 Timeline timeline(std::string name, double ppm, double jitterMs = 0.0, int burst = 1)
@@ -386,7 +388,37 @@ TEST(LatencyKeeper, SteadyStreamIsLeftAlone)
 {
     const Outcome o = run(timeline("steady", 0.0));
     EXPECT_EQ(o.jumps, 0);
-    EXPECT_EQ(o.dropped + o.repeated, 0);
+    EXPECT_LT(std::fabs(o.resampled), 2.0);
+    for (const auto &[at, speed] : o.speeds)
+        ASSERT_NEAR(speed, 1.0, 5e-6) << "at " << at << " s";
+}
+
+// The speed settles on the clocks' own difference and stays about it: the pieces' jitter moves
+// it by some ppm (a hundredth of a cent), never by the swings of a loop that hunts, which the
+// listener would hear as a wobble of the pitch; and the path is back at its start.
+TEST(LatencyKeeper, SpeedSettlesOnTheClocksDifferenceWithoutHunting)
+{
+    for (double ppm : {100.0, -100.0, 1000.0, -1000.0}) {
+        Timeline t = timeline("settling", ppm, 3.0);
+        t.seconds = 240.0;
+        const Outcome o = run(t);
+        const double clocks = 1.0 + ppm * 1e-6;
+        double farthest = 0.0, sum = 0.0;
+        int counted = 0;
+        for (const auto &[at, speed] : o.speeds)
+            if (at > 120.0) {
+                farthest = std::max(farthest, std::fabs(speed - clocks));
+                sum += speed - clocks;
+                ++counted;
+            }
+        ASSERT_GT(counted, 1000);
+        EXPECT_LT(farthest, 50e-6) << ppm << " ppm";
+        EXPECT_LT(std::fabs(sum / counted), 3e-6) << ppm << " ppm";
+        const std::vector<std::int64_t> late = heldWithin(o, 120.0, 120.0);
+        ASSERT_FALSE(late.empty());
+        for (std::int64_t held : late)
+            ASSERT_LE(std::llabs(held - o.target), t.period / 2 + t.rate / 1000) << ppm << " ppm";
+    }
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // every allocation and lock wait of the callback thread is counted while the stream runs; the
 // engine's callback on the desktop interface's own stream through a private PulseAudio daemon;
 // and the callback driven directly on a thread of its own, where each call is also timed and
-// every system call trapped.
+// every system call trapped; the desktop stream's pump (its resampler and its jumps) likewise.
 
 #include "TestWaits.h"
 #include "AppSettings.h"
@@ -17,6 +17,7 @@
 #include "PlotFeed.h"
 #include "PulseServer.h"
 #include "RealtimeGuard.h"
+#include "StreamPump.h"
 #include "SyscallTrap.h"
 #include "WaveStream.h"
 
@@ -391,6 +392,89 @@ TEST(RealtimeSafety, CallbackMakesNoSystemCallAndFitsItsPeriod)
         EXPECT_EQ(c.frees, 0) << RealtimeGuard::firstOffence();
         EXPECT_EQ(c.lockWaits, 0) << RealtimeGuard::firstOffence();
         EXPECT_EQ(feed.calls.load(), calls);
+    }
+}
+
+// The desktop stream's pump on its own thread, its input 1000 ppm fast so that the speed moves,
+// with a pause of the output whose backlog is jumped and a loss of input whose gap is filled
+// with silence: its
+// resampler, its keeper and its jumps neither allocate nor lock nor call the system.
+TEST(RealtimeSafety, DesktopPumpResamplesAndJumpsWithoutSystemCallsAllocationsOrLocks)
+{
+    if (!SyscallTrap::available())
+        GTEST_SKIP() << "system call trap needs Linux on x86-64";
+    struct Queue final : StreamPump::Output
+    {
+        bool queued(std::int64_t *frames) override
+        {
+            *frames = static_cast<std::int64_t>(frames_);
+            return true;
+        }
+        bool write(const float *input) override
+        {
+            sum += input[0];
+            frames_ += period;
+            ++blocks;
+            return true;
+        }
+        double frames_ = 0.0;
+        int period = 0;
+        int blocks = 0;
+        double sum = 0.0;
+    };
+    for (int channels : {1, 2}) {
+        constexpr int Rate = 22050;
+        constexpr int Period = 256;
+        constexpr int Fragment = 220;
+        StreamPump pump;
+        pump.reset(Rate, Period, channels, 3 * Period, Rate * 2);
+        Queue output;
+        output.period = Period;
+        std::vector<float> piece(static_cast<std::size_t>(Fragment * channels));
+        for (std::size_t i = 0; i < piece.size(); ++i)
+            piece[i] = static_cast<float>(0.3 * std::sin(0.05 * static_cast<double>(i)));
+
+        bool installed = false;
+        RealtimeGuard::resetCounts();
+        SyscallTrap::reset();
+        std::thread worker([&] {
+            installed = SyscallTrap::install();
+            if (!installed)
+                return;
+            RealtimeGuard::markThisThread();
+            RealtimeGuard::setCounting(true);
+            SyscallTrap::enter();
+            const double inputRate = Rate * 1.001;
+            double clock = 0.0;
+            for (int n = 1; n * Fragment / inputRate < 30.0; ++n) {
+                const double at = n * Fragment / inputRate;
+                // The output's device stops for 100 ms at 10 s (the path grows by as much); the
+                // input loses 100 ms at 20 s (the path shrinks by as much).
+                if (!(at > 10.0 && at < 10.1))
+                    output.frames_ -= (at - clock) * Rate;
+                clock = at;
+                if (at > 20.0 && at < 20.1)
+                    continue;
+                pump.take(piece.data(), Fragment);
+                pump.run(output, static_cast<std::int64_t>(at * 1e9));
+            }
+            SyscallTrap::leave();
+            RealtimeGuard::setCounting(false);
+            RealtimeGuard::unmarkThisThread();
+        });
+        worker.join();
+        ASSERT_TRUE(installed) << "the kernel refused the seccomp filter";
+        const RealtimeGuard::Counts c = RealtimeGuard::counts();
+        EXPECT_EQ(SyscallTrap::count(), 0) << "first system call: " << SyscallTrap::firstCall();
+        EXPECT_EQ(c.allocations, 0) << RealtimeGuard::firstOffence();
+        EXPECT_EQ(c.frees, 0) << RealtimeGuard::firstOffence();
+        EXPECT_EQ(c.lockWaits, 0) << RealtimeGuard::firstOffence();
+        // What the run was meant to go through.
+        EXPECT_GT(output.blocks, 30 * Rate / Period * 9 / 10) << channels;
+        EXPECT_GE(pump.jumps, 2) << channels;
+        EXPECT_GE(pump.framesDropped, 0.09 * Rate) << channels;
+        EXPECT_GE(pump.framesRepeated, 0.09 * Rate) << channels;
+        EXPECT_GT(pump.framesResampled(), 0.5 * 30.0 * Rate * 1e-3) << channels;
     }
 }
 

@@ -1,13 +1,20 @@
 // The desktop stream's input ring and pump on made-up samples: what comes in pieces of any size
-// goes out in blocks, in order and whole, on every channel; beyond the ring's capacity the
-// oldest go, counted; a refused block stops the pump.
+// goes out in blocks, in order and whole, on every channel, through the resampler; beyond the
+// ring's capacity the oldest go, counted; a refused block stops the pump. And on a made-up
+// timeline of two clocks, the drift is followed with nothing the listener could hear: what
+// lies outside a tone's partial stays far below it.
 
+#include "DriftTimeline.h"
 #include "InputRing.h"
+#include "PartialResidue.h"
 #include "StreamPump.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,6 +54,16 @@ std::vector<float> frames(int from, int count, int channels)
     return v;
 }
 
+// Frame i of channel c: a low tone from silence, at a level of its own on each channel.
+std::vector<float> tone(int from, int count, int channels)
+{
+    std::vector<float> v;
+    for (int i = from; i < from + count; ++i)
+        for (int c = 0; c < channels; ++c)
+            v.push_back(static_cast<float>(0.5 / (c + 1) * std::sin(2.0 * M_PI * 200.0 * i / 22050.0)));
+    return v;
+}
+
 TEST(StreamPump, BlocksCarryTheInputInOrderWhateverItsPieces)
 {
     struct Case
@@ -56,9 +73,9 @@ TEST(StreamPump, BlocksCarryTheInputInOrderWhateverItsPieces)
         std::vector<int> pieces;
     };
     const Case cases[] = {
-        {64, 1, {64, 64, 64, 64}},
-        {64, 2, {7, 100, 1, 33, 90, 29}},
-        {128, 2, {300, 5, 200}},
+        {64, 1, {64, 64, 64, 64, 64, 64}},
+        {64, 2, {7, 100, 1, 33, 90, 29, 200}},
+        {128, 2, {300, 5, 200, 100}},
         {32, 1, {1, 1, 1, 200, 31}},
     };
     for (const Case &c : cases) {
@@ -69,17 +86,29 @@ TEST(StreamPump, BlocksCarryTheInputInOrderWhateverItsPieces)
         out.channels = c.channels;
         int sent = 0;
         for (int piece : c.pieces) {
-            const std::vector<float> v = frames(sent, piece, c.channels);
+            const std::vector<float> v = tone(sent, piece, c.channels);
             pump.take(v.data(), static_cast<std::size_t>(piece));
             sent += piece;
             EXPECT_TRUE(pump.run(out, sent * 1000000LL));
         }
-        // Every block that two more frames complete has gone out; the rest waits.
+        // Every block that a frame more completes has gone out; the rest waits.
         const int expected = c.period * c.channels;
         ASSERT_EQ(static_cast<int>(out.kept.size()) % expected, 0);
-        EXPECT_GE(static_cast<int>(out.kept.size()) / c.channels + c.period + 2, sent) << c.period;
-        EXPECT_EQ(out.kept, frames(0, static_cast<int>(out.kept.size()) / c.channels, c.channels)) << c.period;
+        const int keptFrames = static_cast<int>(out.kept.size()) / c.channels;
+        EXPECT_GE(keptFrames + c.period + 1, sent) << c.period;
+        // Frame for frame what came in, at one clock, behind the resampler's own delay of
+        // silence: it passes a low tone through unchanged but for the frames it heard no past
+        // for.
+        const int late = pump.latency();
+        ASSERT_GT(keptFrames, 2 * late);
+        for (int i = 0; i < late * c.channels; ++i)
+            ASSERT_NEAR(out.kept[static_cast<std::size_t>(i)], 0.0f, 5e-3) << c.period << ", sample " << i;
+        const std::vector<float> in = tone(0, keptFrames - late, c.channels);
+        for (std::size_t i = static_cast<std::size_t>(late * c.channels); i < in.size(); ++i)
+            ASSERT_NEAR(out.kept[i + static_cast<std::size_t>(late * c.channels)], in[i], 1e-3)
+                << c.period << " x " << c.channels << ", sample " << i;
         EXPECT_EQ(pump.framesDropped + pump.framesRepeated, 0);
+        EXPECT_EQ(pump.framesResampled(), 0.0);
     }
 }
 
@@ -128,6 +157,56 @@ TEST(InputRing, KeepsTheNewestBeyondItsCapacityAndCountsTheRest)
         ring.consume(30);
         EXPECT_EQ(std::vector<float>(ring.data(), ring.data() + 2 * ring.frames()),
                   frames(sent - c.kept + 30, c.kept - 30, 2));
+    }
+}
+
+// A tone through the real pump with the microphone's clock 100 or 1000 ppm off the
+// headphones': a splice at each correction would leave clicks 30 to 50 dB below the tone; the
+// resampler's speed leaves nothing within 70 dB of it (60 at 1000 ppm), over the whole run
+// and in its worst window, at every rate; the path holds its start, and the speed took out
+// what the clocks parted by.
+TEST(StreamPump, DriftIsFollowedWithoutAnAudibleStep)
+{
+    struct Case
+    {
+        int rate;
+        double ppm;
+        double hz;
+        double seconds;
+    };
+    const Case cases[] = {
+        {48000, 100.0, 3000.0, 40.0}, {44100, -100.0, 1000.0, 40.0}, {22050, 100.0, 3000.0, 40.0},
+        {22050, 1000.0, 3000.0, 30.0}, {44100, 1000.0, 1000.0, 30.0}, {48000, -1000.0, 3000.0, 30.0},
+    };
+    for (const Case &c : cases) {
+        const std::string what = std::to_string(c.rate) + " Hz, " + std::to_string(static_cast<int>(c.ppm)) + " ppm, " +
+                                 std::to_string(static_cast<int>(c.hz)) + " Hz tone";
+        DriftTimeline t;
+        t.rate = c.rate;
+        t.period = 512;
+        t.queue = 3 * 512;
+        t.ppm = c.ppm;
+        t.fragment = std::min(256, c.rate / 100);
+        t.seconds = c.seconds;
+        t.signal = DriftSignals::tone(c.hz);
+        const DriftTimeline::Outcome o = t.run();
+        const PartialResidue::Result r =
+            PartialResidue::measure(o.output, c.rate, {c.hz}, static_cast<std::size_t>(2 * c.rate), o.output.size());
+        ASSERT_GT(r.windows, 50) << what;
+        const double bound = std::fabs(c.ppm) > 500.0 ? -60.0 : -70.0;
+        EXPECT_LT(r.db, bound) << what;
+        EXPECT_LT(r.worstDb, bound + 10.0) << what;
+        EXPECT_EQ(o.jumps, 0) << what;
+        for (const auto &[at, held] : o.held) {
+            if (at > 2.0) {
+                ASSERT_LE(std::llabs(held - o.target), c.rate / 100) << what << ", at " << at << " s";
+            }
+        }
+        const double parted = c.ppm * 1e-6 * c.rate * c.seconds;
+        std::printf("%s: %.1f / %.1f dB, %.1f frames resampled out for %.1f\n", what.c_str(), r.db, r.worstDb,
+                    o.framesResampled, parted);
+        EXPECT_GT(o.framesResampled / parted, 0.75) << what;
+        EXPECT_LT(o.framesResampled / parted, 1.1) << what;
     }
 }
 

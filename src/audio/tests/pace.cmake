@@ -5,10 +5,10 @@ kalvoro_add_test(latency_keeper_test
   LIBS kalvoro_audio GTest::gtest GTest::gtest_main
   LABELS unit)
 
-# The desktop stream's ring and pump on made-up samples.
+# The desktop stream's ring and pump on made-up samples, and on a made-up timeline of two clocks.
 kalvoro_add_test(stream_pump_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/StreamPumpTest.cpp
-  LIBS kalvoro_audio GTest::gtest GTest::gtest_main
+  LIBS kalvoro_audio kalvoro_testsupport GTest::gtest GTest::gtest_main
   LABELS unit)
 
 kalvoro_add_test(stream_pace_test
