@@ -5,6 +5,7 @@
 #include "AudioOperations.h"
 #include "ImageExpand.h"
 #include "JackRateNotice.h"
+#include "NoDefaultsNotice.h"
 #include "SampleRates.h"
 #include "ui_AppOptions.h"
 
@@ -958,8 +959,11 @@ bool AppOptions::applyAudioOptions()
                                  inputName, outputServerId, inputServerId))
             return true;
 
-    QMessageBox::information(this, tr("%1 - Opções").arg(productName),
-                             QStringLiteral("Não foi possível carregar as novas configurações para o áudio"));
+    QString text = QStringLiteral("Não foi possível carregar as novas configurações para o áudio");
+    // A server without any default device fails every choice alike: the reason is the server's.
+    if (engine->serverFault == ServerFault::NoDefaults)
+        text += QLatin1Char('\n') + NoDefaultsNotice::text(engine->serverName, AudioInterfaces::displayName(apiNumber));
+    QMessageBox::information(this, tr("%1 - Opções").arg(productName), text);
     return false;
 }
 

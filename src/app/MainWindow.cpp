@@ -13,6 +13,7 @@
 #include "HelpLauncher.h"
 #include "ImageExpand.h"
 #include "JackRateNotice.h"
+#include "NoDefaultsNotice.h"
 #include "nivelAudio.h"
 #include "poeImagem.h"
 #include "ui_guiAppClass.h"
@@ -811,20 +812,7 @@ QString MainWindow::engineErrorText() const
 
 QString MainWindow::noDefaultsText() const
 {
-    const QString server = audioOps->serverName.isEmpty() ? AudioInterfaces::displayName(audioOps->apiNumber)
-                                                          : audioOps->serverName;
-    // PipeWire's session manager makes the devices, keeps the defaults and links the streams;
-    // without it the server answers and nothing plays.
-    if (audioOps->serverName.contains(QLatin1String("PipeWire")))
-        return tr("O servidor de som (%1) não tem nenhum dispositivo predefinido:\n"
-                  "o gestor de sessão do PipeWire (wireplumber) não está a correr.\n"
-                  "Inicie-o (systemctl --user start wireplumber, ou volte a entrar na sessão)\n"
-                  "e escolha os dispositivos nas opções da aplicação.")
-            .arg(server);
-    return tr("O servidor de som (%1) não tem nenhum dispositivo de áudio.\n"
-              "Ligue um dispositivo, ou verifique a configuração do servidor,\n"
-              "e escolha os dispositivos nas opções da aplicação.")
-        .arg(server);
+    return NoDefaultsNotice::text(audioOps->serverName, AudioInterfaces::displayName(audioOps->apiNumber));
 }
 
 void MainWindow::decode_error_message()

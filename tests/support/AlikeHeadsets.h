@@ -56,6 +56,8 @@ public:
     // PipeWire's own daemon (0 on plain PulseAudio).
     qint64 pulseProcess() const { return pulse ? pulse->processId() : session->processIds().value(3); }
     qint64 pipewireCore() const { return pulse ? 0 : session->processIds().value(1); }
+    // PipeWire only: its session manager ends, the devices stay listed (PipeWireSession).
+    bool stopSessionManager() { return session && session->stopSessionManager(); }
 
     bool setDefaultSink(const QString &name)
     {

@@ -3,7 +3,8 @@
 // told apart, the stored one chosen whatever the server's default; monitors as the server
 // describes them, never a new user's input, and one picked by hand works; a server stopped
 // (SIGSTOP) while the dialog opens leaves the GUI thread turning, the dialog saying that it
-// waits and then that the server does not answer, and "Cancelar" working meanwhile. The GUI
+// waits and then that the server does not answer, and "Cancelar" working meanwhile; without
+// PipeWire's session manager a choice's failed test says why. The GUI
 // thread's turns are counted, never timed.
 
 #include "AppOptionsTesting.h"
@@ -156,6 +157,28 @@ private slots:
         QVERIFY(accepted);
         QCOMPARE(settings->playBackDeviceName(), QStringLiteral("Monitor of Headset"));
         QCOMPARE(settings->playBackDeviceServerId, QStringLiteral("usbA.monitor"));
+        QCOMPARE(settings->recordDeviceServerId, QStringLiteral("usbB"));
+    }
+
+    // PipeWire's session manager gone: the devices are still listed, but nothing links a stream
+    // to them, so a choice's test fails; the message gives the server's reason.
+    void withoutTheSessionManagerTheFailedTestNamesIt()
+    {
+        startServer(true);
+        storeHeadset(QStringLiteral("usbB"));
+        QVERIFY(server->stopSessionManager());
+        QVector<ModalRecord> boxes;
+        const bool accepted = runDialog([&] {
+            pressRow(outputTree(), deviceRow(outputTree(), Desktop, QStringLiteral("Headset (usbA)")));
+            QVERIFY(okButton()->isEnabled());
+            boxes = confirm();
+        });
+        QVERIFY(!accepted);
+        QCOMPARE(boxes.size(), 1);
+        const QString failed = QStringLiteral("Não foi possível carregar as novas configurações para o áudio\n"
+                                              "O servidor de som (PulseAudio (on PipeWire ");
+        QVERIFY2(boxes[0].text.startsWith(failed), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("(wireplumber) não está a correr")), qPrintable(boxes[0].text));
         QCOMPARE(settings->recordDeviceServerId, QStringLiteral("usbB"));
     }
 

@@ -294,8 +294,18 @@ TEST_F(JackLinks, ADeviceLeavingStopsTheStreamNamingItAndTheNextStartWorksOnceIt
 
         const int errorsBefore = errors;
         ASSERT_TRUE(removeDevice(leaving));
-        ASSERT_TRUE(waitFor([&] { return engine->audio == nullptr && errors > errorsBefore; }))
-            << "the stream ran on without " << leaving.toStdString();
+        // Looked at all the while until the stream is let go: no link of the program's leads to
+        // any other device (PipeWire's session manager makes a "Dummy Output" in place of the
+        // last sink).
+        QStringList elsewhere;
+        ASSERT_TRUE(waitFor([&] {
+            for (const QString &port : programPorts(0))
+                for (const QString &other : graph.links(port))
+                    if (!other.startsWith(QLatin1String("Headphones:")) && !other.startsWith(QLatin1String("Mic:")))
+                        elsewhere << port + QStringLiteral(" -> ") + other;
+            return engine->audio == nullptr && errors > errorsBefore;
+        })) << "the stream ran on without " << leaving.toStdString();
+        EXPECT_TRUE(elsewhere.isEmpty()) << elsewhere.join(' ').toStdString();
         EXPECT_EQ(engine->state.load(), AudioOperations::Stopped);
         EXPECT_TRUE(engine->streamLost);
         EXPECT_EQ(engine->errorCode, AudioOperations::StreamOpenError);
