@@ -3,17 +3,21 @@
 // microphone that many ppm fast or slow, on a 1 kHz tone, a 3 kHz tone and a held vowel at
 // 200 Hz; everything outside their partials against them (tests/support/PartialResidue.h), over
 // the whole run after its first 2 s and in its worst window. Then the processor time the
-// resampler takes per second of audio, for each of its converters.
+// stream's resampler takes per second of audio, and libsamplerate's converters beside it as
+// yardsticks (this program alone links libsamplerate).
 //
 // usage: kalvoro_drift [--seconds S] [--ppm P]... [--rate HZ]... [--period FRAMES] [--jitter MS]
-//                      [--converter fastest|medium|best]
 //        defaults: 60 s, 100 and 1000 ppm each way, 22050, 44100 and 48000 Hz, blocks of 512,
-//        pieces up to 1 ms late, the converter the stream uses (fastest).
+//        pieces up to 1 ms late.
 
 #include "DriftTimeline.h"
 #include "PartialResidue.h"
 
 #include "InputResampler.h"
+
+#ifdef KALVORO_HAVE_SAMPLERATE
+#include <samplerate.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -59,7 +63,6 @@ int main(int argc, char **argv)
     std::vector<int> rates;
     int period = 512;
     double jitterMs = 1.0;
-    InputResampler::Quality quality = InputResampler::Quality::Fastest;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--seconds"))
             seconds = std::atof(argv[i + 1]);
@@ -69,10 +72,6 @@ int main(int argc, char **argv)
             rates.push_back(std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--period"))
             period = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--converter"))
-            quality = !std::strcmp(argv[i + 1], "best")     ? InputResampler::Quality::Best
-                      : !std::strcmp(argv[i + 1], "medium") ? InputResampler::Quality::Medium
-                                                            : InputResampler::Quality::Fastest;
         else if (!std::strcmp(argv[i], "--jitter"))
             jitterMs = std::atof(argv[i + 1]);
         else {
@@ -107,7 +106,6 @@ int main(int argc, char **argv)
                 t.jitterMs = jitterMs;
                 t.seconds = seconds;
                 t.signal = s.signal;
-                t.quality = quality;
                 const DriftTimeline::Outcome o = t.run();
                 const PartialResidue::Result r =
                     PartialResidue::measure(o.output, rate, s.partials, static_cast<std::size_t>(2 * rate), o.output.size());
@@ -118,21 +116,16 @@ int main(int argc, char **argv)
             }
     }
 
-    std::printf("\nthe resampler alone, blocks of %d at 1000 ppm: processor time per second of audio, "
-                "its delay\n", period);
-    const std::pair<const char *, InputResampler::Quality> converters[] = {
-        {"fastest", InputResampler::Quality::Fastest},
-        {"medium", InputResampler::Quality::Medium},
-        {"best", InputResampler::Quality::Best},
-    };
-    for (int rate : rates)
-        for (const auto &[name, q] : converters) {
+    std::printf("\nthe resampler alone, blocks of %d at 1000 ppm: processor time per second of audio, its delay; "
+                "libsamplerate's converters beside it as yardsticks\n", period);
+    for (int rate : rates) {
+        std::vector<float> in(static_cast<std::size_t>(period) * 2), out(static_cast<std::size_t>(period));
+        for (std::size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / rate));
+        const std::int64_t frames = static_cast<std::int64_t>(seconds * rate);
+        {
             InputResampler resampler;
-            resampler.reset(1, q);
-            std::vector<float> in(static_cast<std::size_t>(period) * 2), out(static_cast<std::size_t>(period));
-            for (std::size_t i = 0; i < in.size(); ++i)
-                in[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / rate));
-            const std::int64_t frames = static_cast<std::int64_t>(seconds * rate);
+            resampler.reset(1);
             const double t0 = threadSeconds();
             for (std::int64_t made = 0; made < frames;) {
                 std::size_t used = 0, got = 0;
@@ -141,8 +134,39 @@ int main(int argc, char **argv)
                 made += static_cast<std::int64_t>(got);
             }
             const double spent = threadSeconds() - t0;
-            std::printf("%5d %-8s: %7.0f us (%.3f %% of a core), %d frames\n", rate, name, 1e6 * spent / seconds,
+            std::printf("%5d %-22s: %7.0f us (%.3f %% of a core), %d frames\n", rate, "the stream's", 1e6 * spent / seconds,
                         100.0 * spent / seconds, resampler.latency());
         }
+#ifdef KALVORO_HAVE_SAMPLERATE
+        const std::pair<const char *, int> converters[] = {
+            {"libsamplerate fastest", SRC_SINC_FASTEST},
+            {"libsamplerate medium", SRC_SINC_MEDIUM_QUALITY},
+            {"libsamplerate best", SRC_SINC_BEST_QUALITY},
+        };
+        for (const auto &[name, type] : converters) {
+            int error = 0;
+            SRC_STATE *state = src_new(type, 1, &error);
+            if (!state)
+                continue;
+            const double t0 = threadSeconds();
+            for (std::int64_t made = 0; made < frames;) {
+                src_set_ratio(state, 1.0 / 1.001);
+                SRC_DATA data{};
+                data.data_in = in.data();
+                data.input_frames = period + 2;
+                data.data_out = out.data();
+                data.output_frames = period;
+                data.src_ratio = 1.0 / 1.001;
+                if (src_process(state, &data) != 0)
+                    break;
+                made += data.output_frames_gen;
+            }
+            const double spent = threadSeconds() - t0;
+            std::printf("%5d %-22s: %7.0f us (%.3f %% of a core)\n", rate, name, 1e6 * spent / seconds,
+                        100.0 * spent / seconds);
+            src_delete(state);
+        }
+#endif
+    }
     return 0;
 }

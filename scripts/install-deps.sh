@@ -9,8 +9,6 @@ packages=(
   # the signal processing built for arm64 as well, by a test (src/audio/dsp/tests/arm64.cmake)
   g++-aarch64-linux-gnu
   qtbase5-dev qtbase5-dev-tools libqwt-qt5-dev librtaudio-dev qt6-l10n-tools qt5-style-plugins
-  # the desktop stream's resampler, which follows the drift between two devices' clocks
-  libsamplerate0-dev
   # audio servers the program talks to (and the tests start)
   jackd2 libjack-jackd2-dev pulseaudio
   # Debian's desktop sound (tests start a private session): PipeWire, its session manager, its
@@ -20,8 +18,9 @@ packages=(
   fonts-liberation
   # tests and pictures: displays, tray, pressing buttons, fonts, fuzzing, test frameworks
   xvfb xauth trayer xdotool fonts-dejavu-core libgtest-dev clang libclang-rt-14-dev
-  # benchmarks and audio checks (SLEEF only as the phase functions' yardstick)
-  libbenchmark-dev librubberband-dev libsoundtouch-dev libsndfile1-dev libsleef-dev sox espeak-ng aubio-tools
+  # benchmarks and audio checks (SLEEF only as the phase functions' yardstick, libsamplerate as the
+  # desktop stream's resampler's)
+  libsamplerate0-dev libbenchmark-dev librubberband-dev libsoundtouch-dev libsndfile1-dev libsleef-dev sox espeak-ng aubio-tools
   # pictures: resources/make-images.sh and resources/assistant/make-images.sh draw them
   imagemagick
 )

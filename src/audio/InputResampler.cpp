@@ -1,77 +1,121 @@
 #include "InputResampler.h"
 
-#include <samplerate.h>
+#include "LANES.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <vector>
 
-InputResampler::~InputResampler()
+namespace {
+
+using Lanes = float __attribute__((vector_size(16)));
+
+double besselI0(double x)
 {
-    if (state)
-        src_delete(state);
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < 60; ++k) {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+    }
+    return sum;
 }
 
-bool InputResampler::reset(int channels, Quality quality)
+} // namespace
+
+bool InputResampler::reset(int channels)
 {
-    if (state)
-        src_delete(state);
     width = std::max(channels, 1);
-    lookahead = 0;
-    const int type = quality == Quality::Best     ? SRC_SINC_BEST_QUALITY
-                     : quality == Quality::Medium ? SRC_SINC_MEDIUM_QUALITY
-                                                  : SRC_SINC_FASTEST;
-    int error = 0;
-    state = src_new(type, width, &error);
-    if (!state)
-        return false;
-    // The converter's delay, as it has it: silence a frame at a time until the first frame
-    // comes out. Then it starts afresh.
-    std::vector<float> frame(static_cast<std::size_t>(width), 0.0f);
-    std::vector<float> out(static_cast<std::size_t>(width), 0.0f);
-    int fed = 0;
-    for (; fed < 100000; ++fed) {
-        SRC_DATA data{};
-        data.data_in = frame.data();
-        data.input_frames = 1;
-        data.data_out = out.data();
-        data.output_frames = 1;
-        data.src_ratio = 1.0;
-        if (src_process(state, &data) != 0)
-            break;
-        if (data.output_frames_gen > 0)
-            break;
+    // Tap k of phase p weighs the input at k - (Half - 1) - p / Phases frames from the output's
+    // frame: a Kaiser-windowed sinc whose pass band reaches 0.32 of the rate flat to 1e-4 and
+    // whose side lobes lie 90 dB down. Each phase sums to 1, so that no phase changes the level.
+    constexpr double Cutoff = 0.41;
+    constexpr double Beta = 9.0;
+    table.assign(static_cast<std::size_t>(Phases + 1) * Taps, 0.0f);
+    slopes.assign(static_cast<std::size_t>(Phases) * Taps, 0.0f);
+    std::vector<double> phase(Taps);
+    for (int p = 0; p <= Phases; ++p) {
+        double sum = 0.0;
+        for (int k = 0; k < Taps; ++k) {
+            const double t = k - (Half - 1) - static_cast<double>(p) / Phases;
+            const double x = 2.0 * Cutoff * t;
+            const double sinc = std::fabs(x) < 1e-12 ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
+            const double r = t / Half;
+            const double window = std::fabs(r) >= 1.0 ? 0.0 : besselI0(Beta * std::sqrt(1.0 - r * r)) / besselI0(Beta);
+            phase[static_cast<std::size_t>(k)] = sinc * window;
+            sum += phase[static_cast<std::size_t>(k)];
+        }
+        for (int k = 0; k < Taps; ++k)
+            table[static_cast<std::size_t>(p * Taps + k)] = static_cast<float>(phase[static_cast<std::size_t>(k)] / sum);
     }
-    lookahead = fed;
-    src_reset(state);
+    for (int p = 0; p < Phases; ++p)
+        for (int k = 0; k < Taps; ++k)
+            slopes[static_cast<std::size_t>(p * Taps + k)] =
+                table[static_cast<std::size_t>((p + 1) * Taps + k)] - table[static_cast<std::size_t>(p * Taps + k)];
+    // The input kept: the taps' span and a chunk of input beyond it.
+    capacity = 4 * Taps;
+    kept.assign(capacity * static_cast<std::size_t>(width), 0.0f);
+    // The first frame out is the first frame in, with silence for the past.
+    start = 0;
+    held = Half - 1;
+    fraction = 0.0;
     return true;
 }
 
 void InputResampler::process(const float *input, std::size_t frames, float *output, std::size_t room, double speed,
                              std::size_t *used, std::size_t *made)
 {
-    if (!state) {
-        const std::size_t n = std::min(frames, room);
-        std::memcpy(output, input, n * static_cast<std::size_t>(width) * sizeof(float));
-        *used = n;
-        *made = n;
-        return;
+    const std::size_t w = static_cast<std::size_t>(width);
+    std::size_t in = 0, out = 0;
+    while (out < room) {
+        if (held < static_cast<std::size_t>(Taps)) {
+            if (in == frames)
+                break;
+            // More input behind what is kept, the kept frames moved to the front first where
+            // the end is reached.
+            if (start + held == capacity) {
+                std::memmove(kept.data(), kept.data() + start * w, held * w * sizeof(float));
+                start = 0;
+            }
+            const std::size_t n = std::min(frames - in, capacity - start - held);
+            std::memcpy(kept.data() + (start + held) * w, input + in * w, n * w * sizeof(float));
+            held += n;
+            in += n;
+            continue;
+        }
+        // Where the output stands between two input frames, between two phases of the taps:
+        // the sums at both phases' taps, and between them; four lanes at a time on one channel.
+        const double at = fraction * Phases;
+        const int p = std::min(static_cast<int>(at), Phases - 1);
+        const float t = static_cast<float>(at - p);
+        const float *base = table.data() + static_cast<std::size_t>(p) * Taps;
+        const float *slope = slopes.data() + static_cast<std::size_t>(p) * Taps;
+        const float *x = kept.data() + start * w;
+        if (w == 1) {
+            Lanes a = {}, b = {};
+            for (int k = 0; k < Taps; k += 4) {
+                const Lanes v = lanes::load<Lanes>(x + k);
+                a += lanes::load<Lanes>(base + k) * v;
+                b += lanes::load<Lanes>(slope + k) * v;
+            }
+            output[out] = ((a[0] + a[2]) + (a[1] + a[3])) + t * ((b[0] + b[2]) + (b[1] + b[3]));
+        } else {
+            for (std::size_t ch = 0; ch < w; ++ch) {
+                float a = 0.0f, b = 0.0f;
+                for (int k = 0; k < Taps; ++k) {
+                    const float v = x[static_cast<std::size_t>(k) * w + ch];
+                    a += base[k] * v;
+                    b += slope[k] * v;
+                }
+                output[out * w + ch] = a + t * b;
+            }
+        }
+        ++out;
+        fraction += speed;
+        const std::size_t step = static_cast<std::size_t>(fraction);
+        fraction -= static_cast<double>(step);
+        start += step;
+        held -= step;
     }
-    const double ratio = 1.0 / speed;
-    // Set, not ramped within the call, so that every frame of the call is at this ratio and
-    // the caller knows where in the input the output stands.
-    src_set_ratio(state, ratio);
-    SRC_DATA data{};
-    data.data_in = input;
-    data.input_frames = static_cast<long>(frames);
-    data.data_out = output;
-    data.output_frames = static_cast<long>(room);
-    data.src_ratio = ratio;
-    if (src_process(state, &data) != 0) {
-        *used = 0;
-        *made = 0;
-        return;
-    }
-    *used = static_cast<std::size_t>(data.input_frames_used);
-    *made = static_cast<std::size_t>(data.output_frames_gen);
+    *used = in;
+    *made = out;
 }

@@ -1,53 +1,58 @@
 #pragma once
-// The desktop stream's input, resampled at a ratio that changes a little from block to block,
-// so that the input's clock is followed as smoothly as it drifts: a band-limited (windowed
-// sinc) converter whose position in the input moves on continuously whatever the ratio, so that
-// a change of ratio changes the pitch by a few ppm and nothing else.
+// The desktop stream's input, resampled at a speed that changes a little from block to block,
+// so that the input's clock is followed as smoothly as it drifts: a band-limited interpolator
+// (a windowed sinc of 32 taps, its phases between two input frames interpolated from a table of
+// 256) whose position in the input moves on continuously whatever the speed, so that a change
+// of speed changes the pitch by a few ppm and nothing else.
 //
-// Why a resampler and not the server's variable rate (a record stream's rate updated by the
-// server): that rate is a whole number of Hz, 45 ppm at 22050 Hz, so a drift between two steps
-// would be followed by switching between them, a wobble the listener could hear and a loop that
-// hunts; each update is a message to the server on the stream's thread; and the resampler it
-// runs depends on the server's configuration. Here the ratio is a double, the converter is the
-// same on every desktop, and the whole path is tested without a server.
+// Why this one. Measured on the stream's pump with the clocks 100 and 1000 ppm apart, at 22050
+// to 48000 Hz, on 1 and 3 kHz tones and a held vowel (bench/README.md, "The delay while the
+// clocks drift apart"):
+// - libsamplerate's converters leave everything outside the partials 99 to 115 dB below them,
+//   as this one does, but its fastest takes 1.8 ms of processor a second of audio at 22050 Hz
+//   and 3.5 at 44100, as much as the whole callback with its pitch shifter (1.9 and 3.9 to 4.3
+//   at that time), where this one takes 0.3 and 0.6;
+// - speexdsp's resampler rebuilds its filter table at every change of ratio and, where the
+//   ratio passes from up to down, lengthens its filter and reallocates its memory;
+// - the server's variable rate is a whole number of Hz (45 ppm at 22050 Hz), so a drift between
+//   two steps is followed by switching between them, and every change is a request to the
+//   server from the stream's thread, with the server's own resampler.
+// The speed stays within a fraction of a percent of 1, so the filter needs no widening for
+// the speed: it passes the band up to 0.32 of the rate and stops from half the rate.
 //
-// Why libsamplerate's fastest converter: on a 3 kHz tone with the clocks 1000 ppm apart it leaves
-// everything outside the tone 99 dB below it at 22050 Hz, 105 dB at 44100 and 48000 (its medium
-// converter leaves the same, at twice the cost and delay), its delay is 20 input frames, and it
-// takes 1.6 ms of processor a second of audio at 22050 Hz (bench/README.md, "The delay while
-// the clocks drift apart").
-//
-// Plain C++ on libsamplerate, which is no audio server's. reset allocates (and measures the
-// converter's own delay); process then neither allocates nor locks nor makes a system call, on
-// the stream's thread only.
+// Plain C++ with no audio library. reset allocates (the table and the frames kept); process
+// then neither allocates nor locks nor makes a system call, on the stream's thread only.
 
 #include <cstddef>
-
-struct SRC_STATE_tag;
+#include <vector>
 
 class InputResampler
 {
 public:
-    enum class Quality { Fastest, Medium, Best };
-
-    InputResampler() = default;
-    ~InputResampler();
-    InputResampler(const InputResampler &) = delete;
-    InputResampler &operator=(const InputResampler &) = delete;
-
-    // False when the converter could not be made (then process passes the input through).
-    bool reset(int channels, Quality quality = Quality::Fastest);
+    bool reset(int channels);
 
     // Converts up to frames of input (interleaved) into up to room frames of output, at speed
     // input frames for every output frame. Says how many of each went.
     void process(const float *input, std::size_t frames, float *output, std::size_t room, double speed,
                  std::size_t *used, std::size_t *made);
 
-    // The input frames the converter must hold beyond the one it puts out: its own delay.
-    int latency() const { return lookahead; }
+    // The input frames it must hold beyond the one it puts out: its own delay.
+    int latency() const { return Half; }
 
 private:
-    SRC_STATE_tag *state = nullptr;
+    static constexpr int Half = 16;
+    static constexpr int Taps = 2 * Half;
+    static constexpr int Phases = 256;
+
     int width = 1;
-    int lookahead = 0;
+    // (Phases + 1) sets of taps, and each set's step to the next.
+    std::vector<float> table;
+    std::vector<float> slopes;
+    // The input not yet passed, interleaved: held frames from start; the output stands fraction
+    // of a frame beyond frame start + Half - 1.
+    std::vector<float> kept;
+    std::size_t capacity = 0;
+    std::size_t start = 0;
+    std::size_t held = 0;
+    double fraction = 0.0;
 };

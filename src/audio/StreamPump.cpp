@@ -4,13 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-void StreamPump::reset(int rate, int blockFrames, int channels, int target, std::size_t capacity,
-                       InputResampler::Quality quality)
+void StreamPump::reset(int rate, int blockFrames, int channels, int target, std::size_t capacity)
 {
     sampleRate = std::max(rate, 1);
     period = std::max(blockFrames, 1);
     width = std::max(channels, 1);
-    resampler.reset(width, quality);
+    resampler.reset(width);
     // A block at the fastest speed, and what the resampler holds ahead of it.
     const std::size_t most = static_cast<std::size_t>(
         std::ceil(period * (1.0 + LatencyKeeper::MostSpeedOffset)) + resampler.latency() + 4);

@@ -45,8 +45,7 @@ public:
 
     // rate in Hz; period: the frames of a block; target: the frames the path is held at (the
     // keeper's expectation until it learnt the start); capacity: the most input kept, frames.
-    void reset(int rate, int period, int channels, int target, std::size_t capacity,
-               InputResampler::Quality quality = InputResampler::Quality::Fastest);
+    void reset(int rate, int period, int channels, int target, std::size_t capacity);
 
     // A new target for the path, before the first block (the keeper learns afresh).
     void retarget(int target);

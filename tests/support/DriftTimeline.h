@@ -32,7 +32,6 @@ struct DriftTimeline
     int fragment = 240;
     double jitterMs = 1.0;
     double seconds = 20.0;
-    InputResampler::Quality quality = InputResampler::Quality::Fastest;
     std::function<double(double)> signal;
 
     // What came out: every block written, one after the other; and what the pump did.
@@ -52,7 +51,7 @@ struct DriftTimeline
     {
         Outcome out;
         StreamPump pump;
-        pump.reset(rate, period, 1, queue, static_cast<std::size_t>(rate) * 2, quality);
+        pump.reset(rate, period, 1, queue, static_cast<std::size_t>(rate) * 2);
 
         struct Output final : StreamPump::Output
         {

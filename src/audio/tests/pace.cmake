@@ -5,6 +5,12 @@ kalvoro_add_test(latency_keeper_test
   LIBS kalvoro_audio GTest::gtest GTest::gtest_main
   LABELS unit)
 
+# The desktop stream's resampler on its own.
+kalvoro_add_test(input_resampler_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/InputResamplerTest.cpp
+  LIBS kalvoro_audio GTest::gtest GTest::gtest_main
+  LABELS unit)
+
 # The desktop stream's ring and pump on made-up samples, and on a made-up timeline of two clocks.
 kalvoro_add_test(stream_pump_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/StreamPumpTest.cpp
