@@ -43,6 +43,9 @@ struct DriftTimeline
         std::int64_t framesDropped = 0;
         std::int64_t framesRepeated = 0;
         double framesResampled = 0.0;
+        // When the first block was written (s): the output plays from then on, its queue's
+        // silence first.
+        double firstWriteAt = 0.0;
         // The frames held before each block, and when (s).
         std::vector<std::pair<double, std::int64_t>> held;
     };
@@ -69,6 +72,7 @@ struct DriftTimeline
                     queue = std::max(0, fill - blockFrames - pump->latency());
                     kept->insert(kept->end(), static_cast<std::size_t>(queue), 0.0f);
                     playing = true;
+                    *firstWriteAt = now;
                 }
                 kept->insert(kept->end(), input, input + blockFrames);
                 queue += blockFrames;
@@ -78,6 +82,7 @@ struct DriftTimeline
             const StreamPump *pump = nullptr;
             std::vector<std::pair<double, std::int64_t>> *held = nullptr;
             double now = 0.0;
+            double *firstWriteAt = nullptr;
             int blockFrames = 0;
             int fill = 0;
             double queue = 0.0;
@@ -86,6 +91,7 @@ struct DriftTimeline
         output.kept = &out.output;
         output.pump = &pump;
         output.held = &out.held;
+        output.firstWriteAt = &out.firstWriteAt;
         output.blockFrames = period;
         output.fill = queue;
         out.output.reserve(static_cast<std::size_t>(rate * (seconds + 1.0)));

@@ -1,6 +1,7 @@
 // The desktop stream's input ring and pump on made-up samples: what comes in pieces of any size
 // goes out in blocks, in order and whole, on every channel, through the resampler; beyond the
-// ring's capacity the oldest go, counted; a refused block stops the pump. And on a made-up
+// ring's capacity the oldest go, counted; a refused block stops the pump; the delay heard is
+// the queue behind the first block, the resampler's own delay taken in. And on a made-up
 // timeline of two clocks, the drift is followed with nothing the listener could hear: what
 // lies outside a tone's partial stays far below it.
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -207,6 +209,61 @@ TEST(StreamPump, DriftIsFollowedWithoutAnAudibleStep)
                     o.framesResampled, parted);
         EXPECT_GT(o.framesResampled / parted, 0.75) << what;
         EXPECT_LT(o.framesResampled / parted, 1.1) << what;
+    }
+}
+
+// The delay from a click's capture to its playing is what the stream's settings make it, the
+// resampler's own delay included: the output's queue (its length less the first block, which it
+// plays from the moment that block is written) behind the moment the first block's input was
+// all there, whatever the pieces the input comes in.
+TEST(StreamPump, HeardDelayIsTheQueueBehindTheFirstBlock)
+{
+    struct Case
+    {
+        int rate;
+        int period;
+        int fragment;
+    };
+    const Case cases[] = {
+        {22050, 512, 220}, {22050, 256, 173}, {44100, 512, 64}, {44100, 256, 301}, {48000, 1024, 240},
+    };
+    for (const Case &c : cases) {
+        const std::string what = std::to_string(c.rate) + " Hz, blocks of " + std::to_string(c.period) + ", pieces of " +
+                                 std::to_string(c.fragment);
+        std::vector<long> clicks;
+        for (long at = c.rate * 3 + 17; at < c.rate * 9; at += c.rate / 7 + 13)
+            clicks.push_back(at);
+        DriftTimeline t;
+        t.rate = c.rate;
+        t.period = c.period;
+        t.queue = 3 * c.period;
+        t.ppm = 0.0;
+        t.fragment = c.fragment;
+        t.jitterMs = 0.0;
+        t.seconds = 10.0;
+        const int rate = c.rate;
+        t.signal = [&clicks, rate](double seconds) {
+            return std::binary_search(clicks.begin(), clicks.end(), std::lround(seconds * rate)) ? 0.5 : 0.0;
+        };
+        const DriftTimeline::Outcome o = t.run();
+        // The first block's input, and a frame more, came with the first piece that covered it.
+        const long pieces = (c.period + 1 + c.fragment - 1) / c.fragment;
+        ASSERT_NEAR(o.firstWriteAt, static_cast<double>(pieces * c.fragment) / c.rate, 1e-9) << what;
+        // The output plays from that moment: a frame's place in it is its delay beyond then.
+        const double expected = t.queue - c.period;
+        for (long at : clicks) {
+            // Where the click came out, between the samples around its peak.
+            const std::size_t from = static_cast<std::size_t>(at);
+            const std::size_t to = std::min(o.output.size() - 1, from + 2 * static_cast<std::size_t>(expected));
+            std::size_t peak = from;
+            for (std::size_t i = from; i < to; ++i)
+                if (o.output[i] > o.output[peak])
+                    peak = i;
+            ASSERT_GT(o.output[peak], 0.3f) << what << ": the click at " << at << " did not come out";
+            const double a = o.output[peak - 1], b = o.output[peak], d = o.output[peak + 1];
+            const double centre = static_cast<double>(peak) + 0.5 * (a - d) / (a - 2.0 * b + d);
+            ASSERT_NEAR(centre - static_cast<double>(at), expected, 1.0) << what << ": the click at " << at;
+        }
     }
 }
 
