@@ -734,21 +734,21 @@ Biofeedback de áudio inactivo.</source>
     <name>NoDefaultsNotice</name>
     <message>
         <location filename="../../src/app/NoDefaultsNotice.cpp" line="10"/>
-        <source>O servidor de som (%1) não tem nenhum dispositivo predefinido:
+        <source>O servidor de som &quot;%1&quot; não tem nenhum dispositivo predefinido:
 o gestor de sessão do PipeWire (wireplumber) não está a correr.
 Inicie-o (systemctl --user start wireplumber, ou volte a entrar na sessão)
 e escolha os dispositivos nas opções da aplicação.</source>
-        <translation>The sound server (%1) has no default device:
+        <translation>The sound server &quot;%1&quot; has no default device:
 PipeWire&apos;s session manager (wireplumber) is not running.
 Start it (systemctl --user start wireplumber, or log in again)
 and choose the devices in the application&apos;s options.</translation>
     </message>
     <message>
         <location filename="../../src/app/NoDefaultsNotice.cpp" line="17"/>
-        <source>O servidor de som (%1) não tem nenhum dispositivo de áudio.
+        <source>O servidor de som &quot;%1&quot; não tem nenhum dispositivo de áudio.
 Ligue um dispositivo, ou verifique a configuração do servidor,
 e escolha os dispositivos nas opções da aplicação.</source>
-        <translation>The sound server (%1) has no audio device.
+        <translation>The sound server &quot;%1&quot; has no audio device.
 Plug a device in, or check the server&apos;s configuration,
 and choose the devices in the application&apos;s options.</translation>
     </message>

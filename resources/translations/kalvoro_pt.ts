@@ -724,7 +724,7 @@ Biofeedback de áudio inactivo.</source>
     <name>NoDefaultsNotice</name>
     <message>
         <location filename="../../src/app/NoDefaultsNotice.cpp" line="10"/>
-        <source>O servidor de som (%1) não tem nenhum dispositivo predefinido:
+        <source>O servidor de som &quot;%1&quot; não tem nenhum dispositivo predefinido:
 o gestor de sessão do PipeWire (wireplumber) não está a correr.
 Inicie-o (systemctl --user start wireplumber, ou volte a entrar na sessão)
 e escolha os dispositivos nas opções da aplicação.</source>
@@ -732,7 +732,7 @@ e escolha os dispositivos nas opções da aplicação.</source>
     </message>
     <message>
         <location filename="../../src/app/NoDefaultsNotice.cpp" line="17"/>
-        <source>O servidor de som (%1) não tem nenhum dispositivo de áudio.
+        <source>O servidor de som &quot;%1&quot; não tem nenhum dispositivo de áudio.
 Ligue um dispositivo, ou verifique a configuração do servidor,
 e escolha os dispositivos nas opções da aplicação.</source>
         <translation type="unfinished"></translation>

@@ -176,7 +176,7 @@ private slots:
         QVERIFY(!accepted);
         QCOMPARE(boxes.size(), 1);
         const QString failed = QStringLiteral("Não foi possível carregar as novas configurações para o áudio\n"
-                                              "O servidor de som (PulseAudio (on PipeWire ");
+                                              "O servidor de som \"PulseAudio (on PipeWire ");
         QVERIFY2(boxes[0].text.startsWith(failed), qPrintable(boxes[0].text));
         QVERIFY2(boxes[0].text.contains(QStringLiteral("(wireplumber) não está a correr")), qPrintable(boxes[0].text));
         QCOMPARE(settings->recordDeviceServerId, QStringLiteral("usbB"));

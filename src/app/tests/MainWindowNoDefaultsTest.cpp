@@ -43,7 +43,7 @@ QString withoutSessionManager(PipeWireSession &session)
     QByteArray info;
     session.runClient(QStringLiteral("pactl"), {QStringLiteral("info")}, &info);
     const QByteArray serverName = info.mid(info.indexOf("Server Name: ") + 13).split('\n').first();
-    return QStringLiteral("O servidor de som (%1) não tem nenhum dispositivo predefinido:\n"
+    return QStringLiteral("O servidor de som \"%1\" não tem nenhum dispositivo predefinido:\n"
                           "o gestor de sessão do PipeWire (wireplumber) não está a correr.\n"
                           "Inicie-o (systemctl --user start wireplumber, ou volte a entrar na sessão)\n"
                           "e escolha os dispositivos nas opções da aplicação.")
@@ -97,7 +97,7 @@ private slots:
             writeSettings(desktopConfiguration(QStringLiteral("Monitor of KalvoroSinkA"),
                                                QStringLiteral("kalvoro_sink_a.monitor"), QStringLiteral("KalvoroSinkA"),
                                                QStringLiteral("kalvoro_sink_a")));
-            message = QStringLiteral("O servidor de som (pulseaudio) não tem nenhum dispositivo de áudio.\n"
+            message = QStringLiteral("O servidor de som \"pulseaudio\" não tem nenhum dispositivo de áudio.\n"
                                      "Ligue um dispositivo, ou verifique a configuração do servidor,\n"
                                      "e escolha os dispositivos nas opções da aplicação.");
         }
