@@ -7,7 +7,7 @@
 // usage: kalvoro_session [--seconds S] [--method fd|td] [--no-bypass] [--rate HZ] [--buffer FRAMES]
 //                        [--buffers N] [--ppm P] [--stall-every S] [--stall-ms MS] [--load N]
 //                        [--step S] [--quiet] [--keep FILE] [--repeats N] [--no-watch]
-//                        [--loopback MS]
+//                        [--loopback MS] [--pipewire]
 //        defaults: 60 s, frequency domain, bypass on, the slider at 40 ms, 22050 Hz, 3 buffers
 //        of 512 frames, one clock, no stalls, no load; a line every 10 s.
 //        --ppm: the microphone's clock that far fast (or slow, below 0) against the headphones'.
@@ -21,6 +21,9 @@
 //        instead of the program, asked for MS of latency (latency_msec): what a user could run
 //        instead, measured the same way. The rate, method and buffers then do not apply.
 //        The load average is printed at the start and the end of every session.
+//        --pipewire: the devices on a private PipeWire session's PulseAudio server instead of a
+//        PulseAudio daemon (the processor time is then PipeWire's daemon and its PulseAudio
+//        server together); also prints the streams' latency as the server reports it.
 
 #include "MachineStops.h"
 #include "PulseSessionEngine.h"
@@ -62,6 +65,7 @@ struct Options
     int repeats = 1;
     bool watch = true;
     int loopbackMs = 0;
+    bool pipewire = false;
 };
 
 // The machine's load average over the last minute, from /proc.
@@ -87,8 +91,17 @@ double processorSeconds(qint64 pid)
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// The processor time of all those processes together.
+double processorSeconds(const QList<qint64> &pids)
+{
+    double sum = 0.0;
+    for (qint64 pid : pids)
+        sum += processorSeconds(pid);
+    return sum;
+}
+
 // What the daemon says of each sink's latency now: "name: latency / configured" in ms.
-QString sinkLatencies(const PulseServer &server)
+QString sinkLatencies(const SessionServer &server)
 {
     QByteArray listing;
     if (server.runClient(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sinks")}, &listing) != 0)
@@ -112,6 +125,30 @@ QString sinkLatencies(const PulseServer &server)
     return parts.join(QStringLiteral(", "));
 }
 
+// What the server says of the program's own streams now: each one's latency lines and the
+// graph's latency PipeWire gave it ("node.latency"), the playback stream first.
+QString streamLatencies(const SessionServer &server)
+{
+    QStringList parts;
+    for (const char *kind : {"sink-inputs", "source-outputs"}) {
+        QByteArray listing;
+        if (server.runClient(QStringLiteral("pactl"), {QStringLiteral("list"), QLatin1String(kind)}, &listing) != 0)
+            continue;
+        for (const QByteArray &block : listing.split('#')) {
+            if (!block.contains("application.name = \"Kalvoro\""))
+                continue;
+            QStringList found;
+            for (const QByteArray &raw : block.split('\n')) {
+                const QString line = QString::fromUtf8(raw).trimmed();
+                if (line.contains(QLatin1String("Latency")) || line.startsWith(QLatin1String("node.latency")))
+                    found << line;
+            }
+            parts << QLatin1String(kind) + QStringLiteral(": ") + found.join(QStringLiteral("; "));
+        }
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
 void runEvents(const QElapsedTimer &clock, double untilSeconds)
 {
     while (static_cast<double>(clock.nsecsElapsed()) / 1e9 < untilSeconds) {
@@ -131,9 +168,10 @@ void stallProcess(int ms)
 // The delay at the start goes to *start (NaN when no window had one).
 int run(const Options &o, double *start)
 {
-    PulseSessionRig rig(o.rate, o.seconds, o.ppm);
+    PulseSessionRig rig(o.rate, o.seconds, o.ppm,
+                        o.pipewire ? SessionServer::Kind::PipeWire : SessionServer::Kind::PulseAudio);
     if (!rig.start()) {
-        std::fprintf(stderr, "the PulseAudio daemon or the recorder did not start: %s\n", rig.server.log().constData());
+        std::fprintf(stderr, "the sound server or the recorder did not start: %s\n", rig.server.log().constData());
         return 1;
     }
     const double loadAtStart = loadAverage();
@@ -181,7 +219,7 @@ int run(const Options &o, double *start)
     }
     const double began = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const double ownBefore = processorSeconds(::getpid());
-    const double daemonBefore = processorSeconds(rig.server.processId());
+    const double daemonBefore = processorSeconds(rig.server.processIds());
     MachineStops machine;
     if (o.watch)
         machine.start(std::chrono::steady_clock::now());
@@ -194,11 +232,12 @@ int run(const Options &o, double *start)
     }
     runEvents(clock, began + o.seconds / 2.0);
     const QString latencies = sinkLatencies(rig.server);
+    const QString streams = streamLatencies(rig.server);
     runEvents(clock, began + o.seconds + 1.5);
     const double spent = static_cast<double>(clock.nsecsElapsed()) / 1e9 - began;
     const std::vector<MachineStops::Stop> stops = o.watch ? machine.stop() : std::vector<MachineStops::Stop>();
     const double ownUsed = processorSeconds(::getpid()) - ownBefore;
-    const double daemonUsed = processorSeconds(rig.server.processId()) - daemonBefore;
+    const double daemonUsed = processorSeconds(rig.server.processIds()) - daemonBefore;
     if (o.load > 0) {
         stress.terminate();
         stress.waitForFinished(5000);
@@ -278,6 +317,7 @@ int run(const Options &o, double *start)
     if (errors > 0)
         std::printf("errors reported: %d\n", errors);
     std::printf("sinks halfway: %s\n", qPrintable(latencies));
+    std::printf("streams halfway: %s\n", qPrintable(streams));
     std::printf("load average %.2f at the start, %.2f at the end\n", loadAtStart, loadAtEnd);
     // The program's share is this process's time less the machine watch's own threads.
     const double programUsed = o.loopbackMs > 0 ? 0.0 : ownUsed - watchUsed;
@@ -370,12 +410,18 @@ int main(int argc, char **argv)
             o.watch = false;
         else if (a == QLatin1String("--loopback"))
             o.loopbackMs = next.toInt(), ++i;
+        else if (a == QLatin1String("--pipewire"))
+            o.pipewire = true;
         else if (a == QLatin1String("--repeats"))
             o.repeats = next.toInt(), ++i;
         else {
             std::fprintf(stderr, "unknown argument %s\n", qPrintable(a));
             return 2;
         }
+    }
+    if (o.pipewire && o.ppm != 0.0) {
+        std::fprintf(stderr, "a clock offset runs on PulseAudio only\n");
+        return 2;
     }
     if (o.rate < 8000 || o.buffer < 16 || o.buffers < 1 || o.seconds < 5.0 || o.step <= 0.0 || o.repeats < 1) {
         std::fprintf(stderr, "a rate of 8000 Hz or more, a buffer of 16 frames or more, one buffer, 5 s, a step "

@@ -1,13 +1,18 @@
 #pragma once
-// A private PulseAudio daemon laid out as a user's desktop: a microphone and headphones as two
+// A private sound server laid out as a user's desktop: a microphone and headphones as two
 // devices, and one recording that holds what went into the program and what came out of it,
-// side by side on one clock.
+// side by side on one clock. The server is a PulseAudio daemon, or a PipeWire session through
+// its PulseAudio server (tests/support/SessionServer.h), with the same devices.
 //
 // One null sink ("hub", four channels) carries both: a mono remap sink on its first channel is
 // the microphone ("Microfone": the program records its monitor, "Monitor of Microfone", into
 // which a player plays the session's signal), a stereo remap sink on its last two the headphones
 // ("Auscultadores", where the program plays). A recorder of the hub's monitor then has the input
-// and the program's output side by side, with no offset between two recorders.
+// and the program's output side by side, with no offset between two recorders. On PipeWire the
+// microphone and the headphones are null sinks of their own whose monitors are linked to the
+// hub's channels port by port: PipeWire's remap sinks are loopbacks, each a graph cycle late or
+// not by the order its two halves run in, which would move the delay found by a cycle either
+// way from one run to the next.
 //
 // With a clock offset (ppm: the microphone's clock that much faster than the headphones'), the
 // microphone is instead a pipe source ("Microfone") that a thread of this process fills at
@@ -16,12 +21,13 @@
 // writer's pace is the microphone's clock, as a sound card's is. The headphones are a null sink
 // of their own, which keeps the monotonic clock (see ExactClockRate), and the recording is of
 // their monitor: the output on the headphones' clock, the input where the writer put it, each
-// of its frames at a known time of the same clock.
+// of its frames at a known time of the same clock. The clock offset runs on PulseAudio only: the
+// null sink's exact clock is PulseAudio's.
 //
 // Link with kalvoro_testsupport; a QCoreApplication must exist.
 
 #include "ChildProcess.h"
-#include "PulseServer.h"
+#include "SessionServer.h"
 #include "SessionSignal.h"
 
 #include <QFile>
@@ -51,8 +57,9 @@ public:
     // The name the program's device list shows for the microphone's input.
     static constexpr const char *MicrophoneInput = "Monitor of Microfone";
 
-    PulseSessionRig(int sampleRate, double seconds, double clockPpm = 0.0)
-        : rate(sampleRate), ppm(clockPpm), signal(sampleRate, seconds), server(modules(sampleRate, clockPpm), sampleRate)
+    PulseSessionRig(int sampleRate, double seconds, double clockPpm = 0.0,
+                    SessionServer::Kind kind = SessionServer::Kind::PulseAudio)
+        : rate(sampleRate), ppm(clockPpm), signal(sampleRate, seconds), server(kind, modules(sampleRate, clockPpm, kind), sampleRate, links(kind))
     {
     }
 
@@ -69,17 +76,22 @@ public:
     // Starts the daemon and the recorder; with a clock offset also the microphone's writer.
     bool start()
     {
-        if (!folder.isValid() || !server.start())
+        if (!folder.isValid() || (ppm != 0.0 && server.onPipeWire()) || !server.start())
             return false;
         if (ppm != 0.0 && !loadPipeSource())
             return false;
         recordingPath = QFile::encodeName(folder.filePath(QStringLiteral("recorded.raw")));
         recorder.setStandardOutputFile(folder.filePath(QStringLiteral("recorded.raw")));
         recorder.setStandardErrorFile(QProcess::nullDevice());
-        recorder.start(QStringLiteral("pacat"),
-                       clientArguments(QStringLiteral("--record"), ppm == 0.0 ? QStringLiteral("hub.monitor") : QStringLiteral("out.monitor"),
-                                       recordedChannels())
-                           << QStringLiteral("--latency-msec=20"));
+        // On PipeWire the hub's own channel map: libpulse's default for four channels places them
+        // elsewhere, and PipeWire then mixes the headphones' two into one of the recording's.
+        QStringList recording = clientArguments(QStringLiteral("--record"),
+                                                ppm == 0.0 ? QStringLiteral("hub.monitor") : QStringLiteral("out.monitor"),
+                                                recordedChannels())
+            << QStringLiteral("--latency-msec=20");
+        if (ppm == 0.0 && server.onPipeWire())
+            recording << QStringLiteral("--channel-map=front-left,front-right,rear-left,rear-right");
+        recorder.start(QStringLiteral("pacat"), recording);
         if (!recorder.waitForStarted(10000))
             return false;
         recorderStartedAt = std::chrono::steady_clock::now();
@@ -186,7 +198,7 @@ public:
     const int rate;
     const double ppm;
     SessionSignal signal;
-    PulseServer server;
+    SessionServer server;
     std::vector<float> input;
     std::vector<float> output;
 
@@ -202,8 +214,18 @@ private:
 
     size_t recordedChannels() const { return ppm == 0.0 ? HubChannels : 2; }
 
-    static QStringList modules(int rate, double ppm)
+    static QStringList modules(int rate, double ppm, SessionServer::Kind kind)
     {
+        if (kind == SessionServer::Kind::PipeWire)
+            return {QStringLiteral("module-null-sink sink_name=hub format=float32le rate=%1 channels=4 "
+                                   "channel_map=front-left,front-right,rear-left,rear-right "
+                                   "sink_properties=device.description=Hub")
+                        .arg(rate),
+                    QStringLiteral("module-null-sink sink_name=src channels=1 channel_map=mono "
+                                   "sink_properties=device.description=%1")
+                        .arg(QLatin1String(Microphone)),
+                    QStringLiteral("module-null-sink sink_name=out channels=2 sink_properties=device.description=%1")
+                        .arg(QLatin1String(Headphones))};
         if (ppm != 0.0)
             return {QStringLiteral("module-null-sink sink_name=out format=float32le rate=%1 channels=2 "
                                    "sink_properties=device.description=%2")
@@ -220,6 +242,16 @@ private:
                                "master_channel_map=rear-left,rear-right channel_map=front-left,front-right "
                                "sink_properties=device.description=%1")
                     .arg(QLatin1String(Headphones))};
+    }
+
+    // On PipeWire the devices' monitors into the hub's channels, as the remap sinks place them.
+    static QList<QPair<QString, QString>> links(SessionServer::Kind kind)
+    {
+        if (kind != SessionServer::Kind::PipeWire)
+            return {};
+        return {{QStringLiteral("src:monitor_MONO"), QStringLiteral("hub:playback_FL")},
+                {QStringLiteral("out:monitor_FL"), QStringLiteral("hub:playback_RL")},
+                {QStringLiteral("out:monitor_FR"), QStringLiteral("hub:playback_RR")}};
     }
 
     double writerRate() const { return rate * (1.0 + ppm / 1e6); }
