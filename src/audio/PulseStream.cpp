@@ -619,9 +619,10 @@ void PulseStream::Core::askTiming()
 // asked (one of fixed latency) takes the rest from it, and the queue grows by that much so that
 // the stream keeps its own share. What the path holds beyond what the keeper sees is heard as
 // well, and the queue is that much shorter:
-// - what the server says the input spends on its way here (PipeWire's graph resamples it, some
-//   tenths of a millisecond to 3 ms; a PulseAudio monitor, nothing): the keeper counts the input
-//   from its arrival;
+// - on PipeWire, what the server says the input spends on its way here (its graph resamples it,
+//   some tenths of a millisecond to 3 ms): the keeper counts the input from its arrival.
+//   PulseAudio's figure there is the source's own buffer (some tens of milliseconds for a pipe
+//   or a sound card read on a timer), which the queue's slack cannot give up;
 // - PipeWire's server hands what it reads from the queue to the graph a cycle before the device
 //   plays it, and counts that cycle neither in the sink's latency nor where it reads: the
 //   graph's cycle is the device's buffer there, which the output's timing leaves out of the
@@ -639,7 +640,8 @@ void PulseStream::Core::prefill()
     int target = queueTarget + std::max(device - deviceFrames, 0);
     const pa_timing_info *input = pa_stream_get_timing_info(record);
     const pa_usec_t inputUsec = input ? std::min<pa_usec_t>(input->source_usec, 100000) : 0;
-    target -= frames(inputUsec) + (cycleUnreported ? frames(graphCycleUsec()) : 0);
+    if (cycleUnreported)
+        target -= frames(inputUsec) + frames(graphCycleUsec());
     target = std::max(target, period);
     if (target != queueTarget) {
         queueTarget = target;
