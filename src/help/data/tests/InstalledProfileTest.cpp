@@ -169,14 +169,15 @@ int shifterBlocks(int algorithm)
     return algorithm == EffectChain::FrequencyDomain ? 2 : 1;
 }
 
-// What the devices add beyond the queue the stream holds: the headphones' own latency, which the
-// stream writes ahead of its first block on top of that queue (the server's configured latency
-// for the stream's short target length), and the microphone's, of which the stream sees nothing.
-// With kalvoro_session's two virtual devices (bench/README.md) the quiet medians lay 1.6 to
-// 3.2 ms above the queue and the shifter at every setting of the tables, median 2.5 ms, with no
-// trend in the method, the buffer or their number beyond a few tenths: one constant. Other
-// devices hold other amounts, which the manual tells the clinician to measure.
-constexpr double DeviceMs = 2.5;
+// What the devices add beyond the queue the stream holds, whose buffer the queue now has in it:
+// the microphone's latency, which the stream does not see, and on PipeWire's PulseAudio server
+// what is left over of the server's own latency beyond what the stream takes from its queue for
+// it. With kalvoro_session's two virtual devices (bench/README.md) on a private PulseAudio daemon
+// and on a private PipeWire session, the medians of all the runs lay about 1.2 ms above the queue
+// and the shifter, PulseAudio's a little below that with 3 or 4 buffers, PipeWire's a little
+// above at 44100 Hz: one constant for both. Other devices hold other amounts, which the manual
+// tells the clinician to measure.
+constexpr double DeviceMs = 1.2;
 
 // What the person hears at the slider's lowest position, where the ring is empty.
 long ownSamples(const DelaySettings &s)
@@ -189,8 +190,8 @@ long ownSamples(const DelaySettings &s)
 
 // The heard delay at the slider's lowest position as kalvoro_session measured it
 // (bench/README.md): a microphone and headphones as two devices of a private PulseAudio daemon,
-// 3 runs a cell on a quiet machine and 3 beside stress-ng on every core. The median is the quiet
-// runs', the least and the most are of all six. Cells: time domain, time domain with the
+// and the same on a private PipeWire session's PulseAudio server, 3 runs a cell on each. The
+// median, the least and the most are of all six. Cells: time domain, time domain with the
 // bypass, frequency domain, frequency domain with the bypass.
 struct MeasuredCell
 {
@@ -208,23 +209,23 @@ struct MeasuredRow
 };
 
 const MeasuredRow measuredDelays[] = {
-    {22050, 256, 2, {{63.8, 63.3, 63.8}, {40.4, 40.0, 41.6}, {51.6, 51.1, 51.6}, {28.3, 28.0, 39.7}}},
-    {22050, 256, 3, {{72.4, 71.9, 75.0}, {48.9, 48.5, 52.1}, {51.4, 51.3, 54.4}, {28.2, 27.9, 28.4}}},
-    {22050, 256, 4, {{95.3, 95.3, 95.9}, {72.1, 72.0, 72.2}, {59.8, 59.5, 59.9}, {36.4, 36.3, 36.6}}},
-    {22050, 512, 2, {{63.7, 63.5, 63.9}, {41.4, 40.1, 47.1}, {87.1, 86.8, 88.3}, {40.8, 40.5, 42.7}}},
-    {22050, 512, 3, {{72.1, 71.7, 72.2}, {48.9, 48.5, 49.8}, {95.6, 95.0, 97.2}, {48.8, 48.5, 48.9}}},
-    {22050, 512, 4, {{95.6, 95.1, 95.8}, {72.2, 71.8, 72.5}, {118.5, 118.4, 119.0}, {72.1, 71.7, 77.1}}},
-    {44100, 128, 2, {{64.2, 63.9, 64.6}, {40.8, 40.7, 41.2}, {35.1, 34.9, 35.1}, {23.5, 23.3, 23.7}}},
-    {44100, 128, 3, {{72.4, 72.4, 72.6}, {49.3, 49.2, 49.5}, {34.9, 34.9, 35.3}, {23.5, 23.3, 23.7}}},
-    {44100, 256, 2, {{64.2, 64.1, 65.1}, {41.2, 40.6, 42.2}, {35.2, 35.1, 36.2}, {23.5, 21.7, 23.9}}},
-    {44100, 256, 3, {{72.5, 72.4, 73.1}, {49.2, 49.1, 50.1}, {35.3, 34.7, 35.4}, {23.3, 23.3, 23.7}}},
-    {44100, 512, 2, {{64.1, 63.9, 64.4}, {41.0, 40.9, 41.1}, {51.8, 51.4, 52.0}, {28.4, 28.3, 28.6}}},
-    {44100, 512, 3, {{72.4, 72.3, 74.1}, {49.3, 49.2, 49.7}, {51.6, 51.5, 52.6}, {28.5, 28.3, 30.2}}},
+    {22050, 256, 2, {{62.6, 62.0, 63.1}, {38.8, 38.6, 41.1}, {51.9, 50.7, 52.1}, {28.1, 27.3, 28.7}}},
+    {22050, 256, 3, {{67.7, 65.6, 71.6}, {46.1, 44.6, 47.6}, {51.5, 51.1, 52.1}, {28.7, 28.2, 33.5}}},
+    {22050, 256, 4, {{92.3, 90.4, 94.0}, {70.6, 67.3, 72.6}, {60.1, 58.8, 62.6}, {36.6, 35.6, 37.6}}},
+    {22050, 512, 2, {{62.6, 61.9, 63.6}, {39.1, 38.8, 40.0}, {85.5, 84.7, 85.5}, {38.7, 38.3, 39.1}}},
+    {22050, 512, 3, {{70.1, 67.1, 70.6}, {45.8, 43.9, 47.6}, {92.5, 90.7, 94.0}, {47.0, 43.9, 47.6}}},
+    {22050, 512, 4, {{92.8, 90.8, 94.0}, {68.6, 65.6, 70.6}, {116.8, 113.7, 122.4}, {69.9, 68.6, 70.6}}},
+    {44100, 128, 2, {{63.8, 62.1, 69.6}, {40.5, 38.7, 41.2}, {34.5, 33.2, 38.2}, {22.4, 18.7, 666.2}}},
+    {44100, 128, 3, {{71.8, 67.6, 79.6}, {47.6, 24.7, 51.1}, {36.5, 34.7, 37.2}, {23.9, 22.2, 26.2}}},
+    {44100, 256, 2, {{64.1, 62.1, 64.6}, {41.2, 38.7, 41.2}, {35.5, 34.2, 38.7}, {22.2, 15.2, 25.7}}},
+    {44100, 256, 3, {{70.2, 68.1, 72.6}, {45.4, 44.1, 50.1}, {36.0, 33.2, 37.7}, {23.9, 22.2, 25.2}}},
+    {44100, 512, 2, {{63.6, 62.1, 69.1}, {40.0, 38.7, 41.2}, {51.4, 48.6, 53.6}, {29.4, 25.7, 43.2}}},
+    {44100, 512, 3, {{72.5, 67.6, 79.1}, {47.4, 44.6, 64.1}, {52.4, 51.1, 54.1}, {29.4, 27.7, 30.7}}},
 };
 
-// How far from the rule a quiet median may lie: what the single constant above leaves over, the
-// devices' timing differing by a millisecond between rates and methods.
-constexpr double MedianToleranceMs = 1.0;
+// How far from the rule a median may lie: what the single constant above leaves over, the two
+// servers and the devices' timing differing by a few milliseconds between settings.
+constexpr double MedianToleranceMs = 3.5;
 // How far from the rule a run may lie before the pages give the least and the most measured.
 constexpr double SpreadToleranceMs = 2.5;
 
