@@ -96,12 +96,6 @@ struct PulseStream::Core final : StreamPump::Output
     // Whether the connection to the server was ever ready: its end afterwards is the server's.
     bool contextReady = false;
     bool playing = false;
-    // PipeWire's server: the graph's cycle, which the output's timing leaves out (see prefill),
-    // and the graph's rate, which the server gives as its own.
-    bool cycleUnreported = false;
-    int serverRate = 0;
-    // The output's timing asked of the server after the last block, until it answers.
-    pa_operation *timingAsked = nullptr;
     // The callback asked for no more calls (a result of 1 or 2).
     bool callbackDone = false;
 
@@ -121,7 +115,6 @@ struct PulseStream::Core final : StreamPump::Output
 
     // libpulse's callbacks, on the stream's thread.
     static void onContextState(pa_context *c, void *core);
-    static void onServerInfo(pa_context *c, const pa_server_info *info, void *core);
     static void onDevicesListed(const DeviceList &list, void *core);
     static void onStreamState(pa_stream *s, void *core);
     static void onReadable(pa_stream *, std::size_t, void *core);
@@ -138,8 +131,6 @@ struct PulseStream::Core final : StreamPump::Output
     bool queued(std::int64_t *frames) override;
     bool write(const float *input) override;
     void prefill();
-    void askTiming();
-    pa_usec_t graphCycleUsec() const;
     void callbackAskedToStop(int result);
 
 };
@@ -205,9 +196,6 @@ void PulseStream::Core::onContextState(pa_context *c, void *p)
     switch (pa_context_get_state(c)) {
     case PA_CONTEXT_READY:
         core->contextReady = true;
-        // Answered before the devices are: the streams are made after.
-        if (pa_operation *o = pa_context_get_server_info(c, &Core::onServerInfo, core))
-            pa_operation_unref(o);
         // The devices as the program's one listing of this interface has them.
         core->devices = std::make_unique<PulseListing>(c, &Core::onDevicesListed, core);
         core->devices->ask();
@@ -221,13 +209,6 @@ void PulseStream::Core::onContextState(pa_context *c, void *p)
     default:
         break;
     }
-}
-
-void PulseStream::Core::onServerInfo(pa_context *, const pa_server_info *info, void *p)
-{
-    Core *core = coreOf(p);
-    core->cycleUnreported = info && info->server_name && std::strstr(info->server_name, "PipeWire");
-    core->serverRate = info ? static_cast<int>(info->sample_spec.rate) : 0;
 }
 
 // The server answered everything about its devices: the streams open.
@@ -280,11 +261,6 @@ void PulseStream::Core::run()
     }
 
     // Letting go: the disconnects only tell the server, which may be frozen or gone.
-    if (timingAsked) {
-        pa_operation_cancel(timingAsked);
-        pa_operation_unref(timingAsked);
-        timingAsked = nullptr;
-    }
     for (pa_stream *s : {record, playback})
         if (s) {
             pa_stream_set_state_callback(s, nullptr, nullptr);
@@ -411,11 +387,9 @@ void PulseStream::Core::resolveDevices(const DeviceList &list)
     // be, and the heard delay stays what it was.
     outAttr.prebuf = 0;
     outAttr.fragsize = static_cast<std::uint32_t>(-1);
-    // Not held monotonic: libpulse would keep the furthest place any answer gave until its clock
-    // passed it, and the place found would lean ahead by the answers' spread (see askTiming).
     const pa_stream_flags_t flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | PA_STREAM_START_CORKED
-                                       | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_NOT_MONOTONIC);
+                                       | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
     if (pa_stream_connect_playback(playback, outName.c_str(), &outAttr, flags, nullptr, nullptr) < 0) {
         refuse(std::string("the output did not open: ") + pa_strerror(pa_context_errno(context)));
         return;
@@ -566,85 +540,24 @@ bool PulseStream::Core::write(const float *input)
     if (record && !playing)
         prefill();
     pa_stream_write(playback, out, outBytes, nullptr, 0, PA_SEEK_RELATIVE);
-    if (record) {
-        if (!playing) {
-            playing = true;
-            setCorked(playback, false);
-        }
-        askTiming();
+    if (record && !playing) {
+        playing = true;
+        setCorked(playback, false);
     }
     return true;
-}
-
-// PipeWire's graph cycle for these two streams, as its server's figures give it; 0 without them.
-pa_usec_t PulseStream::Core::graphCycleUsec() const
-{
-    const pa_timing_info *out = pa_stream_get_timing_info(playback);
-    const pa_timing_info *in = record ? pa_stream_get_timing_info(record) : nullptr;
-    if (!out || serverRate <= 0)
-        return 0;
-    pa_usec_t asked = out->configured_sink_usec;
-    if (in && in->configured_source_usec > 0)
-        asked = std::min(asked, in->configured_source_usec);
-    const std::int64_t frames = static_cast<std::int64_t>(asked) * serverRate / 1000000;
-    if (frames < 1)
-        return 0;
-    std::int64_t cycle = 1;
-    while (cycle * 2 <= frames)
-        cycle *= 2;
-    return static_cast<pa_usec_t>(cycle * 1000000 / serverRate);
-}
-
-// The output's timing asked afresh after a block, unless an answer is still to come. The server
-// takes its figures at its own moments: PipeWire's when its graph last ran, up to a cycle before
-// it answers, so that the output's place found between two answers is off by up to a cycle
-// (5 ms or more), a different amount each time. libpulse asks only every second and a half once
-// a stream runs, and the delay held would follow each answer's error. Asked right after a block,
-// which follows the input's arrival and so the graph's cycle, the answer comes at about the same
-// point of the cycle every time: the output's place keeps one small error, which the delay held
-// at the start already holds.
-void PulseStream::Core::askTiming()
-{
-    if (timingAsked) {
-        if (pa_operation_get_state(timingAsked) == PA_OPERATION_RUNNING)
-            return;
-        pa_operation_unref(timingAsked);
-        timingAsked = nullptr;
-    }
-    timingAsked = pa_stream_update_timing_info(playback, nullptr, nullptr);
 }
 
 // Before the first block: the output's queue filled with silence to its target, then it plays.
 // The device's buffer is part of the queue; a device that would not run with as little as was
 // asked (one of fixed latency) takes the rest from it, and the queue grows by that much so that
-// the stream keeps its own share. What the path holds beyond what the keeper sees is heard as
-// well, and the queue is that much shorter:
-// - on PipeWire, what the server says the input spends on its way here (its graph resamples it,
-//   some tenths of a millisecond to 3 ms): the keeper counts the input from its arrival.
-//   PulseAudio's figure there is the source's own buffer (some tens of milliseconds for a pipe
-//   or a sound card read on a timer), which the queue's slack cannot give up;
-// - PipeWire's server hands what it reads from the queue to the graph a cycle before the device
-//   plays it, and counts that cycle neither in the sink's latency nor where it reads: the
-//   graph's cycle is the device's buffer there, which the output's timing leaves out of the
-//   queue. The graph runs at the shortest latency its streams ask for (the server reports what
-//   it asked for each of these two as their configured latency), in frames of its own rate
-//   rounded down to a power of two.
+// the stream keeps its own share.
 void PulseStream::Core::prefill()
 {
     const pa_timing_info *timing = pa_stream_get_timing_info(playback);
     const pa_usec_t deviceUsec = timing ? std::min<pa_usec_t>(timing->configured_sink_usec, 500000) : 0;
-    const auto frames = [this](pa_usec_t usec) {
-        return static_cast<int>(static_cast<std::int64_t>(usec) * request.sampleRate / 1000000);
-    };
-    const int device = frames(deviceUsec);
-    int target = queueTarget + std::max(device - deviceFrames, 0);
-    const pa_timing_info *input = pa_stream_get_timing_info(record);
-    const pa_usec_t inputUsec = input ? std::min<pa_usec_t>(input->source_usec, 100000) : 0;
-    if (cycleUnreported)
-        target -= frames(inputUsec) + frames(graphCycleUsec());
-    target = std::max(target, period);
-    if (target != queueTarget) {
-        queueTarget = target;
+    const int device = static_cast<int>(static_cast<std::int64_t>(deviceUsec) * request.sampleRate / 1000000);
+    if (device > deviceFrames) {
+        queueTarget += device - deviceFrames;
         pump.retarget(queueTarget);
     }
     // Short of what the pump's resampler delays the input by, which the path holds as well.

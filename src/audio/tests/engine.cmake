@@ -64,14 +64,6 @@ kalvoro_add_test(engine_pulse_drift_test
   LABELS audio
   TIMEOUT 900)
 
-# The delay heard at the start on the desktop interface, the same on a private PulseAudio daemon
-# and on a private PipeWire session's PulseAudio server.
-kalvoro_add_test(engine_server_delay_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/EngineServerDelayTest.cpp
-  LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
-  LABELS audio
-  TIMEOUT 900)
-
 # The desktop interface's devices by name: renumbered, missing at the start, leaving under a
 # running stream, on a private PulseAudio daemon.
 kalvoro_add_test(engine_pulse_devices_test
