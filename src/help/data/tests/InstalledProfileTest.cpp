@@ -170,14 +170,12 @@ int shifterBlocks(int algorithm)
 }
 
 // What the devices add beyond the queue the stream holds, whose buffer the queue now has in it:
-// the microphone's latency, which the stream does not see, and on PipeWire's PulseAudio server
-// what is left over of the server's own latency beyond what the stream takes from its queue for
-// it. With kalvoro_session's two virtual devices (bench/README.md) on a private PulseAudio daemon
-// and on a private PipeWire session, the medians of all the runs lay about 1.2 ms above the queue
-// and the shifter, PulseAudio's a little below that with 3 or 4 buffers, PipeWire's a little
-// above at 44100 Hz: one constant for both. Other devices hold other amounts, which the manual
-// tells the clinician to measure.
-constexpr double DeviceMs = 1.2;
+// the microphone's latency, which the stream does not see. With kalvoro_session's two virtual
+// devices of a private PulseAudio daemon (bench/README.md) the medians lay 0.9 ms above the queue
+// and the shifter at the median of the cells, on it with 2 buffers and up to 3.5 ms below with 3
+// or 4: one constant. PipeWire's PulseAudio server adds latency of its own, which the manual
+// names. Other devices hold other amounts, which the manual tells the clinician to measure.
+constexpr double DeviceMs = 0.9;
 
 // What the person hears at the slider's lowest position, where the ring is empty.
 long ownSamples(const DelaySettings &s)
@@ -190,8 +188,7 @@ long ownSamples(const DelaySettings &s)
 
 // The heard delay at the slider's lowest position as kalvoro_session measured it
 // (bench/README.md): a microphone and headphones as two devices of a private PulseAudio daemon,
-// and the same on a private PipeWire session's PulseAudio server, 3 runs a cell on each. The
-// median, the least and the most are of all six. Cells: time domain, time domain with the
+// 3 runs a cell. The median, the least and the most are of the three. Cells: time domain, time domain with the
 // bypass, frequency domain, frequency domain with the bypass.
 struct MeasuredCell
 {
@@ -209,22 +206,22 @@ struct MeasuredRow
 };
 
 const MeasuredRow measuredDelays[] = {
-    {22050, 256, 2, {{62.6, 62.0, 63.1}, {38.8, 38.6, 41.1}, {51.9, 50.7, 52.1}, {28.1, 27.3, 28.7}}},
-    {22050, 256, 3, {{67.7, 65.6, 71.6}, {46.1, 44.6, 47.6}, {51.5, 51.1, 52.1}, {28.7, 28.2, 33.5}}},
-    {22050, 256, 4, {{92.3, 90.4, 94.0}, {70.6, 67.3, 72.6}, {60.1, 58.8, 62.6}, {36.6, 35.6, 37.6}}},
-    {22050, 512, 2, {{62.6, 61.9, 63.6}, {39.1, 38.8, 40.0}, {85.5, 84.7, 85.5}, {38.7, 38.3, 39.1}}},
-    {22050, 512, 3, {{70.1, 67.1, 70.6}, {45.8, 43.9, 47.6}, {92.5, 90.7, 94.0}, {47.0, 43.9, 47.6}}},
-    {22050, 512, 4, {{92.8, 90.8, 94.0}, {68.6, 65.6, 70.6}, {116.8, 113.7, 122.4}, {69.9, 68.6, 70.6}}},
-    {44100, 128, 2, {{63.8, 62.1, 69.6}, {40.5, 38.7, 41.2}, {34.5, 33.2, 38.2}, {22.4, 18.7, 666.2}}},
-    {44100, 128, 3, {{71.8, 67.6, 79.6}, {47.6, 24.7, 51.1}, {36.5, 34.7, 37.2}, {23.9, 22.2, 26.2}}},
-    {44100, 256, 2, {{64.1, 62.1, 64.6}, {41.2, 38.7, 41.2}, {35.5, 34.2, 38.7}, {22.2, 15.2, 25.7}}},
-    {44100, 256, 3, {{70.2, 68.1, 72.6}, {45.4, 44.1, 50.1}, {36.0, 33.2, 37.7}, {23.9, 22.2, 25.2}}},
-    {44100, 512, 2, {{63.6, 62.1, 69.1}, {40.0, 38.7, 41.2}, {51.4, 48.6, 53.6}, {29.4, 25.7, 43.2}}},
-    {44100, 512, 3, {{72.5, 67.6, 79.1}, {47.4, 44.6, 64.1}, {52.4, 51.1, 54.1}, {29.4, 27.7, 30.7}}},
+    {22050, 256, 2, {{62.6, 62.1, 62.6}, {39.1, 38.6, 41.1}, {51.1, 50.7, 52.1}, {27.7, 27.3, 28.2}}},
+    {22050, 256, 3, {{67.6, 67.6, 67.7}, {45.1, 44.6, 45.1}, {51.1, 51.1, 51.6}, {28.7, 28.2, 29.2}}},
+    {22050, 256, 4, {{90.5, 90.4, 90.6}, {67.5, 67.3, 72.6}, {59.4, 58.8, 60.1}, {35.7, 35.6, 37.6}}},
+    {22050, 512, 2, {{63.1, 61.9, 63.6}, {39.1, 39.1, 40.0}, {85.5, 84.7, 85.5}, {38.6, 38.3, 39.1}}},
+    {22050, 512, 3, {{68.1, 67.1, 69.6}, {44.6, 43.9, 44.6}, {90.7, 90.7, 91.5}, {44.4, 43.9, 47.6}}},
+    {22050, 512, 4, {{91.5, 90.8, 92.0}, {68.1, 67.6, 69.1}, {113.7, 113.7, 116.5}, {69.1, 68.6, 69.6}}},
+    {44100, 128, 2, {{62.6, 62.1, 63.6}, {38.7, 38.7, 39.7}, {34.2, 33.7, 34.7}, {22.2, 21.7, 22.7}}},
+    {44100, 128, 3, {{67.6, 67.6, 70.1}, {46.6, 44.6, 51.1}, {35.2, 34.7, 36.2}, {22.2, 22.2, 22.7}}},
+    {44100, 256, 2, {{62.1, 62.1, 64.1}, {40.7, 38.7, 41.2}, {34.2, 34.2, 34.2}, {22.2, 16.7, 22.2}}},
+    {44100, 256, 3, {{68.1, 68.1, 68.1}, {44.6, 44.5, 46.1}, {34.2, 33.2, 34.7}, {22.7, 22.2, 23.2}}},
+    {44100, 512, 2, {{62.6, 62.1, 62.6}, {39.2, 38.7, 39.2}, {51.1, 51.1, 51.6}, {28.2, 28.2, 43.2}}},
+    {44100, 512, 3, {{68.6, 67.6, 76.6}, {44.6, 44.6, 45.1}, {51.1, 51.1, 51.1}, {28.2, 27.7, 28.7}}},
 };
 
-// How far from the rule a median may lie: what the single constant above leaves over, the two
-// servers and the devices' timing differing by a few milliseconds between settings.
+// How far from the rule a median may lie: what the single constant above leaves over, the device's
+// buffer within the queue differing by a few milliseconds between 2 buffers and 3 or 4.
 constexpr double MedianToleranceMs = 3.5;
 // How far from the rule a run may lie before the pages give the least and the most measured.
 constexpr double SpreadToleranceMs = 2.5;
