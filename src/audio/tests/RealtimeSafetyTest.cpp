@@ -46,6 +46,38 @@
 
 namespace {
 
+// Runs body on a thread of its own with the guard counting and the system-call trap installed
+// (body itself enters and leaves the trap around what must make no call). False when the kernel
+// refused the trap.
+bool onGuardedThread(const std::function<void()> &body)
+{
+    bool installed = false;
+    RealtimeGuard::resetCounts();
+    SyscallTrap::reset();
+    std::thread worker([&] {
+        installed = SyscallTrap::install();
+        if (!installed)
+            return;
+        RealtimeGuard::markThisThread();
+        RealtimeGuard::setCounting(true);
+        body();
+        RealtimeGuard::setCounting(false);
+        RealtimeGuard::unmarkThisThread();
+    });
+    worker.join();
+    return installed;
+}
+
+// What the guarded thread did that the audio path must not.
+void expectNoSystemCallAllocationOrLock()
+{
+    const RealtimeGuard::Counts c = RealtimeGuard::counts();
+    EXPECT_EQ(SyscallTrap::count(), 0) << "first system call: " << SyscallTrap::firstCall();
+    EXPECT_EQ(c.allocations, 0) << RealtimeGuard::firstOffence();
+    EXPECT_EQ(c.frees, 0) << RealtimeGuard::firstOffence();
+    EXPECT_EQ(c.lockWaits, 0) << RealtimeGuard::firstOffence();
+}
+
 // Stands in for the plotting thread: marks the thread it is called on and keeps the newest
 // samples, as the real one does, without allocating.
 class MarkingFeed : public PlotFeed
@@ -350,18 +382,10 @@ TEST(RealtimeSafety, CallbackMakesNoSystemCallAndFitsItsPeriod)
         }
         std::vector<float> out(frames * 2);
 
-        bool installed = false;
         long long worstNs = 0;
         double totalNs = 0.0;
         int results = 0;
-        RealtimeGuard::resetCounts();
-        SyscallTrap::reset();
-        std::thread worker([&] {
-            installed = SyscallTrap::install();
-            if (!installed)
-                return;
-            RealtimeGuard::markThisThread();
-            RealtimeGuard::setCounting(true);
+        const bool installed = onGuardedThread([&] {
             for (int n = 0; n < calls; ++n) {
                 const auto t0 = std::chrono::steady_clock::now();
                 SyscallTrap::enter();
@@ -373,10 +397,7 @@ TEST(RealtimeSafety, CallbackMakesNoSystemCallAndFitsItsPeriod)
                 worstNs = std::max(worstNs, ns);
                 totalNs += static_cast<double>(ns);
             }
-            RealtimeGuard::setCounting(false);
-            RealtimeGuard::unmarkThisThread();
         });
-        worker.join();
         ASSERT_TRUE(installed) << "the kernel refused the seccomp filter";
 
         const double periodUs = 1e6 * dc.buffer / dc.rate;
@@ -387,10 +408,7 @@ TEST(RealtimeSafety, CallbackMakesNoSystemCallAndFitsItsPeriod)
                     totalNs / calls / 1000.0, periodUs, 100.0 * worstNs / 1000.0 / periodUs, SyscallTrap::count(),
                     c.allocations, c.lockWaits);
         EXPECT_EQ(results, 0);
-        EXPECT_EQ(SyscallTrap::count(), 0) << "first system call: " << SyscallTrap::firstCall();
-        EXPECT_EQ(c.allocations, 0) << RealtimeGuard::firstOffence();
-        EXPECT_EQ(c.frees, 0) << RealtimeGuard::firstOffence();
-        EXPECT_EQ(c.lockWaits, 0) << RealtimeGuard::firstOffence();
+        expectNoSystemCallAllocationOrLock();
         EXPECT_EQ(feed.calls.load(), calls);
     }
 }
@@ -434,15 +452,7 @@ TEST(RealtimeSafety, DesktopPumpResamplesAndJumpsWithoutSystemCallsAllocationsOr
         for (std::size_t i = 0; i < piece.size(); ++i)
             piece[i] = static_cast<float>(0.3 * std::sin(0.05 * static_cast<double>(i)));
 
-        bool installed = false;
-        RealtimeGuard::resetCounts();
-        SyscallTrap::reset();
-        std::thread worker([&] {
-            installed = SyscallTrap::install();
-            if (!installed)
-                return;
-            RealtimeGuard::markThisThread();
-            RealtimeGuard::setCounting(true);
+        const bool installed = onGuardedThread([&] {
             SyscallTrap::enter();
             const double inputRate = Rate * 1.001;
             double clock = 0.0;
@@ -459,16 +469,9 @@ TEST(RealtimeSafety, DesktopPumpResamplesAndJumpsWithoutSystemCallsAllocationsOr
                 pump.run(output, static_cast<std::int64_t>(at * 1e9));
             }
             SyscallTrap::leave();
-            RealtimeGuard::setCounting(false);
-            RealtimeGuard::unmarkThisThread();
         });
-        worker.join();
         ASSERT_TRUE(installed) << "the kernel refused the seccomp filter";
-        const RealtimeGuard::Counts c = RealtimeGuard::counts();
-        EXPECT_EQ(SyscallTrap::count(), 0) << "first system call: " << SyscallTrap::firstCall();
-        EXPECT_EQ(c.allocations, 0) << RealtimeGuard::firstOffence();
-        EXPECT_EQ(c.frees, 0) << RealtimeGuard::firstOffence();
-        EXPECT_EQ(c.lockWaits, 0) << RealtimeGuard::firstOffence();
+        expectNoSystemCallAllocationOrLock();
         // What the run was meant to go through.
         EXPECT_GT(output.blocks, 30 * Rate / Period * 9 / 10) << channels;
         EXPECT_GE(pump.jumps, 2) << channels;
