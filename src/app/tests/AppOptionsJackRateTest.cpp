@@ -96,12 +96,7 @@ private slots:
     void init()
     {
         initAppResources();
-        QFile::remove(AppSettings().fileName());
-        window = std::make_unique<QWidget>();
-        engine = std::make_unique<AudioOperations>();
-        settings = std::make_unique<AppSettings>();
-        settings->resetToDefaults();
-        dialog = std::make_unique<AppOptions>(window.get(), engine.get(), settings.get());
+        openDialog();
     }
 
     void cleanup() { tearDown(); }

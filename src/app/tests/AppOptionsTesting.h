@@ -379,6 +379,12 @@ protected:
             QVERIFY(deviceNumber(Desktop, sinkA) >= 0);
         if (withJack)
             QVERIFY(deviceNumber(LowLatency, jackDevice) >= 0);
+        openDialog();
+    }
+
+    // A dialog on default settings, as a new user's first start has them.
+    void openDialog()
+    {
         QFile::remove(AppSettings().fileName());
         window = std::make_unique<QWidget>();
         engine = std::make_unique<AudioOperations>();
