@@ -7,7 +7,7 @@
 // usage: kalvoro_session [--seconds S] [--method fd|td] [--no-bypass] [--rate HZ] [--buffer FRAMES]
 //                        [--buffers N] [--ppm P] [--stall-every S] [--stall-ms MS] [--load N]
 //                        [--step S] [--quiet] [--keep FILE] [--repeats N] [--no-watch]
-//                        [--loopback MS] [--pipewire]
+//                        [--loopback MS] [--pipewire] [--no-shm]
 //        defaults: 60 s, frequency domain, bypass on, the slider at 40 ms, 22050 Hz, 3 buffers
 //        of 512 frames, one clock, no stalls, no load; a line every 10 s.
 //        --ppm: the microphone's clock that far fast (or slow, below 0) against the headphones'.
@@ -24,6 +24,8 @@
 //        --pipewire: the devices on a private PipeWire session's PulseAudio server instead of a
 //        PulseAudio daemon (the processor time is then PipeWire's daemon and its PulseAudio
 //        server together); also prints the streams' latency as the server reports it.
+//        --no-shm: a PulseAudio daemon that passes the sound through its socket, as the tests'
+//        daemons do, instead of through shared memory as a user's daemon does by default.
 
 #include "MachineStops.h"
 #include "PulseSessionEngine.h"
@@ -66,6 +68,7 @@ struct Options
     bool watch = true;
     int loopbackMs = 0;
     bool pipewire = false;
+    bool sharedMemory = true;
 };
 
 // The machine's load average over the last minute, from /proc.
@@ -170,6 +173,7 @@ int run(const Options &o, double *start)
 {
     PulseSessionRig rig(o.rate, o.seconds, o.ppm,
                         o.pipewire ? SessionServer::Kind::PipeWire : SessionServer::Kind::PulseAudio);
+    rig.server.useSharedMemory(o.sharedMemory);
     if (!rig.start()) {
         std::fprintf(stderr, "the sound server or the recorder did not start: %s\n", rig.server.log().constData());
         return 1;
@@ -412,6 +416,8 @@ int main(int argc, char **argv)
             o.loopbackMs = next.toInt(), ++i;
         else if (a == QLatin1String("--pipewire"))
             o.pipewire = true;
+        else if (a == QLatin1String("--no-shm"))
+            o.sharedMemory = false;
         else if (a == QLatin1String("--repeats"))
             o.repeats = next.toInt(), ++i;
         else {

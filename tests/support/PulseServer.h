@@ -49,6 +49,11 @@ public:
 
     ~PulseServer() { stop(); }
 
+    // Pieces of sound through shared memory (memfd), as a user's daemon passes them, instead of
+    // through the socket; before start(). Off by default, as the tests' daemons have always run;
+    // a measurement of what the daemon and its clients cost turns it on.
+    void useSharedMemory(bool on) { sharedMemory = on; }
+
     PulseServer(const PulseServer &) = delete;
     PulseServer &operator=(const PulseServer &) = delete;
 
@@ -66,7 +71,7 @@ public:
         process.setProcessChannelMode(QProcess::MergedChannels);
         const QStringList options{QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
                                   QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                                  QStringLiteral("--disable-shm=yes"),
+                                  sharedMemory ? QStringLiteral("--disable-shm=no") : QStringLiteral("--disable-shm=yes"),
                                   QStringLiteral("--load=module-native-protocol-unix socket=") + socketPath()};
         process.start(QStringLiteral("pulseaudio"), options + moduleOptions());
         if (!process.waitForStarted(timeoutMs))
@@ -171,5 +176,6 @@ private:
     int channels;
     QTemporaryDir runtime;
     QStringList modules;
+    bool sharedMemory = false;
     ChildProcess process;
 };

@@ -44,6 +44,13 @@ public:
     SessionServer &operator=(const SessionServer &) = delete;
 
     Kind kind() const { return serverKind; }
+    // PulseAudio's daemon with shared memory for the sound, as a user's runs (PipeWire's server
+    // passes it so already); before start().
+    void useSharedMemory(bool on)
+    {
+        if (pulse)
+            pulse->useSharedMemory(on);
+    }
     bool onPipeWire() const { return serverKind == Kind::PipeWire; }
 
     // Starts the server with the modules; on PipeWire, once the session is up, loads them and
