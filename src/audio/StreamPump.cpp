@@ -50,11 +50,19 @@ std::size_t StreamPump::heldInput() const
     return ring.frames() + static_cast<std::size_t>(std::lround(inResampler));
 }
 
+double StreamPump::inputFor(std::size_t frames, double speed) const
+{
+    // The last of them stands at position + (frames - 1) * speed of the input given, and the
+    // resampler puts it out once it holds the frame it stands on and latency() frames beyond.
+    // Asking for a frame more would keep every block waiting for the piece after the one that
+    // completed it.
+    const double last = position + static_cast<double>(frames - 1) * speed;
+    return std::floor(last) + resampler.latency() + 1.0 - static_cast<double>(given);
+}
+
 bool StreamPump::blockThere() const
 {
-    // The input the block's last frame needs, beyond what the resampler already has.
-    const double needed = position + static_cast<double>(period) * keeperOfDelay.speed() + resampler.latency() + 1.0
-                          - static_cast<double>(given);
+    const double needed = inputFor(static_cast<std::size_t>(period), keeperOfDelay.speed());
     return static_cast<double>(ring.frames() + static_cast<std::size_t>(insertOwed)) >= needed;
 }
 
@@ -66,8 +74,7 @@ bool StreamPump::fillBlock()
     while (filled < p) {
         // No more than the block needs, so that the rest waits in the ring, where a jump can
         // still drop it.
-        const double needed = position + static_cast<double>(p - filled) * speed + resampler.latency() + 1.0
-                              - static_cast<double>(given);
+        const double needed = inputFor(p - filled, speed);
         std::size_t want = needed < 1.0 ? 1 : static_cast<std::size_t>(std::ceil(needed));
         const bool quiet = insertOwed > 0;
         const std::size_t there = quiet ? std::min(static_cast<std::size_t>(insertOwed), silence.size() / channels)

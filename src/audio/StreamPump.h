@@ -81,6 +81,9 @@ private:
     bool fillBlock();
     // Whether the input there is enough for a whole block at the current speed.
     bool blockThere() const;
+    // The input frames beyond those given to the resampler that it needs for this many more
+    // frames out at this speed (at most 0 when it has them).
+    double inputFor(std::size_t frames, double speed) const;
 
     int sampleRate = 1;
     int period = 1;

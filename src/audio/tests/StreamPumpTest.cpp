@@ -79,6 +79,8 @@ TEST(StreamPump, BlocksCarryTheInputInOrderWhateverItsPieces)
         {64, 2, {7, 100, 1, 33, 90, 29, 200}},
         {128, 2, {300, 5, 200, 100}},
         {32, 1, {1, 1, 1, 200, 31}},
+        {256, 2, {256, 256, 256, 256}},
+        {100, 1, {50, 50, 50, 50, 100, 100}},
     };
     for (const Case &c : cases) {
         StreamPump pump;
@@ -92,12 +94,13 @@ TEST(StreamPump, BlocksCarryTheInputInOrderWhateverItsPieces)
             pump.take(v.data(), static_cast<std::size_t>(piece));
             sent += piece;
             EXPECT_TRUE(pump.run(out, sent * 1000000LL));
+            // Every block its input completes has gone out, the last frame's block too: what
+            // waits is less than a block.
+            EXPECT_GT(static_cast<int>(out.kept.size()) / c.channels + c.period, sent) << c.period << " at " << sent;
         }
-        // Every block that a frame more completes has gone out; the rest waits.
         const int expected = c.period * c.channels;
         ASSERT_EQ(static_cast<int>(out.kept.size()) % expected, 0);
         const int keptFrames = static_cast<int>(out.kept.size()) / c.channels;
-        EXPECT_GE(keptFrames + c.period + 1, sent) << c.period;
         // Frame for frame what came in, at one clock, behind the resampler's own delay of
         // silence: it passes a low tone through unchanged but for the frames it heard no past
         // for.
@@ -226,6 +229,7 @@ TEST(StreamPump, HeardDelayIsTheQueueBehindTheFirstBlock)
     };
     const Case cases[] = {
         {22050, 512, 220}, {22050, 256, 173}, {44100, 512, 64}, {44100, 256, 301}, {48000, 1024, 240},
+        {44100, 256, 256}, {22050, 512, 128},
     };
     for (const Case &c : cases) {
         const std::string what = std::to_string(c.rate) + " Hz, blocks of " + std::to_string(c.period) + ", pieces of " +
@@ -246,8 +250,8 @@ TEST(StreamPump, HeardDelayIsTheQueueBehindTheFirstBlock)
             return std::binary_search(clicks.begin(), clicks.end(), std::lround(seconds * rate)) ? 0.5 : 0.0;
         };
         const DriftTimeline::Outcome o = t.run();
-        // The first block's input, and a frame more, came with the first piece that covered it.
-        const long pieces = (c.period + 1 + c.fragment - 1) / c.fragment;
+        // The first block went out with the piece that brought its last frame.
+        const long pieces = (c.period + c.fragment - 1) / c.fragment;
         ASSERT_NEAR(o.firstWriteAt, static_cast<double>(pieces * c.fragment) / c.rate, 1e-9) << what;
         // The output plays from that moment: a frame's place in it is its delay beyond then.
         const double expected = t.queue - c.period;
