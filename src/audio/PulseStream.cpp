@@ -29,6 +29,14 @@ std::int64_t monotonicNs()
         .count();
 }
 
+// The clock the server stamps its timing answers with (a read of the kernel's shared page, not
+// a system call).
+std::int64_t realtimeUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 // Captured input kept at most this long: beyond it a stall's backlog is dropped as it comes.
 constexpr int RingSeconds = 2;
 
@@ -96,6 +104,14 @@ struct PulseStream::Core final : StreamPump::Output
     // Whether the connection to the server was ever ready: its end afterwards is the server's.
     bool contextReady = false;
     bool playing = false;
+    // PipeWire's server (its name says so, from the server's own answer): the output's place is
+    // taken from the server's last answer on the stream's own clock, asked after every block,
+    // and the graph's cycle and the input's resampling, heard but in none of its figures, come
+    // out of the queue (see queued and prefill).
+    bool pipeWire = false;
+    int serverRate = 0;
+    // The output's timing asked of the server after the last block, until it answers.
+    pa_operation *timingAsked = nullptr;
     // The callback asked for no more calls (a result of 1 or 2).
     bool callbackDone = false;
 
@@ -115,6 +131,7 @@ struct PulseStream::Core final : StreamPump::Output
 
     // libpulse's callbacks, on the stream's thread.
     static void onContextState(pa_context *c, void *core);
+    static void onServerInfo(pa_context *c, const pa_server_info *info, void *core);
     static void onDevicesListed(const DeviceList &list, void *core);
     static void onStreamState(pa_stream *s, void *core);
     static void onReadable(pa_stream *, std::size_t, void *core);
@@ -131,6 +148,8 @@ struct PulseStream::Core final : StreamPump::Output
     bool queued(std::int64_t *frames) override;
     bool write(const float *input) override;
     void prefill();
+    void askTiming();
+    pa_usec_t graphCycleUsec() const;
     void callbackAskedToStop(int result);
 
 };
@@ -196,6 +215,9 @@ void PulseStream::Core::onContextState(pa_context *c, void *p)
     switch (pa_context_get_state(c)) {
     case PA_CONTEXT_READY:
         core->contextReady = true;
+        // Answered before the devices are: the streams are made after.
+        if (pa_operation *o = pa_context_get_server_info(c, &Core::onServerInfo, core))
+            pa_operation_unref(o);
         // The devices as the program's one listing of this interface has them.
         core->devices = std::make_unique<PulseListing>(c, &Core::onDevicesListed, core);
         core->devices->ask();
@@ -209,6 +231,13 @@ void PulseStream::Core::onContextState(pa_context *c, void *p)
     default:
         break;
     }
+}
+
+void PulseStream::Core::onServerInfo(pa_context *, const pa_server_info *info, void *p)
+{
+    Core *core = coreOf(p);
+    core->pipeWire = info && info->server_name && std::strstr(info->server_name, "PipeWire");
+    core->serverRate = info ? static_cast<int>(info->sample_spec.rate) : 0;
 }
 
 // The server answered everything about its devices: the streams open.
@@ -261,6 +290,11 @@ void PulseStream::Core::run()
     }
 
     // Letting go: the disconnects only tell the server, which may be frozen or gone.
+    if (timingAsked) {
+        pa_operation_cancel(timingAsked);
+        pa_operation_unref(timingAsked);
+        timingAsked = nullptr;
+    }
     for (pa_stream *s : {record, playback})
         if (s) {
             pa_stream_set_state_callback(s, nullptr, nullptr);
@@ -500,13 +534,35 @@ void PulseStream::Core::fillFilePlayback()
 // which stops at 0, this goes below 0 once the output ran dry and played on (it never waits
 // for a refill), so that the input a stall queued meanwhile is seen to fill the gap instead of
 // adding to the delay. The pump adds the input not yet processed.
+//
+// On PipeWire's server the place is the read index of the server's last answer, carried on
+// from the time the answer was stamped with at the stream's own rate, less the sink's latency
+// the answer gives. PipeWire's server answers with the read index of the graph's last cycle
+// stamped with the time of its answer, and libpulse asks only every second and a half once a
+// stream runs: its interpolated place, held monotonic, strayed from the server's read index by
+// up to 3 ms either way, a different amount after every answer, and the keeper followed each.
+// Carried on from an answer asked after every block (see askTiming) the place is a fraction of
+// a cycle behind the output's, about the same fraction every time.
 bool PulseStream::Core::queued(std::int64_t *frames)
 {
     const pa_timing_info *timing = pa_stream_get_timing_info(playback);
-    pa_usec_t playedUsec = 0;
-    if (!timing || timing->write_index_corrupt || pa_stream_get_time(playback, &playedUsec) < 0)
+    if (!timing || timing->write_index_corrupt)
         return false;
-    const std::int64_t written = timing->write_index / static_cast<std::int64_t>(frameBytes(outputChannels));
+    const std::int64_t bytesPerFrame = static_cast<std::int64_t>(frameBytes(outputChannels));
+    const std::int64_t written = timing->write_index / bytesPerFrame;
+    if (pipeWire) {
+        if (timing->read_index_corrupt)
+            return false;
+        const std::int64_t stampUs = static_cast<std::int64_t>(timing->timestamp.tv_sec) * 1000000
+                                     + static_cast<std::int64_t>(timing->timestamp.tv_usec);
+        const std::int64_t sinceUs = timing->playing ? std::max<std::int64_t>(realtimeUs() - stampUs, 0) : 0;
+        const std::int64_t deviceUs = static_cast<std::int64_t>(std::min<pa_usec_t>(timing->sink_usec, 500000));
+        *frames = written - timing->read_index / bytesPerFrame - (sinceUs - deviceUs) * request.sampleRate / 1000000;
+        return true;
+    }
+    pa_usec_t playedUsec = 0;
+    if (pa_stream_get_time(playback, &playedUsec) < 0)
+        return false;
     *frames = written - static_cast<std::int64_t>(playedUsec) * request.sampleRate / 1000000;
     return true;
 }
@@ -540,24 +596,85 @@ bool PulseStream::Core::write(const float *input)
     if (record && !playing)
         prefill();
     pa_stream_write(playback, out, outBytes, nullptr, 0, PA_SEEK_RELATIVE);
-    if (record && !playing) {
-        playing = true;
-        setCorked(playback, false);
+    if (record) {
+        if (!playing) {
+            playing = true;
+            setCorked(playback, false);
+        }
+        if (pipeWire)
+            askTiming();
     }
     return true;
+}
+
+// PipeWire's graph cycle for these two streams, as its server's figures give it; 0 without them.
+// The server reports what it asked of the graph for each stream as its configured latency; the
+// graph runs at the shortest its nodes ask, in frames of its own rate, rounded down to a power
+// of two.
+pa_usec_t PulseStream::Core::graphCycleUsec() const
+{
+    const pa_timing_info *out = pa_stream_get_timing_info(playback);
+    const pa_timing_info *in = record ? pa_stream_get_timing_info(record) : nullptr;
+    if (!out || serverRate <= 0)
+        return 0;
+    pa_usec_t asked = out->configured_sink_usec;
+    if (in && in->configured_source_usec > 0)
+        asked = std::min(asked, in->configured_source_usec);
+    const std::int64_t frames = static_cast<std::int64_t>(asked) * serverRate / 1000000;
+    if (frames < 1)
+        return 0;
+    std::int64_t cycle = 1;
+    while (cycle * 2 <= frames)
+        cycle *= 2;
+    return static_cast<pa_usec_t>(cycle * 1000000 / serverRate);
+}
+
+// The output's timing asked afresh after a block, unless an answer is still to come. A block
+// follows the input's arrival, which follows the graph's cycle: the answer then comes at about
+// the same point of the cycle every time, and the place queued finds keeps one small error,
+// which the delay held from the start already holds. libpulse alone asks only every second and
+// a half once a stream runs, at any point of the cycle.
+void PulseStream::Core::askTiming()
+{
+    if (timingAsked) {
+        if (pa_operation_get_state(timingAsked) == PA_OPERATION_RUNNING)
+            return;
+        pa_operation_unref(timingAsked);
+        timingAsked = nullptr;
+    }
+    timingAsked = pa_stream_update_timing_info(playback, nullptr, nullptr);
 }
 
 // Before the first block: the output's queue filled with silence to its target, then it plays.
 // The device's buffer is part of the queue; a device that would not run with as little as was
 // asked (one of fixed latency) takes the rest from it, and the queue grows by that much so that
-// the stream keeps its own share.
+// the stream keeps its own share. On PipeWire's server two things the path holds are heard
+// and in none of the figures the keeper sees, and the queue is that much shorter:
+// - the graph's cycle, in which what the server read from the queue waits for the device: it
+//   is neither in the sink's latency nor where the server reads;
+// - what the server says the input spends on its way here (its graph resamples it, some
+//   tenths of a millisecond to 3 ms): the keeper counts the input from its arrival.
+//   PulseAudio's figure there is the source's own buffer (some tens of milliseconds for a pipe
+//   or a sound card read on a timer), which the queue's slack cannot give up, and stays out.
 void PulseStream::Core::prefill()
 {
     const pa_timing_info *timing = pa_stream_get_timing_info(playback);
     const pa_usec_t deviceUsec = timing ? std::min<pa_usec_t>(timing->configured_sink_usec, 500000) : 0;
-    const int device = static_cast<int>(static_cast<std::int64_t>(deviceUsec) * request.sampleRate / 1000000);
-    if (device > deviceFrames) {
-        queueTarget += device - deviceFrames;
+    const auto frames = [this](pa_usec_t usec) {
+        return static_cast<int>(static_cast<std::int64_t>(usec) * request.sampleRate / 1000000);
+    };
+    int target = queueTarget + std::max(frames(deviceUsec) - deviceFrames, 0);
+    if (pipeWire) {
+        const pa_timing_info *input = pa_stream_get_timing_info(record);
+        const pa_usec_t inputUsec = input ? std::min<pa_usec_t>(input->source_usec, 100000) : 0;
+        // As far as the queue keeps, beyond its block, the slack of FloorMs without which the
+        // server ran dry: a queue at its floor on PipeWire keeps PipeWire's latency on top.
+        const int floor = period + request.sampleRate * FloorMs / 1000;
+        const int cut = std::min(frames(inputUsec) + frames(graphCycleUsec()), std::max(target - floor, 0));
+        target -= cut;
+    }
+    if (target != queueTarget) {
+        queueTarget = target;
         pump.retarget(queueTarget);
     }
     // Short of what the pump's resampler delays the input by, which the path holds as well.

@@ -7,3 +7,11 @@ kalvoro_add_test(pipewire_session_test
   LABELS audio
   ENV "LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/pipewire-0.3/jack"
   TIMEOUT 300)
+
+# The delay heard at the start on the desktop interface, the same on a private PulseAudio daemon
+# and on a private PipeWire session's PulseAudio server.
+kalvoro_add_test(engine_server_delay_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/EngineServerDelayTest.cpp
+  LIBS kalvoro_audio kalvoro_testsupport GTest::gtest
+  LABELS audio
+  TIMEOUT 900)
