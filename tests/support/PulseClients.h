@@ -111,7 +111,9 @@ public:
         return player.waitForStarted(10000);
     }
 
-    ~SilencePlayer()
+    ~SilencePlayer() { stop(); }
+
+    void stop()
     {
         if (player.state() != QProcess::NotRunning) {
             player.kill();

@@ -2,7 +2,8 @@
 // sinks "In" (recorded through its monitor, a player keeping it sounding) and "Out": a device
 // that leaves before the first block, a file playback let go while its pump runs, the
 // callback's request to stop, the stream's thread taking no lock of its own, and what the
-// output asks of the server: its queue held, and the device running with what the queue needs.
+// streams ask of the server: the output's queue held, its device running with what the queue
+// needs, and the input's device with a block.
 
 #include "AudioInterfaces.h"
 #include "AudioStream.h"
@@ -191,7 +192,8 @@ TEST_F(PulseStreamTest, StreamThreadTakesNoLock)
 // The output asks the server for the queue it holds, not a few milliseconds of it: the device
 // that plays it (and every other stream on it) runs with what the queue holds beyond the block
 // being waited for, halved, and the stream's buffer on the server with the device's holds the
-// queue. Live and file playback, a queue of blocks and one at its floor.
+// queue; the input's device runs with a block. Live and file playback, a queue of blocks and
+// one at its floor.
 TEST_F(PulseStreamTest, DeviceRunsWithWhatTheQueueNeedsAndTheQueueIsHeld)
 {
     struct Case
@@ -206,6 +208,9 @@ TEST_F(PulseStreamTest, DeviceRunsWithWhatTheQueueNeedsAndTheQueueIsHeld)
     // the cases (one that starts anew renders ahead for a while).
     PulseClients::SilencePlayer other;
     ASSERT_TRUE(other.start(server, QStringLiteral("kalvoro_sink_b"), 100));
+    // So on the input's: its latency is then what the stream asks of it.
+    player.stop();
+    ASSERT_TRUE(player.start(server, QStringLiteral("kalvoro_sink_a"), 200));
     for (const Case c : {Case{22050, 512, 3, true}, Case{44100, 256, 2, true}, Case{22050, 256, 3, true},
                          Case{22050, 512, 3, false}}) {
         const double queueMs = 1000.0 * PulseStream::queueFrames(c.rate, c.frames, c.buffers) / c.rate;
@@ -226,6 +231,13 @@ TEST_F(PulseStreamTest, DeviceRunsWithWhatTheQueueNeedsAndTheQueueIsHeld)
         const PulseClients::SinkLatency sink = PulseClients::sinkLatency(server, QStringLiteral("kalvoro_sink_b"));
         EXPECT_GE(sink.configured / 1000.0, (queueMs - blockMs) / 2.0 - 1.0) << what;
         EXPECT_LE(sink.configured / 1000.0, queueMs) << what;
+        // The input comes a block at a time, or half of one for long blocks: its device (the
+        // monitor of "In") need not wake the server more often than that.
+        if (c.withInput) {
+            const PulseClients::SinkLatency input = PulseClients::sinkLatency(server, QStringLiteral("kalvoro_sink_a"));
+            EXPECT_GE(input.configured / 1000.0, std::min(blockMs, 10.0) - 0.5) << what;
+            EXPECT_LE(input.configured / 1000.0, blockMs + 0.5) << what;
+        }
         // Each look may catch the queue just before a block or the device just before a refill;
         // a busy machine may empty it now and then, and the input's pieces at the start may
         // leave the path held up to a block longer: the middle of several looks, within a block.
