@@ -32,10 +32,11 @@ struct Case
 
 constexpr double SignalSeconds = 6.0;
 constexpr int Starts = 3;
-// How far PipeWire's start may lie from PulseAudio's: what PipeWire's server adds beyond what
-// its figures give (measured 3.5 to 4 ms at 22050 Hz in 3 x 512, 1 ms in 4 x 256), and the
-// rig's own spread of a millisecond or so. Before the stream took PipeWire's latency from its
-// queue, the two lay 8.5 and 11 ms apart.
+// How far PipeWire's start may lie from PulseAudio's: what PipeWire's server adds or takes
+// beyond what its figures give, which depends on where the piece of input that completes a
+// block falls against the graph's cycle (within 0.5 ms in both cases below with the input in
+// pieces of a block; 3.5 ms above and 3.8 ms below with pieces of half a block), and the rig's
+// own spread of a millisecond or so.
 constexpr double ToleranceMs = 4.5;
 
 double median(std::vector<double> v)
@@ -90,7 +91,9 @@ double heardAtStart(SessionServer::Kind server, const Case &c, std::string *why)
 TEST(EngineServerDelay, HeardDelayAtTheStartIsTheSameOnPipeWireAsOnPulseAudio)
 {
     // Settings whose queue holds more than a block and FloorMs, from which PipeWire's own latency
-    // can come: the window's own, and the frequency domain's short blocks with four buffers.
+    // can come: the window's own, 11 ms longer on PipeWire before it came from the queue; and the
+    // frequency domain's short blocks with four buffers, where less of it is heard and a queue
+    // shortened by too much would show.
     const Case cases[] = {
         {22050, 512, 3, EffectChain::TimeDomain, false},
         {22050, 256, 4, EffectChain::FrequencyDomain, false},
