@@ -43,10 +43,10 @@ constexpr int RingSeconds = 2;
 // Below the sound server's own threads (PulseAudio takes 5), above everything else.
 constexpr int RealtimePriority = 4;
 
-// The input comes in pieces of a whole block, halved while longer than this: a piece that
-// comes late (the server's or this thread's stop) leaves the output's queue that much shorter,
-// and the output's slack beyond its block is 15 ms where the queue is at its floor.
-constexpr int FragmentMs = 12;
+// The input comes in pieces of a whole block where a block lasts at most this long; longer
+// blocks in pieces of half a block and at most FragmentMs.
+constexpr int WholeBlockMs = 12;
+constexpr int FragmentMs = 10;
 
 } // namespace
 
@@ -719,14 +719,16 @@ bool PulseStream::open(StreamRequest &request, StreamFailure *why)
     c.inputChannels = request.input.channels;
     c.outputChannels = request.output.channels;
     c.queueTarget = queueFrames(request.sampleRate, c.period, request.numberOfBuffers);
-    // Input in pieces of a whole block, or of an even part of one that long blocks are split
-    // into: on one clock every block is then complete with the piece that brings its last
-    // frame, as soon as it was captured, and the server wakes for the input once a block rather
-    // than twice or more. Pieces not in step with the blocks would leave each block waiting up
-    // to a piece for its last frame, and the queue that much short.
-    c.fragmentFrames = c.period;
-    while (c.fragmentFrames % 2 == 0 && c.fragmentFrames > request.sampleRate * FragmentMs / 1000)
-        c.fragmentFrames /= 2;
+    // Input in pieces of a whole block where blocks are short: on one clock every block is then
+    // complete with the piece that brings its last frame, and the server wakes for the input
+    // once a block rather than twice (a quarter less processor for the daemon and the program
+    // together at 44100 Hz with blocks of 256, the heard delay unchanged). Longer blocks keep
+    // pieces of half a block and at most 10 ms: there pieces of half a block in step with them
+    // (256 frames at 22050 Hz with blocks of 512) were heard 4 ms later than those of 10 ms, and
+    // whole blocks of 23 ms left the output's queue short of its block now and then.
+    c.fragmentFrames = c.period <= request.sampleRate * WholeBlockMs / 1000
+                           ? c.period
+                           : std::max(1, std::min(c.period / 2, request.sampleRate * FragmentMs / 1000));
     c.requestFrames = std::max(1, c.period / 2);
     c.deviceFrames = std::max(0, (c.queueTarget - 2 * c.requestFrames) / 2);
     c.ringCapacity = static_cast<std::size_t>(request.sampleRate) * RingSeconds + 4 * static_cast<std::size_t>(c.period);

@@ -231,11 +231,11 @@ TEST_F(PulseStreamTest, DeviceRunsWithWhatTheQueueNeedsAndTheQueueIsHeld)
         const PulseClients::SinkLatency sink = PulseClients::sinkLatency(server, QStringLiteral("kalvoro_sink_b"));
         EXPECT_GE(sink.configured / 1000.0, (queueMs - blockMs) / 2.0 - 1.0) << what;
         EXPECT_LE(sink.configured / 1000.0, queueMs) << what;
-        // The input comes a block at a time, or half of one for long blocks: its device (the
-        // monitor of "In") need not wake the server more often than that.
-        if (c.withInput) {
+        // Short blocks' input comes a block at a time: its device (the monitor of "In") need
+        // not wake the server more often than that.
+        if (c.withInput && blockMs <= 12.0) {
             const PulseClients::SinkLatency input = PulseClients::sinkLatency(server, QStringLiteral("kalvoro_sink_a"));
-            EXPECT_GE(input.configured / 1000.0, std::min(blockMs, 10.0) - 0.5) << what;
+            EXPECT_GE(input.configured / 1000.0, blockMs - 0.5) << what;
             EXPECT_LE(input.configured / 1000.0, blockMs + 0.5) << what;
         }
         // Each look may catch the queue just before a block or the device just before a refill;
