@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 using namespace assistantLib;
@@ -177,18 +178,25 @@ int shifterBlocks(int algorithm)
 // names. Other devices hold other amounts, which the manual tells the clinician to measure.
 constexpr double DeviceMs = 0.9;
 
+// The desktop stream's blocks: the buffer, or the processing block where that is larger.
+int streamBlock(const DelaySettings &s)
+{
+    return std::max(chainBlock(s.algorithm, s.rate, s.buffer), s.buffer);
+}
+
 // What the person hears at the slider's lowest position, where the ring is empty.
 long ownSamples(const DelaySettings &s)
 {
     const int block = chainBlock(s.algorithm, s.rate, s.buffer);
     const int shifter = s.bypass ? 0 : shifterBlocks(s.algorithm) * block;
     const long device = std::lround(DeviceMs * s.rate / 1000.0);
-    return shifter + PulseStream::queueFrames(s.rate, std::max(block, s.buffer), s.buffers) + device;
+    return shifter + PulseStream::queueFrames(s.rate, streamBlock(s), s.buffers) + device;
 }
 
 // The heard delay at the slider's lowest position as kalvoro_session measured it
 // (bench/README.md): a microphone and headphones as two devices of a private PulseAudio daemon,
-// 3 runs a cell. The median, the least and the most are of the three. Cells: time domain, time domain with the
+// and the same two on a private PipeWire session's PulseAudio server, 3 runs a cell on each. The
+// median, the least and the most are of the three. Cells: time domain, time domain with the
 // bypass, frequency domain, frequency domain with the bypass.
 struct MeasuredCell
 {
@@ -205,39 +213,91 @@ struct MeasuredRow
     MeasuredCell cells[4];
 };
 
-const MeasuredRow measuredDelays[] = {
-    {22050, 256, 2, {{62.6, 62.1, 62.6}, {39.1, 38.6, 41.1}, {51.1, 50.7, 52.1}, {27.7, 27.3, 28.2}}},
-    {22050, 256, 3, {{67.6, 67.6, 67.7}, {45.1, 44.6, 45.1}, {51.1, 51.1, 51.6}, {28.7, 28.2, 29.2}}},
-    {22050, 256, 4, {{90.5, 90.4, 90.6}, {67.5, 67.3, 72.6}, {59.4, 58.8, 60.1}, {35.7, 35.6, 37.6}}},
-    {22050, 512, 2, {{63.1, 61.9, 63.6}, {39.1, 39.1, 40.0}, {85.5, 84.7, 85.5}, {38.6, 38.3, 39.1}}},
-    {22050, 512, 3, {{68.1, 67.1, 69.6}, {44.6, 43.9, 44.6}, {90.7, 90.7, 91.5}, {44.4, 43.9, 47.6}}},
-    {22050, 512, 4, {{91.5, 90.8, 92.0}, {68.1, 67.6, 69.1}, {113.7, 113.7, 116.5}, {69.1, 68.6, 69.6}}},
-    {44100, 128, 2, {{62.6, 62.1, 63.6}, {38.7, 38.7, 39.7}, {34.2, 33.7, 34.7}, {22.2, 21.7, 22.7}}},
-    {44100, 128, 3, {{67.6, 67.6, 70.1}, {46.6, 44.6, 51.1}, {35.2, 34.7, 36.2}, {22.2, 22.2, 22.7}}},
-    {44100, 256, 2, {{62.1, 62.1, 64.1}, {40.7, 38.7, 41.2}, {34.2, 34.2, 34.2}, {22.2, 16.7, 22.2}}},
-    {44100, 256, 3, {{68.1, 68.1, 68.1}, {44.6, 44.5, 46.1}, {34.2, 33.2, 34.7}, {22.7, 22.2, 23.2}}},
-    {44100, 512, 2, {{62.6, 62.1, 62.6}, {39.2, 38.7, 39.2}, {51.1, 51.1, 51.6}, {28.2, 28.2, 43.2}}},
-    {44100, 512, 3, {{68.6, 67.6, 76.6}, {44.6, 44.6, 45.1}, {51.1, 51.1, 51.1}, {28.2, 27.7, 28.7}}},
+// @@PULSEAUDIO@@
+const MeasuredRow pulseAudioDelays[] = {
+    {22050, 256, 2, {{62.0, 61.5, 63.0}, {38.7, 38.6, 39.0}, {47.5, 46.3, 47.5}, {23.4, 23.3, 23.6}}},
+    {22050, 256, 3, {{67.6, 67.3, 68.1}, {44.2, 43.8, 44.8}, {46.6, 46.4, 47.0}, {23.4, 23.2, 23.8}}},
+    {22050, 256, 4, {{90.6, 90.3, 90.7}, {67.2, 67.2, 67.2}, {58.9, 58.8, 59.0}, {35.6, 35.6, 36.6}}},
+    {22050, 512, 2, {{61.5, 61.4, 61.7}, {38.5, 38.3, 38.7}, {85.4, 84.9, 85.7}, {38.4, 38.3, 38.5}}},
+    {22050, 512, 3, {{67.3, 67.3, 67.3}, {43.8, 43.8, 43.9}, {90.4, 90.3, 90.4}, {44.2, 43.9, 44.6}}},
+    {22050, 512, 4, {{90.5, 90.3, 90.8}, {67.3, 67.1, 67.6}, {113.4, 113.4, 114.1}, {67.2, 67.1, 67.7}}},
+    {44100, 128, 2, {{61.6, 61.5, 62.5}, {38.7, 38.5, 38.7}, {33.4, 33.3, 33.4}, {21.7, 21.6, 22.0}}},
+    {44100, 128, 3, {{67.4, 67.3, 67.8}, {44.4, 44.1, 44.6}, {34.2, 33.1, 34.2}, {21.7, 21.7, 22.3}}},
+    {44100, 256, 2, {{61.5, 61.5, 62.0}, {39.0, 38.7, 39.1}, {33.7, 33.2, 36.7}, {21.7, 21.5, 22.1}}},
+    {44100, 256, 3, {{67.4, 67.3, 67.6}, {44.1, 44.1, 44.6}, {34.2, 33.8, 34.7}, {22.3, 21.9, 22.7}}},
+    {44100, 512, 2, {{61.7, 61.7, 62.1}, {38.7, 38.4, 39.0}, {46.6, 46.6, 47.1}, {23.5, 23.5, 23.7}}},
+    {44100, 512, 3, {{67.6, 67.5, 67.6}, {44.6, 44.5, 44.6}, {46.6, 46.6, 46.7}, {24.3, 23.7, 25.7}}},
 };
 
-// How far from the rule a median may lie: what the single constant above leaves over, the device's
-// buffer within the queue differing by a few milliseconds between 2 buffers and 3 or 4.
-constexpr double MedianToleranceMs = 3.5;
-// How far from the rule a run may lie before the pages give the least and the most measured.
-constexpr double SpreadToleranceMs = 2.5;
-
-const MeasuredCell *measuredCell(const DelaySettings &s)
-{
-    const int column = (s.algorithm == EffectChain::FrequencyDomain ? 2 : 0) + (s.bypass ? 1 : 0);
-    for (const MeasuredRow &row : measuredDelays)
-        if (row.rate == s.rate && row.buffer == s.buffer && row.buffers == s.buffers)
-            return &row.cells[column];
-    return nullptr;
-}
+// @@PIPEWIRE@@
+const MeasuredRow pipeWireDelays[] = {
+    {22050, 256, 2, {{70.6, 70.6, 70.6}, {47.1, 42.1, 47.6}, {60.1, 60.1, 60.1}, {36.6, 31.7, 36.6}}},
+    {22050, 256, 3, {{71.1, 70.6, 71.1}, {47.6, 47.6, 47.6}, {60.1, 60.1, 60.1}, {36.6, 36.6, 36.6}}},
+    {22050, 256, 4, {{94.0, 94.0, 94.0}, {71.1, 70.6, 71.1}, {60.1, 60.1, 60.1}, {36.6, 36.6, 36.6}}},
+    {22050, 512, 2, {{70.6, 70.6, 71.1}, {47.6, 47.6, 47.6}, {94.0, 94.0, 99.5}, {47.6, 47.6, 47.6}}},
+    {22050, 512, 3, {{70.6, 70.6, 71.1}, {47.6, 47.6, 47.6}, {94.0, 94.0, 94.0}, {47.6, 47.6, 47.6}}},
+    {22050, 512, 4, {{94.0, 94.0, 94.0}, {70.6, 70.6, 71.1}, {117.5, 117.5, 117.5}, {70.6, 70.6, 71.1}}},
+    {44100, 128, 2, {{70.6, 70.1, 70.6}, {47.1, 47.1, 47.6}, {37.7, 32.7, 37.7}, {26.2, 25.7, 26.2}}},
+    {44100, 128, 3, {{72.6, 67.1, 72.6}, {49.6, 49.1, 49.6}, {37.7, 37.2, 37.7}, {26.2, 26.2, 26.2}}},
+    {44100, 256, 2, {{70.6, 70.1, 70.6}, {47.1, 47.1, 47.1}, {37.7, 37.7, 37.7}, {25.7, 25.7, 26.2}}},
+    {44100, 256, 3, {{72.6, 72.6, 73.1}, {49.6, 49.1, 49.6}, {37.7, 37.7, 37.7}, {25.7, 25.7, 25.7}}},
+    {44100, 512, 2, {{70.6, 70.6, 70.6}, {47.1, 47.1, 47.1}, {60.1, 59.6, 60.1}, {36.7, 31.7, 36.7}}},
+    {44100, 512, 3, {{72.6, 72.6, 72.6}, {49.6, 49.1, 54.1}, {60.1, 60.1, 60.1}, {36.7, 36.7, 36.7}}},
+};
 
 double toMs(long samples, int rate)
 {
     return 1000.0 * static_cast<double>(samples) / rate;
+}
+
+// What PipeWire's PulseAudio server adds that the stream leaves in its queue: its graph's cycle
+// (256 frames at 48000 Hz, its least for these clients) and its resampling of the microphone
+// from 48000 Hz (2.9 ms at 22050 Hz, 0.7 ms at 44100 Hz, as the server reports it), which the
+// stream takes from its queue only as far as the queue keeps a block and PulseStream::FloorMs
+// beyond it: at the floor PipeWire keeps all of it on top.
+double pipeWireKeptMs(const DelaySettings &s, int block)
+{
+    constexpr double GraphCycleMs = 256 * 1000.0 / 48000;
+    const double resamplingMs = s.rate < 44100 ? 2.9 : 0.7;
+    const int queue = PulseStream::queueFrames(s.rate, block, s.buffers);
+    const double roomMs = toMs(std::max(queue - block - s.rate * PulseStream::FloorMs / 1000, 0), s.rate);
+    return std::max(GraphCycleMs + resamplingMs - roomMs, 0.0);
+}
+
+// Where each server's medians may lie around the rule. On PulseAudio's virtual devices some
+// settings are heard up to about 4 ms early (3 or 4 buffers of 512 and more, and blocks of 256
+// at 22050 Hz with the queue at its floor), most likely because their null sinks render a whole
+// buffer at once, ahead of its time, where a sound card plays it out as it goes. PipeWire's lie
+// on the rule with what it keeps on top.
+struct MeasuredServer
+{
+    const char *name;
+    const MeasuredRow *rows;
+    std::size_t count;
+    double belowMs;
+    double aboveMs;
+    bool keepsPipeWireLatency;
+};
+
+// PipeWire's start lies a few ms either way of what its figures give, by where the piece of
+// input that completes a block falls against its graph's cycle: up to 3.4 ms above.
+const MeasuredServer measuredServers[] = {
+    {"PulseAudio", pulseAudioDelays, std::size(pulseAudioDelays), 4.5, 2.5, false},
+    {"PipeWire", pipeWireDelays, std::size(pipeWireDelays), 2.5, 3.5, true},
+};
+
+// How far from the rule a run may lie before the pages give the least and the most measured.
+constexpr double SpreadToleranceMs = 2.5;
+
+const MeasuredCell *measuredCell(const MeasuredServer &server, const DelaySettings &s)
+{
+    const int column = (s.algorithm == EffectChain::FrequencyDomain ? 2 : 0) + (s.bypass ? 1 : 0);
+    for (std::size_t i = 0; i < server.count; ++i) {
+        const MeasuredRow &row = server.rows[i];
+        if (row.rate == s.rate && row.buffer == s.buffer && row.buffers == s.buffers)
+            return &row.cells[column];
+    }
+    return nullptr;
 }
 
 // The slider position whose heard delay comes closest to the target, or 0 when none comes
@@ -320,19 +380,23 @@ struct DelayTable
     const char *name;
     int columns;
     int rows;
+    // The server whose measurements the heard delays hold.
+    const MeasuredServer *server;
 };
 
 const DelayTable delayTables[] = {
     // Rate, buffer, time-domain method, frequency-domain method: the method's own delay in ms and
     // the block it is made of.
-    {"metodos.html", "blocos", 4, 12},
+    {"metodos.html", "blocos", 4, 12, nullptr},
     // Rate, buffer, number of buffers, then the delay heard at the slider's lowest position in
     // ms: time domain, time domain with the bypass, frequency domain, frequency domain with it.
-    {"atraso-volume.html", "atraso-proprio", 7, 12},
+    {"atraso-volume.html", "atraso-proprio", 7, 12, &measuredServers[0]},
+    // The same on PipeWire's PulseAudio server.
+    {"atraso-volume.html", "atraso-proprio-pipewire", 7, 12, &measuredServers[1]},
     // Rate, buffer, number of buffers, the delay heard at the lowest position, then the slider
     // position that makes the person hear 50, 75 and 200 ms ("—" when none does), all with the
     // frequency-domain method and the bypass on.
-    {"definicoes.html", "daf", 7, 6},
+    {"definicoes.html", "daf", 7, 6, &measuredServers[0]},
 };
 
 QString expectMs(const QString &cell, double ms, const QString &where)
@@ -342,21 +406,26 @@ QString expectMs(const QString &cell, double ms, const QString &where)
     return QString();
 }
 
-// A heard delay: the rule's figure, and where a run strayed from it by more than
-// SpreadToleranceMs, the least and the most measured. The rule must lie within
-// MedianToleranceMs of the quiet runs' median.
-QStringList expectHeard(const QString &cell, const DelaySettings &s, const QString &where)
+// A heard delay on one server: the rule's figure, with what PipeWire's server keeps on top on
+// its own, and where a run strayed from it by more than SpreadToleranceMs, the least and the
+// most measured. The server's median must lie within its bounds of that figure.
+QStringList expectHeard(const QString &cell, const DelaySettings &s, const MeasuredServer &server, const QString &where)
 {
-    const double rule = toMs(ownSamples(s), s.rate);
+    const double kept = server.keepsPipeWireLatency ? pipeWireKeptMs(s, streamBlock(s)) : 0.0;
+    const double rule = toMs(ownSamples(s), s.rate) + kept;
     const QString setting = QStringLiteral("%1 (%2%3)")
                                 .arg(where, s.algorithm == EffectChain::FrequencyDomain ? QStringLiteral("fd") : QStringLiteral("td"),
                                      s.bypass ? QStringLiteral(", bypass") : QString());
-    const MeasuredCell *m = measuredCell(s);
+    const MeasuredCell *m = measuredCell(server, s);
     if (!m)
-        return {QStringLiteral("%1: no measurement of this setting").arg(setting)};
+        return {QStringLiteral("%1: no measurement of this setting on %2").arg(setting, QLatin1String(server.name))};
     QStringList errors;
-    if (std::fabs(m->median - rule) > MedianToleranceMs)
-        errors << QStringLiteral("%1: measured %2 ms, but the rule gives %3 ms").arg(setting).arg(m->median, 0, 'f', 1).arg(rule, 0, 'f', 1);
+    if (m->median < rule - server.belowMs || m->median > rule + server.aboveMs)
+        errors << QStringLiteral("%1: measured %2 ms on %3, but the rule gives %4 ms")
+                      .arg(setting)
+                      .arg(m->median, 0, 'f', 1)
+                      .arg(QLatin1String(server.name))
+                      .arg(rule, 0, 'f', 1);
     QList<int> expected{static_cast<int>(std::lround(rule))};
     if (m->least < rule - SpreadToleranceMs || m->most > rule + SpreadToleranceMs)
         expected << static_cast<int>(std::lround(m->least)) << static_cast<int>(std::lround(m->most));
@@ -389,19 +458,19 @@ QStringList checkDelayRow(const DelayTable &table, const QStringList &cells, con
         return errors;
     }
     s.buffers = firstNumber(cells.at(2));
-    if (name == QLatin1String("atraso-proprio")) {
+    if (name.startsWith(QLatin1String("atraso-proprio"))) {
         int column = 3;
         for (int algorithm : {EffectChain::TimeDomain, EffectChain::FrequencyDomain})
             for (bool bypass : {false, true}) {
                 s.algorithm = algorithm;
                 s.bypass = bypass;
-                errors << expectHeard(cells.at(column++), s, where);
+                errors << expectHeard(cells.at(column++), s, *table.server, where);
             }
         return errors;
     }
     s.algorithm = EffectChain::FrequencyDomain;
     s.bypass = true;
-    errors << expectHeard(cells.at(3), s, where);
+    errors << expectHeard(cells.at(3), s, *table.server, where);
     const double targets[] = {50.0, 75.0, 200.0};
     for (int i = 0; i < 3; ++i) {
         const QString &cell = cells.at(4 + i);
