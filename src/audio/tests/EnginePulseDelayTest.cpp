@@ -3,6 +3,7 @@
 // up alone. Measured end to end through a private daemon: clicks in, the recording
 // cross-correlated with them (tests/support/PulseLoopEngine.h), in samples of the daemon's clock.
 
+#include "MedianOf.h"
 #include "PulseLoopEngine.h"
 
 #include <QCoreApplication>
@@ -34,12 +35,6 @@ constexpr double WindowSeconds = 1.0;
 // The clicks begin to sound a little after this process started the player, so a stall shows
 // up to this much earlier in their time than by this process's clock.
 constexpr double PlayerLateSeconds = 0.5;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? NAN : v[v.size() / 2];
-}
 
 TEST(EnginePulseDelay, HeardDelayComesBackAfterEveryStallAndEndsWhereItStarted)
 {
@@ -75,7 +70,7 @@ TEST(EnginePulseDelay, HeardDelayComesBackAfterEveryStallAndEndsWhereItStarted)
             if (w.seconds >= 0.5 && w.seconds + WindowSeconds <= stalls.front().first - PlayerLateSeconds
                 && !std::isnan(w.delayMs))
                 start.push_back(w.delayMs);
-        const double atStart = median(start);
+        const double atStart = medianOf(start);
         ASSERT_GE(start.size(), 2u) << c.what << ": too few windows with an echo before the first stall";
         std::printf("%s: heard delay at the start %.1f ms; after the stalls:", c.what, atStart);
 
@@ -89,7 +84,7 @@ TEST(EnginePulseDelay, HeardDelayComesBackAfterEveryStallAndEndsWhereItStarted)
             for (const HeardDelayProbe::Window &w : windows)
                 if (w.seconds >= from && w.seconds + WindowSeconds <= to && !std::isnan(w.delayMs))
                     after.push_back(w.delayMs);
-            const double typical = median(after);
+            const double typical = medianOf(after);
             std::printf(" %.1f ms", typical);
             ASSERT_GE(after.size(), 2u) << c.what << ": too few windows with an echo after stall " << k + 1;
             EXPECT_NEAR(typical, atStart, BoundMs)

@@ -7,6 +7,7 @@
 // The offset is ten times a poor sound card's, so that a short session drifts by more than the
 // bound: uncorrected, 40 s at 1000 ppm add 40 ms to the delay.
 
+#include "MedianOf.h"
 #include "PulseSessionEngine.h"
 #include "PulseSessionRig.h"
 #include "SessionSignal.h"
@@ -34,12 +35,6 @@ constexpr int Buffer = 512;
 constexpr double SignalSeconds = 40.0;
 // The largest drift from the start that the delay may show: one buffer and 10 ms.
 constexpr double BoundMs = 1000.0 * Buffer / Rate + 10.0;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? NAN : v[v.size() / 2];
-}
 
 TEST(EnginePulseDrift, HeardDelayHoldsWhileTheMicrophoneClockRunsFastOrSlow)
 {
@@ -87,8 +82,8 @@ TEST(EnginePulseDrift, HeardDelayHoldsWhileTheMicrophoneClockRunsFastOrSlow)
             << c.what << ": the echo was missing from " << windows.size() - measured << " of " << windows.size()
             << " windows";
         ASSERT_FALSE(first.empty() || last.empty()) << c.what;
-        const double atStart = median(first);
-        const double atEnd = median(last);
+        const double atStart = medianOf(first);
+        const double atEnd = medianOf(last);
         std::printf("%s: heard delay %.1f ms at the start, %.1f ms at the end; %lld frames resampled out, %lld "
                     "dropped, %lld repeated, %d jumps (%lld frames)\n",
                     c.what, atStart, atEnd, static_cast<long long>(counts.framesResampled),

@@ -6,6 +6,7 @@
 // (tests/support/PulseSessionRig.h), one recording holding what went in and what came out; the
 // median of three starts, each a server and a stream of its own, on each server.
 
+#include "MedianOf.h"
 #include "PulseSessionEngine.h"
 #include "PulseSessionRig.h"
 #include "SessionSignal.h"
@@ -38,12 +39,6 @@ constexpr int Starts = 3;
 // pieces of a block; 3.5 ms above and 3.8 ms below with pieces of half a block), and the rig's
 // own spread of a millisecond or so.
 constexpr double ToleranceMs = 4.5;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? NAN : v[v.size() / 2];
-}
 
 // The delay heard over the first seconds of the signal, NaN when no window had the echo.
 double heardAtStart(SessionServer::Kind server, const Case &c, std::string *why)
@@ -85,7 +80,7 @@ double heardAtStart(SessionServer::Kind server, const Case &c, std::string *why)
             delays.push_back(w.delayMs);
     if (delays.empty())
         *why = "no window of the first seconds had the echo";
-    return median(delays);
+    return medianOf(delays);
 }
 
 TEST(EngineServerDelay, HeardDelayAtTheStartIsTheSameOnPipeWireAsOnPulseAudio)
@@ -112,7 +107,7 @@ TEST(EngineServerDelay, HeardDelayAtTheStartIsTheSameOnPipeWireAsOnPulseAudio)
                 ASSERT_FALSE(std::isnan(heard)) << what << ": " << why;
                 starts.push_back(heard);
             }
-            medians[k++] = median(starts);
+            medians[k++] = medianOf(starts);
         }
         std::printf("%s: heard at the start %.1f ms on PulseAudio, %.1f ms on PipeWire\n", what.c_str(), medians[0],
                     medians[1]);
