@@ -265,9 +265,10 @@ double pipeWireKeptMs(const DelaySettings &s, int block)
 }
 
 // Where each server's medians may lie around the rule. On PulseAudio's virtual devices some
-// settings are heard up to about 4 ms early (3 or 4 buffers of 512 and more, and blocks of 256
-// at 22050 Hz with the queue at its floor), most likely because their null sinks render a whole
-// buffer at once, ahead of its time, where a sound card plays it out as it goes. PipeWire's lie
+// settings are heard up to about 4 ms early (3 or 4 buffers in the time domain, 3 or 4 of 512 in
+// the frequency domain, and the frequency domain's blocks of 11.6 ms with the queue at its
+// floor), most likely because their null sinks render a whole buffer at once, ahead of its
+// time, where a sound card plays it out as it goes. PipeWire's lie
 // on the rule with what it keeps on top.
 struct MeasuredServer
 {
