@@ -255,8 +255,9 @@ double toMs(long samples, int rate)
 // from 48000 Hz (2.9 ms at 22050 Hz, 0.7 ms at 44100 Hz, as the server reports it), which the
 // stream takes from its queue only as far as the queue keeps a block and PulseStream::FloorMs
 // beyond it: at the floor PipeWire keeps all of it on top.
-double pipeWireKeptMs(const DelaySettings &s, int block)
+double pipeWireKeptMs(const DelaySettings &s)
 {
+    const int block = streamBlock(s);
     constexpr double GraphCycleMs = 256 * 1000.0 / 48000;
     const double resamplingMs = s.rate < 44100 ? 2.9 : 0.7;
     const int queue = PulseStream::queueFrames(s.rate, block, s.buffers);
@@ -412,7 +413,7 @@ QString expectMs(const QString &cell, double ms, const QString &where)
 // most measured. The server's median must lie within its bounds of that figure.
 QStringList expectHeard(const QString &cell, const DelaySettings &s, const MeasuredServer &server, const QString &where)
 {
-    const double kept = server.keepsPipeWireLatency ? pipeWireKeptMs(s, streamBlock(s)) : 0.0;
+    const double kept = server.keepsPipeWireLatency ? pipeWireKeptMs(s) : 0.0;
     const double rule = toMs(ownSamples(s), s.rate) + kept;
     const QString setting = QStringLiteral("%1 (%2%3)")
                                 .arg(where, s.algorithm == EffectChain::FrequencyDomain ? QStringLiteral("fd") : QStringLiteral("td"),
