@@ -5,12 +5,15 @@
 // than 5 ms) a minute and the heard delay over time (tests/support/SessionSignal.h).
 //
 // usage: kalvoro_session [--seconds S] [--method fd|td] [--no-bypass] [--rate HZ] [--buffer FRAMES]
-//                        [--buffers N] [--ppm P] [--stall-every S] [--stall-ms MS] [--load N]
+//                        [--buffers N] [--ppm P] [--stall-every S] [--stall-ms MS] [--stall-server] [--load N]
 //                        [--step S] [--quiet] [--keep FILE] [--repeats N] [--no-watch]
 //                        [--loopback MS] [--pipewire] [--no-shm]
 //        defaults: 60 s, frequency domain, bypass on, the slider at 40 ms, 22050 Hz, 3 buffers
 //        of 512 frames, one clock, no stalls, no load; a line every 10 s.
 //        --ppm: the microphone's clock that far fast (or slow, below 0) against the headphones'.
+//        --stall-every, --stall-ms: the program stopped (SIGSTOP) that long that often;
+//        with --stall-server the sound server instead (PulseAudio's daemon, or PipeWire's and
+//        its PulseAudio server together), as a busy machine holds it back.
 //        --load: that many busy processes (stress-ng --cpu N) beside the session.
 //        --repeats: that many sessions one after another, each with a daemon and a stream of its
 //        own, then the median and the range of their delays at the start.
@@ -33,9 +36,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -60,6 +65,7 @@ struct Options
     double ppm = 0.0;
     double stallEvery = 0.0;
     int stallMs = 300;
+    bool stallServer = false;
     int load = 0;
     double step = 10.0;
     bool quiet = false;
@@ -152,19 +158,29 @@ QString streamLatencies(const SessionServer &server)
     return parts.join(QStringLiteral(" | "));
 }
 
+// The engine's events until then, asleep in between as the program's own event loop is: a
+// loop that looked every few milliseconds cost this process about 1 % of a core of its own,
+// which counted as the program's.
 void runEvents(const QElapsedTimer &clock, double untilSeconds)
 {
-    while (static_cast<double>(clock.nsecsElapsed()) / 1e9 < untilSeconds) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
+    const qint64 leftMs = static_cast<qint64>(std::ceil(untilSeconds * 1000.0 - clock.nsecsElapsed() / 1e6));
+    if (leftMs <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(leftMs), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
-void stallProcess(int ms)
+// Stops these processes for ms, all at once, from a shell of its own (a process cannot wake
+// itself).
+void stallProcesses(const QList<qint64> &ids, int ms)
 {
-    const QString pid = QString::number(::getpid());
+    QStringList pids;
+    for (qint64 id : ids)
+        pids << QString::number(id);
+    const QString list = pids.join(QLatin1Char(' '));
     QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("kill -STOP %1; sleep %2; kill -CONT %1")
-                                                                             .arg(pid)
+                                                                             .arg(list)
                                                                              .arg(ms / 1000.0, 0, 'f', 3)});
 }
 
@@ -231,7 +247,7 @@ int run(const Options &o, double *start)
     for (double at = o.stallEvery; o.stallEvery > 0 && at + 2.0 < o.seconds; at += o.stallEvery) {
         runEvents(clock, began + at);
         stalls.push_back(at);
-        stallProcess(o.stallMs);
+        stallProcesses(o.stallServer ? rig.server.processIds() : QList<qint64>{::getpid()}, o.stallMs);
         runEvents(clock, began + at + (o.stallMs + 200) / 1000.0);
     }
     runEvents(clock, began + o.seconds / 2.0);
@@ -311,10 +327,10 @@ int run(const Options &o, double *start)
                                                 .arg(granted)
                                                 .arg(QLatin1String(o.algorithm == EffectChain::TimeDomain ? "td" : "fd"))
                                                 .arg(QLatin1String(o.bypass ? " bypass" : ""));
-    std::printf("%d Hz, %s, ppm %+g, load %d, stalls %zu: dropouts %zu (%.2f a minute, "
+    std::printf("%d Hz, %s, ppm %+g, load %d, stalls %zu%s: dropouts %zu (%.2f a minute, "
                 "%.1f ms lost, %.2f %%); delay start %.1f, least %.1f, most %.1f, end %.1f ms; %d of %zu windows; "
                 "bound %.1f ms: %s%s\n",
-                o.rate, qPrintable(what), o.ppm, o.load, stalls.size(), drops.size(), drops.size() / minutes, lost,
+                o.rate, qPrintable(what), o.ppm, o.load, stalls.size(), o.stallServer ? " of the server" : "", drops.size(), drops.size() / minutes, lost,
                 lost / (10.0 * o.seconds), first, least, most, last, measured, windows.size(), bound,
                 (most - first <= bound && first - least <= bound) ? "held" : "broken",
                 running ? "" : " (the stream had stopped)");
@@ -400,6 +416,8 @@ int main(int argc, char **argv)
             o.ppm = next.toDouble(), ++i;
         else if (a == QLatin1String("--stall-every"))
             o.stallEvery = next.toDouble(), ++i;
+        else if (a == QLatin1String("--stall-server"))
+            o.stallServer = true;
         else if (a == QLatin1String("--stall-ms"))
             o.stallMs = next.toInt(), ++i;
         else if (a == QLatin1String("--load"))
