@@ -93,7 +93,8 @@ private slots:
                         }
                     } closeAtEnd{dialog};
                     // The listings end off the GUI thread; a slow one fills its interface in late.
-                    QTest::qWaitFor([&] { return !dialog->listingPending(); }, 20000);
+                    // One still pending after the wait shows as a device missing just below.
+                    (void)QTest::qWaitFor([&] { return !dialog->listingPending(); }, 20000);
                     auto *inputs = dialog->findChild<QTreeWidget *>(QStringLiteral("audioDeviceInpList"));
                     auto *outputs = dialog->findChild<QTreeWidget *>(QStringLiteral("audioDeviceOutList"));
                     // JACK now and then refuses a client while other tests start and stop their

@@ -313,7 +313,8 @@ protected:
             if (modal == dialog.get()) {
                 ran = true;
                 // The listings end off the GUI thread; a slow one fills its interface in late.
-                QTest::qWaitFor([&] { return !dialog->listingPending(); }, 20000);
+                // One still pending after the wait shows as an incomplete listing just below.
+                (void)QTest::qWaitFor([&] { return !dialog->listingPending(); }, 20000);
                 if (incomplete && !listingComplete()) {
                     *incomplete = true;
                     QTest::keyClick(dialog.get(), Qt::Key_Escape);

@@ -77,9 +77,9 @@ protected:
     StreamRequest request(Probe &probe, int frames, bool withInput = true) const
     {
         StreamRequest r;
-        r.output = {OutputName, -1, 2};
+        r.output = {OutputName, -1, 2, QString()};
         if (withInput)
-            r.input = {InputName, -1, 1};
+            r.input = {InputName, -1, 1, QString()};
         r.sampleRate = 22050;
         r.frames = static_cast<unsigned int>(frames);
         r.numberOfBuffers = 3;
