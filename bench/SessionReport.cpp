@@ -244,10 +244,17 @@ int run(const Options &o, double *start)
     if (o.watch)
         machine.start(std::chrono::steady_clock::now());
     std::vector<double> stalls;
+    // A server whose processes are not known would be stopped not at all, the run reading as if
+    // it had been.
+    const QList<qint64> stalled = o.stallServer ? rig.server.processIds() : QList<qint64>{::getpid()};
+    if (o.stallEvery > 0 && stalled.isEmpty()) {
+        std::fprintf(stderr, "the sound server's processes are not known: it cannot be stopped\n");
+        return 1;
+    }
     for (double at = o.stallEvery; o.stallEvery > 0 && at + 2.0 < o.seconds; at += o.stallEvery) {
         runEvents(clock, began + at);
         stalls.push_back(at);
-        stallProcesses(o.stallServer ? rig.server.processIds() : QList<qint64>{::getpid()}, o.stallMs);
+        stallProcesses(stalled, o.stallMs);
         runEvents(clock, began + at + (o.stallMs + 200) / 1000.0);
     }
     runEvents(clock, began + o.seconds / 2.0);
@@ -330,7 +337,8 @@ int run(const Options &o, double *start)
     std::printf("%d Hz, %s, ppm %+g, load %d, stalls %zu%s: dropouts %zu (%.2f a minute, "
                 "%.1f ms lost, %.2f %%); delay start %.1f, least %.1f, most %.1f, end %.1f ms; %d of %zu windows; "
                 "bound %.1f ms: %s%s\n",
-                o.rate, qPrintable(what), o.ppm, o.load, stalls.size(), o.stallServer ? " of the server" : "", drops.size(), drops.size() / minutes, lost,
+                o.rate, qPrintable(what), o.ppm, o.load, stalls.size(), o.stallServer ? " of the server" : "",
+                drops.size(), drops.size() / minutes, lost,
                 lost / (10.0 * o.seconds), first, least, most, last, measured, windows.size(), bound,
                 (most - first <= bound && first - least <= bound) ? "held" : "broken",
                 running ? "" : " (the stream had stopped)");
