@@ -7,7 +7,7 @@
 // usage: kalvoro_session [--seconds S] [--method fd|td] [--no-bypass] [--rate HZ] [--buffer FRAMES]
 //                        [--buffers N] [--ppm P] [--stall-every S] [--stall-ms MS] [--stall-server] [--load N]
 //                        [--step S] [--quiet] [--keep FILE] [--repeats N] [--no-watch]
-//                        [--loopback MS] [--pipewire] [--no-shm]
+//                        [--loopback MS] [--pipewire] [--no-shm] [--restart-at S [--relink]]
 //        defaults: 60 s, frequency domain, bypass on, the slider at 40 ms, 22050 Hz, 3 buffers
 //        of 512 frames, one clock, no stalls, no load; a line every 10 s.
 //        --ppm: the microphone's clock that far fast (or slow, below 0) against the headphones'.
@@ -27,6 +27,10 @@
 //        --pipewire: the devices on a private PipeWire session's PulseAudio server instead of a
 //        PulseAudio daemon (the processor time is then PipeWire's daemon and its PulseAudio
 //        server together); also prints the streams' latency as the server reports it.
+//        --restart-at: the feedback stopped and started again at S seconds, after the stalls
+//        (the loopback unloaded and loaded again), in the same devices: whether a fresh stream
+//        brings the delay back to where it started. With --relink (PipeWire) the rig's own
+//        ports into its recording are unlinked and linked again instead, the streams untouched.
 //        --no-shm: a PulseAudio daemon that passes the sound through its socket, as the tests'
 //        daemons do, instead of through shared memory as a user's daemon does by default.
 
@@ -73,6 +77,8 @@ struct Options
     int repeats = 1;
     bool watch = true;
     int loopbackMs = 0;
+    double restartAt = 0.0;
+    bool relink = false;
     bool pipewire = false;
     bool sharedMemory = true;
 };
@@ -197,15 +203,19 @@ int run(const Options &o, double *start)
     const double loadAtStart = loadAverage();
     std::unique_ptr<PulseSessionEngine> session;
     int errors = 0;
+    // The server's own loopback between the same two devices, kept on them as the program's
+    // streams are.
+    const auto loadLoopback = [&] {
+        return rig.server.runClient(
+                   QStringLiteral("pactl"),
+                   {QStringLiteral("load-module"), QStringLiteral("module-loopback"),
+                    QStringLiteral("source=") + QLatin1String(o.ppm == 0.0 ? "src.monitor" : "mic"), QStringLiteral("sink=out"),
+                    QStringLiteral("latency_msec=%1").arg(o.loopbackMs), QStringLiteral("source_dont_move=true"),
+                    QStringLiteral("sink_dont_move=true")})
+               == 0;
+    };
     if (o.loopbackMs > 0) {
-        // The server's own loopback between the same two devices, kept on them as the program's
-        // streams are.
-        const int r = rig.server.runClient(
-            QStringLiteral("pactl"),
-            {QStringLiteral("load-module"), QStringLiteral("module-loopback"), QStringLiteral("source=") + QLatin1String(o.ppm == 0.0 ? "src.monitor" : "mic"),
-             QStringLiteral("sink=out"), QStringLiteral("latency_msec=%1").arg(o.loopbackMs),
-             QStringLiteral("source_dont_move=true"), QStringLiteral("sink_dont_move=true")});
-        if (r != 0) {
+        if (!loadLoopback()) {
             std::fprintf(stderr, "module-loopback did not load\n");
             return 1;
         }
@@ -251,11 +261,33 @@ int run(const Options &o, double *start)
         std::fprintf(stderr, "the sound server's processes are not known: it cannot be stopped\n");
         return 1;
     }
-    for (double at = o.stallEvery; o.stallEvery > 0 && at + 2.0 < o.seconds; at += o.stallEvery) {
+    // The stalls end 2 s before the run does, or before the restart.
+    const double stallsEnd = o.restartAt > 0 ? std::min(o.restartAt, o.seconds) : o.seconds;
+    for (double at = o.stallEvery; o.stallEvery > 0 && at + 2.0 < stallsEnd; at += o.stallEvery) {
         runEvents(clock, began + at);
         stalls.push_back(at);
         stallProcesses(stalled, o.stallMs);
         runEvents(clock, began + at + (o.stallMs + 200) / 1000.0);
+    }
+    if (o.restartAt > 0) {
+        runEvents(clock, began + o.restartAt);
+        if (o.relink) {
+            if (!rig.server.onPipeWire() || !rig.server.relinkPorts()) {
+                std::fprintf(stderr, "the rig's ports could not be linked again (PipeWire only)\n");
+                return 1;
+            }
+        } else if (session) {
+            session->stop();
+            QString why;
+            if (!session->start(&why)) {
+                std::fprintf(stderr, "the feedback did not start again: %s\n", qPrintable(why));
+                return 1;
+            }
+        } else if (rig.server.runClient(QStringLiteral("pactl"), {QStringLiteral("unload-module"), QStringLiteral("module-loopback")}) != 0
+                   || !loadLoopback()) {
+            std::fprintf(stderr, "module-loopback did not load again\n");
+            return 1;
+        }
     }
     runEvents(clock, began + o.seconds / 2.0);
     const QString latencies = sinkLatencies(rig.server);
@@ -440,6 +472,10 @@ int main(int argc, char **argv)
             o.watch = false;
         else if (a == QLatin1String("--loopback"))
             o.loopbackMs = next.toInt(), ++i;
+        else if (a == QLatin1String("--restart-at"))
+            o.restartAt = next.toDouble(), ++i;
+        else if (a == QLatin1String("--relink"))
+            o.relink = true;
         else if (a == QLatin1String("--pipewire"))
             o.pipewire = true;
         else if (a == QLatin1String("--no-shm"))
@@ -458,6 +494,10 @@ int main(int argc, char **argv)
     if (o.rate < 8000 || o.buffer < 16 || o.buffers < 1 || o.seconds < 5.0 || o.step <= 0.0 || o.repeats < 1) {
         std::fprintf(stderr, "a rate of 8000 Hz or more, a buffer of 16 frames or more, one buffer, 5 s, a step "
                              "above 0 and one repeat are needed\n");
+        return 2;
+    }
+    if (o.restartAt < 0.0 || (o.restartAt > 0.0 && o.restartAt + 2.0 > o.seconds) || (o.relink && o.restartAt <= 0.0)) {
+        std::fprintf(stderr, "--restart-at needs a time at least 2 s before the end, and --relink needs --restart-at\n");
         return 2;
     }
     std::vector<double> starts;

@@ -115,6 +115,14 @@ public:
 
     QByteArray log() { return reason + (pulse ? pulse->log() : pipewire->log()); }
 
+    // On PipeWire the ports' links taken away and made again, the streams left as they are.
+    bool relinkPorts()
+    {
+        for (const auto &link : links)
+            runClient(QStringLiteral("pw-link"), {QStringLiteral("-d"), link.first, link.second});
+        return linkPorts();
+    }
+
 private:
     // The ports come a moment after the server lists a sink: each link is tried for a while.
     bool linkPorts()
