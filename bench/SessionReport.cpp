@@ -262,7 +262,7 @@ int run(const Options &o, double *start)
         return 1;
     }
     // The stalls end 2 s before the run does, or before the restart.
-    const double stallsEnd = o.restartAt > 0 ? std::min(o.restartAt, o.seconds) : o.seconds;
+    const double stallsEnd = o.restartAt > 0 ? o.restartAt : o.seconds;
     for (double at = o.stallEvery; o.stallEvery > 0 && at + 2.0 < stallsEnd; at += o.stallEvery) {
         runEvents(clock, began + at);
         stalls.push_back(at);
@@ -386,9 +386,10 @@ int run(const Options &o, double *start)
                 100.0 * daemonUsed / spent, 100.0 * programUsed / spent, 100.0 * (daemonUsed + programUsed) / spent,
                 100.0 * ownUsed / spent, 100.0 * watchUsed / spent);
     if (session)
-        std::printf("stream: %d underruns, %lld frames resampled out, %lld dropped, %lld repeated, %d jumps (%lld "
+        std::printf("stream%s: %d underruns, %lld frames resampled out, %lld dropped, %lld repeated, %d jumps (%lld "
                     "frames), held at %d frames (%.1f ms)\n",
-                    counts.underruns, static_cast<long long>(counts.framesResampled),
+                    // A restarted stream counts from its own start.
+                    o.restartAt > 0 && !o.relink ? " since the restart" : "", counts.underruns, static_cast<long long>(counts.framesResampled),
                     static_cast<long long>(counts.framesDropped), static_cast<long long>(counts.framesRepeated),
                     counts.jumps, static_cast<long long>(counts.framesJumped), counts.targetFrames,
                     1000.0 * counts.targetFrames / o.rate);
